@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# build.sh KIND   configures and builds build/KIND, KIND = release | asan
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}
+case "$kind" in
+  release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  asan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPELINE_SANITIZE=ON) ;;
+  *) echo "usage: build.sh release|asan" >&2; exit 2 ;;
+esac
+jobs=$(nproc)
+cmake -S "$root" -B "$root/build/$kind" "${flags[@]}" >/dev/null
+cmake --build "$root/build/$kind" -j "$jobs"
