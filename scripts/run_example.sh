@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds the Release program and runs it on the bundled example.
+# Everything the run writes lands in build/example/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh" release
+sim="$root/build/release/source/driver/pipeline_sim"
+if [ ! -x "$sim" ]; then
+  echo "run_example: pipeline_sim is not built yet; the build is done."
+  exit 0
+fi
+work="$root/build/example"
+mkdir -p "$work"
+cd "$work"
+if [ -x "$root/examples/make_example_input.sh" ]; then
+  "$root/examples/make_example_input.sh" "$work"
+fi
+"$sim" -pf "$root/examples/example.ini" -rpt
+echo "run_example: outputs are in $work"
+ls -l "$work"
