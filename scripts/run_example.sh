@@ -13,9 +13,7 @@ fi
 work="$root/build/example"
 mkdir -p "$work"
 cd "$work"
-if [ -x "$root/examples/make_example_input.sh" ]; then
-  "$root/examples/make_example_input.sh" "$work"
-fi
+perl "$root/examples/make_example_input.pl"
 "$sim" -pf "$root/examples/example.ini" -rpt
 echo "run_example: outputs are in $work"
 ls -l "$work"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential g++ cmake pkg-config git
+  build-essential g++ cmake pkg-config git perl
   libgtest-dev libgmock-dev
   libsimpleini-dev libtinyxml2-dev libraw-dev libraw-bin nettle-dev
   clang libclang-rt-14-dev
