@@ -19,11 +19,8 @@ Rgb correctPixel(const Config& config, int depth, const Rgb& in) {
     return out;
 }
 
-Config makeConfig(std::array<int32_t, 9> coeff, std::array<int32_t, 3> offset = {0, 0, 0}) {
-    Config c;
-    for (int i = 0; i < 9; ++i) c.coeff[i] = coeff[i];
-    for (int i = 0; i < 3; ++i) c.offset[i] = offset[i];
-    return c;
+Config makeConfig(std::array<int32_t, 9> k, std::array<int32_t, 3> offset = {0, 0, 0}) {
+    return Config{k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], offset[0], offset[1], offset[2]};
 }
 
 const std::array<int32_t, 9> kIdentity = {128, 0, 0, 0, 128, 0, 0, 0, 128};

@@ -54,24 +54,24 @@ struct Pixel {
 
 Pixel processPixel(const Config& config, const Pixel& in) {
     Pixel out{-1, -1, -1};
-    processRow(config, chromaMatrix(config.saturation, config.hue), &in.y, &in.cb, &in.cr, 1, &out.y, &out.cb,
+    processRow(config, chromaMatrix(config.cproc_saturation, config.cproc_hue), &in.y, &in.cb, &in.cr, 1, &out.y, &out.cb,
                &out.cr, 1);
     return out;
 }
 
 Config enabled(int contrast = 128, int brightness = 0, int saturation = 128, int hue = 0) {
     Config c;
-    c.enable = true;
-    c.contrast = contrast;
-    c.brightness = brightness;
-    c.saturation = saturation;
-    c.hue = hue;
+    c.cproc_enable = 1;
+    c.cproc_contrast = contrast;
+    c.cproc_brightness = brightness;
+    c.cproc_saturation = saturation;
+    c.cproc_hue = hue;
     return c;
 }
 
 TEST(CprocKernel, PixelValues) {
     Config disabled;
-    disabled.enable = false;
+    disabled.cproc_enable = 0;
     const struct {
         const char* name;
         Config config;

@@ -11,11 +11,7 @@ using algmod::csm::Config;
 using algmod::csm::convertRow;
 using Triple = std::array<int32_t, 3>;
 
-Config makeConfig(std::array<int32_t, 9> coeff) {
-    Config c;
-    for (int i = 0; i < 9; ++i) c.coeff[i] = coeff[i];
-    return c;
-}
+Config makeConfig(std::array<int32_t, 9> k) { return Config{k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], 1, 1}; }
 
 // The matrix the configuration programs (register values 38, 75, 15, 490, 470, 64, 64, 458, 502).
 const Config kProgrammed = makeConfig({38, 75, 15, -22, -42, 64, 64, -54, -10});

@@ -33,14 +33,17 @@ inline int32_t saturate12(int64_t value) {
 }  // namespace
 
 void correctRow(const Config& config, int depth, const int32_t* const in[3], int32_t* const out[3], int width) {
-    const int32_t* c = config.coeff;
+    const int64_t c[9] = {config.col_corr_coeff0, config.col_corr_coeff1, config.col_corr_coeff2,
+                          config.col_corr_coeff3, config.col_corr_coeff4, config.col_corr_coeff5,
+                          config.col_corr_coeff6, config.col_corr_coeff7, config.col_corr_coeff8};
+    const int64_t offset[3] = {config.col_corr_offset_r, config.col_corr_offset_g, config.col_corr_offset_b};
     for (int x = 0; x < width; ++x) {
         const int64_t rgb[3] = {toWork(in[0][x], depth), toWork(in[1][x], depth), toWork(in[2][x], depth)};
         for (int r = 0; r < 3; ++r) {
             // Each Q3.7 product is cut to Q.2 (>> 5) before the sum; the offset joins
             // in the same Q.2 scale with half an output step, then >> 2 to 12 bits.
             const int64_t sum = ((rgb[0] * c[3 * r]) >> 5) + ((rgb[1] * c[3 * r + 1]) >> 5) +
-                                ((rgb[2] * c[3 * r + 2]) >> 5) + 4 * int64_t{config.offset[r]} + 2;
+                                ((rgb[2] * c[3 * r + 2]) >> 5) + 4 * offset[r] + 2;
             out[r][x] = fromWork(saturate12(sum >> 2), depth);
         }
     }

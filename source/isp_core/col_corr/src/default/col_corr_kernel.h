@@ -5,13 +5,23 @@
 
 namespace algmod::colcorr {
 
-// Decoded colour-correction registers.
+// Decoded colour-correction registers, one member per hardware field.
 struct Config {
-    // Q3.7 two's complement (128 = 1.0, -1024..1023), row-major: row r produces
-    // output channel r (R, G, B) from the inputs R, G, B.
-    int32_t coeff[9] = {128, 0, 0, 0, 128, 0, 0, 0, 128};
+    // Q3.7 two's complement (128 = 1.0, -1024..1023), row-major: coefficients 3r..3r+2
+    // produce output channel r (R, G, B) from the inputs R, G, B. Reset: identity.
+    int32_t col_corr_coeff0 = 128;
+    int32_t col_corr_coeff1 = 0;
+    int32_t col_corr_coeff2 = 0;
+    int32_t col_corr_coeff3 = 0;
+    int32_t col_corr_coeff4 = 128;
+    int32_t col_corr_coeff5 = 0;
+    int32_t col_corr_coeff6 = 0;
+    int32_t col_corr_coeff7 = 0;
+    int32_t col_corr_coeff8 = 128;
     // Per-channel offsets in 12-bit sample units (-2048..2047).
-    int32_t offset[3] = {0, 0, 0};
+    int32_t col_corr_offset_r = 0;
+    int32_t col_corr_offset_g = 0;
+    int32_t col_corr_offset_b = 0;
 };
 
 // Corrects `width` pixels whose samples have `depth` bits; in[c] and out[c] are the

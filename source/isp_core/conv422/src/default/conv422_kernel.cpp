@@ -82,7 +82,7 @@ void convertRow(const Config& config, int depth, const int32_t* inY, const int32
     thread_local std::vector<int64_t> cr;
     widenRow(inCb, width, depth, cb);
     widenRow(inCr, width, depth, cr);
-    const Filter* filters = kFilters[config.swap ? 1 : 0][config.method & 3];
+    const Filter* filters = kFilters[config.conv_422_cb_cr_swap ? 1 : 0][config.conv_422_regs_method & 3];
     filterPlane(filters[0], filters[0].fromCr ? cr : cb, width, depth, outCb, chromaWidth);
     filterPlane(filters[1], filters[1].fromCr ? cr : cb, width, depth, outCr, chromaWidth);
 }

@@ -7,8 +7,8 @@ namespace algmod::conv422 {
 
 // Decoded ISP_ACQ_PROP fields.
 struct Config {
-    int method = 0;     // bits 5-6: chroma filter 0..3 (3 behaves as 0)
-    bool swap = false;  // bit 7: output Cb made from input Cr and output Cr from input Cb
+    int32_t conv_422_regs_method = 0;  // bits 5-6: chroma filter 0..3 (3 behaves as 0)
+    int32_t conv_422_cb_cr_swap = 0;   // bit 7: output Cb made from input Cr, output Cr from input Cb
 };
 
 // Converts one row. inY/inCb/inCr hold `width` samples of `depth` bits (4:4:4);

@@ -57,7 +57,7 @@ ChromaMatrix chromaMatrix(int32_t saturation, int32_t hue) {
 
 void processRow(const Config& config, const ChromaMatrix& matrix, const int32_t* inY, const int32_t* inCb,
                 const int32_t* inCr, int width, int32_t* outY, int32_t* outCb, int32_t* outCr, int chromaWidth) {
-    if (!config.enable) {
+    if (!config.cproc_enable) {
         // Bypass: plain 10-to-8-bit truncation.
         for (int x = 0; x < width; ++x) outY[x] = fixp::floorShift(inY[x], 2);
         for (int k = 0; k < chromaWidth; ++k) {
@@ -66,8 +66,8 @@ void processRow(const Config& config, const ChromaMatrix& matrix, const int32_t*
         }
         return;
     }
-    const int64_t contrast = config.contrast;
-    const int64_t brightness = config.brightness;
+    const int64_t contrast = config.cproc_contrast;
+    const int64_t brightness = config.cproc_brightness;
     for (int x = 0; x < width; ++x) {
         // Contrast is Q1.7; the product is rounded and shifted by 9: 7 fraction bits plus 10 -> 8 bits.
         outY[x] = clip8((((inY[x] & 0x3FF) * contrast + 256) >> 9) + brightness);

@@ -5,16 +5,18 @@
 
 namespace algmod::cproc {
 
-// Decoded colour-processing registers (each cut to its field width).
+// Decoded colour-processing registers, one member per hardware field.
 struct Config {
-    bool enable = false;          // ISP_CPROC_CTRL bit 0
-    bool lumaOutFull = true;      // bit 1: the configuration always sets bits 1-3, and
-    bool lumaInFull = true;       // bit 2: only the full-range processing exists, so
-    bool chromaOutFull = true;    // bit 3: these are decoded for the register print only
-    int32_t contrast = 128;       // ISP_CPROC_CONTRAST, 0..255, 128 = 1.0
-    int32_t brightness = 0;       // ISP_CPROC_BRIGHTNESS, -128..127
-    int32_t saturation = 128;     // ISP_CPROC_SATURATION, 0..255, 128 = 1.0
-    int32_t hue = 0;              // ISP_CPROC_HUE, -128..127, 128 codes = 90 degrees
+    int32_t cproc_enable = 0;           // ISP_CPROC_CTRL bit 0
+    // ISP_CPROC_CTRL bits 1-3, full range of luma out, luma in and chroma out. The
+    // configuration always sets them and only the full-range processing exists.
+    int32_t cproc_y_out_full = 1;
+    int32_t cproc_y_in_full = 1;
+    int32_t cproc_c_out_full = 1;
+    int32_t cproc_contrast = 128;       // Q1.7, 128 = 1.0
+    int32_t cproc_brightness = 0;       // -128..127
+    int32_t cproc_saturation = 128;     // Q1.7, 128 = 1.0
+    int32_t cproc_hue = 0;              // -128..127, 128 codes = 90 degrees
 };
 
 // Chroma rotation and saturation, x256 (256 = 1.0).

@@ -33,7 +33,8 @@ inline int32_t saturate10(int64_t value) {
 }  // namespace
 
 void convertRow(const Config& config, int depth, const int32_t* const in[3], int32_t* const out[3], int width) {
-    const int32_t* c = config.coeff;
+    const int64_t c[9] = {config.csm_coeff0, config.csm_coeff1, config.csm_coeff2, config.csm_coeff3, config.csm_coeff4,
+                          config.csm_coeff5, config.csm_coeff6, config.csm_coeff7, config.csm_coeff8};
     for (int x = 0; x < width; ++x) {
         const int64_t r = toWork(in[0][x], depth);
         const int64_t g = toWork(in[1][x], depth);
