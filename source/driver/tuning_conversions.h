@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace tuning {
 
@@ -13,6 +14,14 @@ namespace tuning {
 constexpr int32_t truncToInt32(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
     return static_cast<int32_t>(value);
+}
+
+// A double stored as a float value: out-of-range magnitudes become infinities as in
+// IEEE arithmetic, without the undefined conversion C++ has for them.
+constexpr float narrowToFloat(double value) {
+    if (value > static_cast<double>(std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+    if (value < -static_cast<double>(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 // 32-bit integer arithmetic that wraps like the hardware's registers (no signed
