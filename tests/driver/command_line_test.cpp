@@ -111,6 +111,18 @@ TEST(CommandLine, ArgumentsGiveTheirMessagesAndStatus) {
     }
 }
 
+// A dump-case run of two frames: the first frame's register log holds the
+// configuration's lines and the end-of-frame control write (0x0400 reset value 0 OR
+// 0x20A97); the log is closed after the frame, so the second frame's write is not in it.
+TEST(CommandLine, DumpCaseRunLogsTheEndOfFrameControlWrite) {
+    ScratchDir scratch;
+    writeFile("cfg.ini", "[read]\nframes = 2\ndump_case_enable = 1\nbayer_pattern = 1\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(driver_test::readFile("case/dump_isp0_sensor0_register_frame0.txt"),
+              "0 000016c0 ffffffff\n0 00000404 00000008\n0 00000400 00020a97\n");
+}
+
 // The bundled example configuration runs through configuration and its frames.
 TEST(CommandLine, BundledExampleRuns) {
     ScratchDir scratch;

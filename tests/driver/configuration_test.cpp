@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <iostream>
-#include <regex>
 #include <string>
 
 #include "driver/config_access.h"
@@ -270,6 +269,16 @@ TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
     EXPECT_FALSE(fileExists("w.yuv"));
 }
 
+// Whether `text` has the shape of `mask`, where '#' stands for any digit.
+bool matchesMask(const std::string& text, const std::string& mask) {
+    if (text.size() != mask.size()) return false;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (mask[i] == '#' ? !digit : text[i] != mask[i]) return false;
+    }
+    return true;
+}
+
 const char* const kHeader = "-------------------------[OBX ISP Simulator Report]-------------------------\n";
 
 TEST_F(Configuration, ReportHoldsHeaderTimePatternAndInputs) {
@@ -281,11 +290,11 @@ TEST_F(Configuration, ReportHoldsHeaderTimePatternAndInputs) {
     const std::string report = readFile("run1.rpt");
     ASSERT_EQ(report.rfind(kHeader, 0), 0u) << report;
     const std::string rest = report.substr(std::string(kHeader).size());
-    EXPECT_TRUE(std::regex_match(rest, std::regex("Time:[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\n\n"
-                                                  "bayer_pattern:3\n"
-                                                  "Input Raw File HDR0: a.pgm\n"
-                                                  "Input Raw File HDR1: \n"
-                                                  "Input Raw File HDR2: c.pgm\n")))
+    EXPECT_TRUE(matchesMask(rest, "Time:####-##-## ##:##:##\n\n"
+                                  "bayer_pattern:3\n"
+                                  "Input Raw File HDR0: a.pgm\n"
+                                  "Input Raw File HDR1: \n"
+                                  "Input Raw File HDR2: c.pgm\n"))
         << rest;
 }
 

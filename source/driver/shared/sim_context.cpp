@@ -72,6 +72,7 @@ void destroyIspSim(IspSim* sim) {
 }
 
 void writeRegisterLogged(IspSim* sim, uint32_t address, uint32_t value) {
+    if (!sim) return;
     const uint32_t target = address - static_cast<uint32_t>(sim->regBase);
     writeRegister(sim->regiVari, target, static_cast<int32_t>(value));
     appendRegisterLogLine(target, value);
