@@ -25,6 +25,15 @@ const std::string kFailed = "\n-----------------Run simulator failed!-----------
 
 const char* const kOneFrame = "[read]\noutputname = out\nframes = 1\n";
 
+// What the tuning sections print at configuration with every key at its default: the
+// stitching white-balance words (gains 1.0 = 256 in both halves) and the defect-pixel
+// correction's mode line.
+const std::string kDefaultTuningConsole =
+    "ISP_STITCHING0_EXP0_AWB_GAIN_G:16777472\nISP_STITCHING0_EXP0_AWB_GAIN_RB:16777472\n"
+    "ISP_STITCHING0_EXP1_AWB_GAIN_G:16777472\nISP_STITCHING0_EXP1_AWB_GAIN_RB:16777472\n"
+    "ISP_STITCHING0_EXP2_AWB_GAIN_G:16777472\nISP_STITCHING0_EXP2_AWB_GAIN_RB:16777472\n"
+    "DPC mode on\n\n";
+
 struct CommandLineCase {
     const char* name;
     std::vector<std::string> arguments;
@@ -68,7 +77,7 @@ const std::vector<CommandLineCase> kCases = {
      false},
     {"empty argument", {"", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
      false},
-    {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n", 0, "", {}, {}, false},
+    {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n", 0, kDefaultTuningConsole.c_str(), {}, {}, false},
     {"three frames", {"-pf", "cfg.ini"}, "[read]\nframes = 3\n", 0, nullptr,
      {"isp processing 0 frame", "isp processing 1 frame", "isp processing 2 frame"}, {"isp processing 3"},
      false},
@@ -112,15 +121,20 @@ TEST(CommandLine, ArgumentsGiveTheirMessagesAndStatus) {
 }
 
 // A dump-case run of two frames: the first frame's register log holds the
-// configuration's lines and the end-of-frame control write (0x0400 reset value 0 OR
-// 0x20A97); the log is closed after the frame, so the second frame's write is not in it.
+// configuration's lines and ends with the end-of-frame control write (0x0400 as the
+// CPROC section left it, 0x6000 for full-range output, OR 0x20A97); the log is closed
+// after the frame, so the second frame's write is not in it.
 TEST(CommandLine, DumpCaseRunLogsTheEndOfFrameControlWrite) {
     ScratchDir scratch;
     writeFile("cfg.ini", "[read]\nframes = 2\ndump_case_enable = 1\nbayer_pattern = 1\n");
     const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(driver_test::readFile("case/dump_isp0_sensor0_register_frame0.txt"),
-              "0 000016c0 ffffffff\n0 00000404 00000008\n0 00000400 00020a97\n");
+    const std::string log = driver_test::readFile("case/dump_isp0_sensor0_register_frame0.txt");
+    EXPECT_EQ(log.rfind("0 000016c0 ffffffff\n0 00000404 00000008\n", 0), 0u) << log;
+    const std::string endOfFrame = "0 00000400 00026a97\n";
+    ASSERT_GE(log.size(), endOfFrame.size());
+    EXPECT_EQ(log.substr(log.size() - endOfFrame.size()), endOfFrame) << log;
+    EXPECT_EQ(log.find(endOfFrame), log.size() - endOfFrame.size()) << "a second frame's write: " << log;
 }
 
 // The bundled example configuration runs through configuration and its frames.

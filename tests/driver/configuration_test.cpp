@@ -188,8 +188,10 @@ TEST_F(Configuration, DumpCaseLogStartsWithMarkerAndAcquisitionLine) {
     EXPECT_EQ(case_directory, "./case/");
     EXPECT_EQ(registerLogPath, "./case/dump_isp0_sensor0_register_frame0.txt");
     closeRegisterLog();
-    // The `read` and RESIZE writes come before the log opens and are not in it.
-    EXPECT_EQ(readFile("case/dump_isp0_sensor0_register_frame0.txt"), "0 000016c0 ffffffff\n0 00000404 00000010\n");
+    // The `read` and RESIZE writes come before the log opens and are not in it; the log
+    // starts with the marker and the acquisition write, the tuning sections follow.
+    const std::string log = readFile("case/dump_isp0_sensor0_register_frame0.txt");
+    EXPECT_EQ(log.rfind("0 000016c0 ffffffff\n0 00000404 00000010\n", 0), 0u) << log;
 }
 
 TEST_F(Configuration, DumpCaseLogGoesToTheConfiguredDirectoryOrTheWorkingDirectory) {
@@ -207,7 +209,8 @@ TEST_F(Configuration, DumpCaseLogGoesToTheConfiguredDirectoryOrTheWorkingDirecto
         Parameters::clear();
         ASSERT_EQ(configure(row.ini), 0);
         closeRegisterLog();
-        EXPECT_EQ(readFile(row.log), "0 000016c0 ffffffff\n0 00000404 00000000\n") << row.ini;
+        const std::string log = readFile(row.log);
+        EXPECT_EQ(log.rfind("0 000016c0 ffffffff\n0 00000404 00000000\n", 0), 0u) << row.ini << log;
     }
     EXPECT_FALSE(fileExists("case"));
 }
@@ -269,9 +272,9 @@ TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
     EXPECT_FALSE(fileExists("w.yuv"));
 }
 
-// Whether `text` has the shape of `mask`, where '#' stands for any digit.
-bool matchesMask(const std::string& text, const std::string& mask) {
-    if (text.size() != mask.size()) return false;
+// Whether `text` begins with the shape of `mask`, where '#' stands for any digit.
+bool startsWithMask(const std::string& text, const std::string& mask) {
+    if (text.size() < mask.size()) return false;
     for (size_t i = 0; i < mask.size(); ++i) {
         const bool digit = text[i] >= '0' && text[i] <= '9';
         if (mask[i] == '#' ? !digit : text[i] != mask[i]) return false;
@@ -290,11 +293,13 @@ TEST_F(Configuration, ReportHoldsHeaderTimePatternAndInputs) {
     const std::string report = readFile("run1.rpt");
     ASSERT_EQ(report.rfind(kHeader, 0), 0u) << report;
     const std::string rest = report.substr(std::string(kHeader).size());
-    EXPECT_TRUE(matchesMask(rest, "Time:####-##-## ##:##:##\n\n"
+    // The input and sensor sections come first; the tuning sections' lines follow.
+    EXPECT_TRUE(startsWithMask(rest, "Time:####-##-## ##:##:##\n\n"
                                   "bayer_pattern:3\n"
                                   "Input Raw File HDR0: a.pgm\n"
                                   "Input Raw File HDR1: \n"
-                                  "Input Raw File HDR2: c.pgm\n"))
+                                  "Input Raw File HDR2: c.pgm\n"
+                                  "\n"))
         << rest;
 }
 
