@@ -73,6 +73,14 @@ CalibDbReadResult parseBytes(const char* data, size_t size,
   return read(document);
 }
 
+// Every read starts from a new, empty store; the previous one is released and freed first,
+// so nothing of an earlier file survives (when the allocation fails the entries read without
+// a store).
+void startStore() {
+  calibDbDestroy();
+  calibDbCreate();
+}
+
 }  // namespace
 
 CalibDb::SensorEntryParser CalibDb::sensorEntryParser_ = &CalibDb::parseEntrySensor;
@@ -87,7 +95,7 @@ bool CalibDb::CreateCalibDb(const std::string& fileName) {
 
 CalibDbReadResult CalibDb::LoadCalibDb(const std::string& fileName) {
   ReportSource source(fileName);
-  calibDbCreate();
+  startStore();
   traceEnter("CalibDb::CreateCalibDb");
   std::string bytes;
   std::string problem;
@@ -101,7 +109,7 @@ CalibDbReadResult CalibDb::LoadCalibDb(const std::string& fileName) {
 CalibDbReadResult CalibDb::LoadCalibDbFromMemory(const char* data, size_t size,
                                                  const std::string& sourceName) {
   ReportSource source(sourceName);
-  calibDbCreate();
+  startStore();
   traceEnter("CalibDb::CreateCalibDb");
   return parseBytes(data, size, &CalibDb::readDocument);
 }
