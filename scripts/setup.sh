@@ -7,7 +7,7 @@ packages=(
   build-essential g++ cmake pkg-config git perl
   libgtest-dev libgmock-dev
   libsimpleini-dev libtinyxml2-dev libraw-dev libraw-bin nettle-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libomp-14-dev
 )
 
 missing=()
