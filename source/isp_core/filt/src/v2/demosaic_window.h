@@ -1,0 +1,77 @@
+// Demosaic filter v2.2: colour types of the mosaic, plane views, and the windows with
+// their border rules (mirrored for the passes and CAC, clamped for the skin estimates).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace dmsc {
+
+// Colour type of a pixel: the filter's own numbering, not the Bayer position code.
+enum ColourType : int { kRedSite = 0, kGreenInRedRow = 1, kBlueSite = 2, kGreenInBlueRow = 3 };
+
+// Colour type of pixel (x, y) for the filter's Bayer pattern 0..3. Only the parities of
+// x and y matter, so a coordinate outside the image (brought inside with its parity
+// kept) gives the type of its own parity; negative coordinates work as they are.
+int colourType(int pattern, int x, int y);
+
+constexpr bool isGreenSite(int type) { return type == kGreenInRedRow || type == kGreenInBlueRow; }
+
+// Mirrored border without repeating the edge sample (-1 -> 1, L + 1 -> L - 1), folded
+// again until the index is inside, so planes of one or two samples work as well.
+// `last` is the last valid index (size - 1).
+int mirrorIndex(int index, int last);
+
+// Clamped border: nearest edge sample.
+int clampIndex(int index, int last);
+
+enum class Border { kMirror, kClamp };
+
+// Read-only view of one plane of 32-bit samples.
+struct ConstPlane {
+    const int32_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    int32_t at(int x, int y) const { return data[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+};
+
+// Writable view of one plane of 32-bit samples.
+struct Plane {
+    int32_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    std::ptrdiff_t stride = 0;
+    int32_t& at(int x, int y) const { return data[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+    ConstPlane view() const { return {data, width, height, stride}; }
+};
+
+// A window around one pixel: P(dy, dx) is the sample dy rows below and dx columns to
+// the right of the centre. It points into a padded copy, so no read leaves memory.
+struct Window {
+    const int32_t* centre = nullptr;
+    std::ptrdiff_t stride = 0;
+    int32_t operator()(int dy, int dx) const { return centre[dy * stride + dx]; }
+};
+
+// A copy of a plane with `pad` samples added on every side by the border rule, so every
+// window of half-size up to `pad` reads inside the copy.
+class PaddedPlane {
+public:
+    PaddedPlane(ConstPlane source, int pad, Border border);
+    Window window(int x, int y) const {
+        return {data_.data() + static_cast<std::ptrdiff_t>(y + pad_) * stride_ + (x + pad_), stride_};
+    }
+
+private:
+    std::vector<int32_t> data_;
+    std::ptrdiff_t stride_;
+    int pad_;
+};
+
+// Source index of every position -pad .. size - 1 + pad under the mirrored border, at
+// element (position + pad): the 1-D windows of the CAC steps look them up.
+std::vector<int> mirrorTable(int size, int pad);
+
+}  // namespace dmsc
