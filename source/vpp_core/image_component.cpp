@@ -1,0 +1,83 @@
+// ImageComponent: plane geometry, allocation and row/plane copies.
+#include "vpp_core/image_component.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Largest plane allocation, border included (8 GiB of samples): far above any
+// sensor frame, low enough that index arithmetic never overflows.
+constexpr size_t kMaxPlaneSamples = size_t{1} << 31;
+
+}  // namespace
+
+ImageComponent::ImageComponent(int32_t width, int32_t height, int32_t bits, int32_t xFactor, int32_t yFactor)
+    : logger_("ImageComponent"), width_(width), height_(height), bits_(bits), xFactor_(xFactor), yFactor_(yFactor) {
+    if (width < 0 || height < 0) logger_.fatal("invalid plane size %d x %d", width, height);
+    const size_t stride = static_cast<size_t>(width) + 2 * kBorder;
+    const size_t rows = static_cast<size_t>(height) + 2 * kBorder;
+    if (stride > kMaxPlaneSamples / rows)
+        logger_.fatal("plane size %d x %d too large (at most %zu samples)", width, height, kMaxPlaneSamples);
+    stride_ = static_cast<int32_t>(stride);
+    allocate(stride * rows);
+}
+
+ImageComponent::ImageComponent(const ImageComponent& other)
+    : logger_(other.logger_.getName()),
+      width_(other.width_),
+      height_(other.height_),
+      bits_(other.bits_),
+      xFactor_(other.xFactor_),
+      yFactor_(other.yFactor_),
+      stride_(other.stride_),
+      border_(other.border_) {
+    allocate(other.sampleCount());
+    std::copy_n(other.buffer_.begin(), other.sampleCount(), buffer_.begin());
+}
+
+size_t ImageComponent::sampleCount() const {
+    return static_cast<size_t>(stride_) * (static_cast<size_t>(height_) + 2 * static_cast<size_t>(border_));
+}
+
+void ImageComponent::allocate(size_t samples) {
+    try {
+        buffer_.assign(samples, 0);
+    } catch (const std::bad_alloc&) {
+        logger_.fatal("cannot allocate a plane of %d x %d samples", width_, height_);
+    }
+    data_ = buffer_.data() + static_cast<ptrdiff_t>(stride_ + 1) * border_;
+}
+
+const ImageComponent& ImageComponent::assign(const ImageComponent& other) {
+    if (&other == this) return other;
+    width_ = other.width_;
+    height_ = other.height_;
+    bits_ = other.bits_;
+    xFactor_ = other.xFactor_;
+    yFactor_ = other.yFactor_;
+    stride_ = other.stride_;
+    border_ = other.border_;
+    // The storage grows only when it is too small.
+    if (buffer_.size() < other.sampleCount()) allocate(other.sampleCount());
+    std::copy_n(other.buffer_.begin(), other.sampleCount(), buffer_.begin());
+    data_ = buffer_.data() + static_cast<ptrdiff_t>(stride_ + 1) * border_;
+    owner_ = nullptr;
+    return other;
+}
+
+void ImageComponent::copyRow(const ImageComponent& source, int32_t sourceRow, int32_t destinationRow) {
+    if (source.width_ != width_ || source.border_ != border_)
+        logger_.fatal("trying to copy from image with width %d+%d to image with width %d+%d", source.width_,
+                      source.border_, width_, border_);
+    const auto rowInside = [](const ImageComponent& plane, int32_t row) {
+        return row >= -plane.border_ && row < plane.height_ + plane.border_;
+    };
+    if (!rowInside(source, sourceRow) || !rowInside(*this, destinationRow))
+        logger_.fatal("trying to copy row %d of a plane of %d rows to row %d of a plane of %d rows", sourceRow,
+                      source.height_, destinationRow, height_);
+    const int32_t* from = source.getPixel(-source.border_, sourceRow);
+    std::copy(from, from + stride_, getPixel(-border_, destinationRow));
+}
+
+void ImageComponent::fill(int32_t value) { std::fill(buffer_.begin(), buffer_.end(), value); }

@@ -1,0 +1,72 @@
+// ImageComponent: one image plane of signed 32-bit samples with a border of 32
+// samples on every side, so filters may read a little beyond the picture.
+//
+// Sample (x, y) lies at getPixel(x, y) for x in -32 .. width + 31 and y in
+// -32 .. height + 31; rows are `stride` = width + 64 samples apart. New planes
+// are zero-filled, border included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "vpp_core/logger.h"
+
+class Image;
+
+class ImageComponent {
+public:
+    static constexpr int32_t kBorder = 32;
+
+    // A negative or oversized geometry is FATAL.
+    ImageComponent(int32_t width, int32_t height, int32_t bits, int32_t xFactor, int32_t yFactor);
+    // Same geometry and samples (border included), a new allocation, no owner.
+    ImageComponent(const ImageComponent& other);
+    ImageComponent& operator=(const ImageComponent&) = delete;
+    ~ImageComponent() = default;
+
+    // This plane becomes a copy of `other` (geometry, depth and every sample,
+    // border included); the owner is cleared. Returns `other`.
+    const ImageComponent& assign(const ImageComponent& other);
+
+    int32_t* getPixel(int32_t x, int32_t y) { return data_ + x + static_cast<ptrdiff_t>(y) * stride_; }
+    const int32_t* getPixel(int32_t x, int32_t y) const {
+        return data_ + x + static_cast<ptrdiff_t>(y) * stride_;
+    }
+
+    // Copies one whole row of `stride` samples, both borders included. Planes of
+    // different width or border, or a row outside the allocation, are FATAL.
+    void copyRow(const ImageComponent& source, int32_t sourceRow, int32_t destinationRow);
+
+    // Sets every sample of the allocation, border included.
+    void fill(int32_t value);
+
+    int32_t getWidth() const { return width_; }
+    int32_t getHeight() const { return height_; }
+    int32_t getBits() const { return bits_; }
+    void setBits(int32_t bits) { bits_ = bits; }
+    int32_t getXFactor() const { return xFactor_; }
+    int32_t getYFactor() const { return yFactor_; }
+    int32_t getStride() const { return stride_; }
+    int32_t getBorder() const { return border_; }
+
+    Image* getOwner() const { return owner_; }
+    void setOwner(Image* owner) { owner_ = owner; }
+    const Logger& getLogger() const { return logger_; }
+
+private:
+    void allocate(size_t samples);
+    size_t sampleCount() const;  // stride x (height + 2 border): the samples in use
+
+    Logger logger_;
+    Image* owner_ = nullptr;
+    int32_t width_;
+    int32_t height_;
+    int32_t bits_;
+    int32_t xFactor_;
+    int32_t yFactor_;
+    int32_t stride_;
+    int32_t border_ = kBorder;
+    std::vector<int32_t> buffer_;  // stride x (height + 2 border) samples
+    int32_t* data_ = nullptr;      // sample (0, 0)
+};

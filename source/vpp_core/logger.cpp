@@ -1,0 +1,213 @@
+// Logger: line composition, counting, output routing, fatal lines, and the
+// process-wide logging set-up read from the configuration section "main".
+#include "vpp_core/logger.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+#include "vpp_core/parameters.h"
+
+int defaultLogLevel = LOG_MESSAGE;
+int fatalityLevel = LOG_FATAL;
+bool defaultLogEnableStdout = true;
+FILE* globalLogFile = nullptr;
+std::string extraDumpLogName = "xtraDump.log";
+FILE* extraDumpLogFile = nullptr;
+int logLineCounts[LOG_LEVEL_COUNT] = {};
+std::string firstWarning;
+std::string firstError;
+std::set<std::string> moduleRegistry;
+
+Logger mainLogger("main", 10);
+Logger parametersLogger("Parameters", LOG_MESSAGE);
+
+namespace {
+
+// Header and message together keep at most this many characters; the newline
+// makes a line of at most 254.
+constexpr size_t kMaxLineText = 253;
+
+const char* const kLevelNames[LOG_LEVEL_COUNT] = {
+    "DEFAULT", "FATAL", "ERROR", "WARNING", "CONFIG", "OUTPUT", "MESSAGE", "INFO", "DEBUG", "DEBUG2",
+};
+
+bool isTrailingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+void closeFile(FILE*& file) {
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+void writeText(const char* text, bool toStdout) {
+    if (toStdout) std::fputs(text, stdout);
+    if (globalLogFile != nullptr) std::fputs(text, globalLogFile);
+}
+
+}  // namespace
+
+const char* getLogLevelName(int level) {
+    return level >= 0 && level < LOG_LEVEL_COUNT ? kLevelNames[level] : "???";
+}
+
+Logger::Logger(std::string name) : Logger(std::move(name), defaultLogLevel) {}
+
+Logger::Logger(std::string name, int level) : name_(std::move(name)), level_(level) {}
+
+Logger::~Logger() { closeFile(file_); }
+
+bool Logger::writesToStdout() const { return stdoutSet_ ? stdoutEnabled_ : defaultLogEnableStdout; }
+
+void Logger::print(int level, const char* format, ...) const {
+    va_list args;
+    va_start(args, format);
+    vprint(level, format, args);
+    va_end(args);
+}
+
+void Logger::fatal(const char* format, ...) const {
+    va_list args;
+    va_start(args, format);
+    vprint(LOG_FATAL, format, args);
+    va_end(args);
+    throw XDummy();
+}
+
+void Logger::vprint(int level, const char* format, va_list args) const {
+    if (level > level_) return;
+
+    // Room for kMaxLineText characters, the newline and the terminator.
+    char line[kMaxLineText + 2];
+    const int headerWritten =
+        std::snprintf(line, kMaxLineText + 1, "%-20s | %-8s | ", name_.c_str(), getLogLevelName(level));
+    const size_t headerLength = headerWritten < 0 ? 0 : std::min<size_t>(headerWritten, kMaxLineText);
+    line[headerLength] = '\0';
+    if (headerLength < kMaxLineText) {
+        // A formatting failure leaves the message empty.
+        if (std::vsnprintf(line + headerLength, kMaxLineText + 1 - headerLength, format, args) < 0)
+            line[headerLength] = '\0';
+    }
+    size_t length = strnlen(line, kMaxLineText);
+    while (length > 0 && isTrailingSpace(line[length - 1])) --length;
+    line[length++] = '\n';
+    line[length] = '\0';
+
+    if (level >= 1 && level < LOG_LEVEL_COUNT) {
+        if (level == LOG_WARNING && logLineCounts[LOG_WARNING] == 0 && logLineCounts[LOG_ERROR] == 0)
+            firstWarning = line;
+        if (level == LOG_ERROR && logLineCounts[LOG_ERROR] == 0) firstError = line;
+        ++logLineCounts[level];
+    }
+    ++logLineCounts[0];
+
+    if (writesToStdout()) std::fputs(line, stdout);
+    if (file_ != nullptr)
+        std::fputs(line, file_);
+    else if (globalLogFile != nullptr)
+        std::fputs(line, globalLogFile);
+
+    if (level == LOG_OUTPUT) {
+        if (extraDumpLogFile == nullptr && !extraDumpLogName.empty()) {
+            extraDumpLogFile = std::fopen(extraDumpLogName.c_str(), "w");
+            if (extraDumpLogFile == nullptr)
+                mainLogger.print(LOG_ERROR, "cannot open extra dump log file `%s'", extraDumpLogName.c_str());
+        }
+        // The message text behind the header (just the newline when the header
+        // lost its trailing blank to an empty message).
+        if (extraDumpLogFile != nullptr) std::fputs(line + std::min(headerLength, length - 1), extraDumpLogFile);
+    }
+
+    if (level != LOG_DEFAULT && level <= fatalityLevel) {
+        closeFile(globalLogFile);
+        closeFile(extraDumpLogFile);
+        // Nothing catches the exception: flush every C stream (the other loggers'
+        // files, the register log, the video file) so the run's output survives.
+        std::fflush(nullptr);
+        throw XFatalError(line);
+    }
+}
+
+void Logger::configure() {
+    if (!Parameters::hasSection(name_)) return;
+    Parameters::selectSection(name_);
+    std::string fileName;
+    if (Parameters::getValue("logFile", fileName)) {
+        closeFile(file_);
+        file_ = std::fopen(fileName.c_str(), "w");
+        if (file_ == nullptr) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
+    }
+    level_ = readLogLevel("logLevel", level_);
+    bool enable = true;
+    stdoutSet_ = Parameters::getBool("logEnableStdout", enable);
+    if (stdoutSet_) stdoutEnabled_ = enable;
+}
+
+int readLogLevel(const std::string& key, int current) {
+    std::string value;
+    if (!Parameters::getValue(key, value)) value = getLogLevelName(current);
+    if (value.empty()) return current;
+
+    std::string upper = value;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // "def", "defa", ... "default" keep the level, while "d" and "de" mean DEBUG.
+    static const std::string kDefault = "DEFAULT";
+    if (upper.size() >= 3 && upper.size() <= kDefault.size() && kDefault.compare(0, upper.size(), upper) == 0)
+        return current;
+
+    switch (upper[0]) {
+        case 'F': return LOG_FATAL;
+        case 'E': return LOG_ERROR;
+        case 'W': return LOG_WARNING;
+        case 'C': return LOG_CONFIG;
+        case 'O': return LOG_OUTPUT;
+        case 'M': return LOG_MESSAGE;
+        case 'I': return LOG_INFO;
+        case 'D': return upper.back() == '2' ? LOG_DEBUG2 : LOG_DEBUG;
+        default: return current;
+    }
+}
+
+void initLogging(const std::string& defaultFileName) {
+    std::string fileName = defaultFileName;
+    if (Parameters::hasSection("main")) {
+        Parameters::selectSection("main");
+        std::string value;
+        if (Parameters::getValue("logFile", value)) fileName = value;
+        if (Parameters::getValue("xtraDmplogFile", value)) extraDumpLogName = value;
+        defaultLogLevel = readLogLevel("logLevel", defaultLogLevel);
+        fatalityLevel = readLogLevel("fatalityLevel", fatalityLevel);
+        bool enable = true;
+        if (Parameters::getBool("logEnableStdout", enable)) defaultLogEnableStdout = enable;
+    }
+    closeFile(globalLogFile);  // a second call without closeLogging must not leak the first file
+    if (!fileName.empty()) {
+        globalLogFile = std::fopen(fileName.c_str(), "w");
+        if (globalLogFile == nullptr) mainLogger.print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
+    }
+}
+
+bool closeLogging(bool printSummary) {
+    if (printSummary) {
+        char summary[128];
+        std::snprintf(summary, sizeof summary, "%d error(s), %d warning(s), %d lines total\n",
+                      logLineCounts[LOG_ERROR], logLineCounts[LOG_WARNING], logLineCounts[0]);
+        writeText(summary, defaultLogEnableStdout);
+        if (!firstWarning.empty()) {
+            writeText("\nFirst warning was:\n", defaultLogEnableStdout);
+            writeText(firstWarning.c_str(), defaultLogEnableStdout);
+        }
+        if (!firstError.empty()) {
+            writeText("\nFirst error was:\n", defaultLogEnableStdout);
+            writeText(firstError.c_str(), defaultLogEnableStdout);
+        }
+    }
+    closeFile(globalLogFile);
+    closeFile(extraDumpLogFile);
+    std::fflush(stdout);
+    return logLineCounts[LOG_ERROR] != 0 || logLineCounts[LOG_FATAL] != 0;
+}

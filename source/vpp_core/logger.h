@@ -1,0 +1,111 @@
+// Logger: per-object log lines with a fixed header, level filtering, run-wide
+// counts, the extra dump log, and fatal lines that end processing by exception.
+//
+// Everything goes through C stdio: the driver puts std::cout into its failed
+// state, so the standard character stream must not carry any log output.
+#pragma once
+
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+// A smaller value is more severe. A line prints when its level is at or below
+// the logger's level; a line at or below `fatalityLevel` (other than
+// LOG_DEFAULT) throws XFatalError after it has been printed and counted.
+enum LogLevel : int {
+    LOG_DEFAULT = 0,
+    LOG_FATAL = 1,
+    LOG_ERROR = 2,
+    LOG_WARNING = 3,
+    LOG_CONFIG = 4,
+    LOG_OUTPUT = 5,
+    LOG_MESSAGE = 6,
+    LOG_INFO = 7,
+    LOG_DEBUG = 8,
+    LOG_DEBUG2 = 9,
+};
+constexpr int LOG_LEVEL_COUNT = 10;
+
+// Thrown by a logger for a line at or below the fatality level; the message is
+// the complete log line, header and final newline included. Nothing catches it.
+class XFatalError : public std::runtime_error {
+public:
+    explicit XFatalError(const std::string& line) : std::runtime_error(line) {}
+};
+
+// Thrown right after a FATAL line, to leave a function in case that line returned.
+class XDummy : public std::runtime_error {
+public:
+    XDummy() : std::runtime_error("internal error - this exception must never occur") {}
+};
+
+class Logger {
+public:
+    // Level from `defaultLogLevel` at construction, no file of its own.
+    explicit Logger(std::string name);
+    Logger(std::string name, int level);
+    ~Logger();  // closes the logger's own file
+    Logger(const Logger&) = delete;
+    Logger& operator=(const Logger&) = delete;
+
+    // printf-style line "%-20s | %-8s | <message>", cut to 253 characters, trailing
+    // white space removed, one newline added.
+    void print(int level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    void vprint(int level, const char* format, va_list args) const;
+
+    // Prints a FATAL line and never returns: XFatalError from the line itself,
+    // XDummy should the line not have thrown.
+    [[noreturn]] void fatal(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+
+    // Reads `logFile`, `logLevel` and `logEnableStdout` from the configuration
+    // section that bears the logger's name, when there is one (it stays selected).
+    void configure();
+
+    // Whether a line of this level would print; test it before costly arguments.
+    bool isEnabled(int level) const { return level <= level_; }
+    int getLevel() const { return level_; }
+    void setLevel(int level) { level_ = level; }
+    const std::string& getName() const { return name_; }
+    bool hasOwnFile() const { return file_ != nullptr; }
+
+private:
+    bool writesToStdout() const;
+
+    std::string name_;
+    int level_;
+    FILE* file_ = nullptr;
+    bool stdoutSet_ = false;     // the logger's own section gave a valid logEnableStdout
+    bool stdoutEnabled_ = true;  // that choice, used only while stdoutSet_
+};
+
+// Process-wide logging state (values before the entry point as given here).
+extern int defaultLogLevel;                 // LOG_MESSAGE: level of every new logger
+extern int fatalityLevel;                   // LOG_FATAL
+extern bool defaultLogEnableStdout;         // true
+extern FILE* globalLogFile;                 // run log, shared by loggers without a file
+extern std::string extraDumpLogName;        // "xtraDump.log"
+extern FILE* extraDumpLogFile;              // OUTPUT lines' message text
+extern int logLineCounts[LOG_LEVEL_COUNT];  // [0] every printed line, [1..9] per level
+extern std::string firstWarning;            // whole line of the first WARNING before any ERROR
+extern std::string firstError;              // whole line of the first ERROR
+extern std::set<std::string> moduleRegistry;  // instance names of initialised modules
+
+extern Logger mainLogger;        // "main", level 10: prints every level
+extern Logger parametersLogger;  // "Parameters", level LOG_MESSAGE
+
+// Printed name of a level; "???" for values outside 0..9.
+const char* getLogLevelName(int level);
+
+// Level named by `key` in the current configuration section (info, I, debug2,
+// D2, ...); absent, empty, "def"... or unknown values keep `current`.
+int readLogLevel(const std::string& key, int current);
+
+// Reads the section "main" into the process-wide state and opens the run log
+// (named by its logFile key, else `defaultFileName`; none when empty).
+void initLogging(const std::string& defaultFileName);
+
+// Prints the run-wide summary when asked, closes the run log and the extra dump
+// log; true when an ERROR or FATAL line has been counted.
+bool closeLogging(bool printSummary);

@@ -1,0 +1,283 @@
+// Parameters: the configuration store on top of SimpleIni (case-sensitive,
+// plain 8-bit text, one value per key, single-line values).
+#include "vpp_core/parameters.h"
+
+// Debian's SimpleIni keeps its template bodies behind SI_IMPLEMENTATION (its
+// shared library is built with another character conversion); this is the one
+// file that includes it, so the plain 8-bit reader is instantiated here.
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+#include "vpp_core/logger.h"
+
+namespace {
+
+struct ParameterEntry {
+    std::string key;    // as written
+    std::string value;  // after environment expansion
+};
+
+struct ParameterSection {
+    std::string name;                               // as first written
+    std::map<std::string, ParameterEntry> entries;  // by normalised key
+};
+
+struct Store {
+    std::map<std::string, ParameterSection> sections;  // by normalised name
+    ParameterSection* current = nullptr;
+};
+
+Store& store() {
+    static Store instance;
+    return instance;
+}
+
+const ParameterEntry* findEntry(const std::string& key) {
+    const ParameterSection* section = store().current;
+    if (section == nullptr) return nullptr;
+    const auto it = section->entries.find(Parameters::normalizeName(key));
+    return it == section->entries.end() ? nullptr : &it->second;
+}
+
+bool isNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A number is valid when its conversion stopped at the end of the text or at
+// white space: "12 ; remark" reads 12 and an empty value reads 0.
+bool endsNumber(const char* end) { return *end == '\0' || isWhiteSpace(*end); }
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool parseInt(const std::string& text, int& result) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const long long wide = std::strtoll(begin, &end, 0);
+    long long value = std::clamp<long long>(wide, INT32_MIN, INT32_MAX);
+    // A register word written "0x..." keeps its low 32 bits: 0xFFFFFFFF is -1.
+    if (begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X')) {
+        uint32_t word = 0;
+        for (const char* p = begin + 2; hexDigitValue(*p) >= 0; ++p)
+            word = (word << 4) | static_cast<uint32_t>(hexDigitValue(*p));
+        value = static_cast<int32_t>(word);
+    }
+    result = static_cast<int>(value);
+    return endsNumber(end);
+}
+
+}  // namespace
+
+std::string Parameters::normalizeName(const std::string& name) {
+    std::string normalized;
+    normalized.reserve(name.size());
+    for (char c : name) {
+        if (c == ' ' || c == '_') continue;
+        normalized += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return normalized;
+}
+
+bool Parameters::load(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot != std::string::npos) {
+        std::string extension = fileName.substr(dot + 1);
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == "xml") {
+            parametersLogger.print(LOG_ERROR, "XML configuration not supported with this vpp-build");
+            return false;
+        }
+    }
+
+    CSimpleIniCaseA ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false);
+    FILE* file = std::fopen(fileName.c_str(), "rb");
+    const SI_Error status = file != nullptr ? ini.LoadFile(file) : SI_FILE;
+    if (file != nullptr) std::fclose(file);
+    if (status < 0) {
+        parametersLogger.print(LOG_ERROR, "configuration file `%s' not found", fileName.c_str());
+        return false;
+    }
+
+    // Sections and keys in ascending byte order of their names as written, so that
+    // of two spellings of one name the later one in that order wins.
+    CSimpleIniCaseA::TNamesDepend names;
+    ini.GetAllSections(names);
+    std::vector<std::string> sectionNames;
+    for (const auto& name : names) sectionNames.emplace_back(name.pItem);
+    std::sort(sectionNames.begin(), sectionNames.end());
+    for (const std::string& sectionName : sectionNames) {
+        addSection(sectionName);
+        CSimpleIniCaseA::TNamesDepend keys;
+        ini.GetAllKeys(sectionName.c_str(), keys);
+        std::vector<std::string> keyNames;
+        for (const auto& key : keys) keyNames.emplace_back(key.pItem);
+        std::sort(keyNames.begin(), keyNames.end());
+        for (const std::string& key : keyNames) {
+            const char* value = ini.GetValue(sectionName.c_str(), key.c_str(), "");
+            setValue(key, value != nullptr ? value : "");
+        }
+    }
+    return true;
+}
+
+void Parameters::clear() {
+    store().sections.clear();
+    store().current = nullptr;
+}
+
+void Parameters::addSection(const std::string& name) {
+    const std::string normalized = normalizeName(name);
+    auto it = store().sections.find(normalized);
+    if (it == store().sections.end()) it = store().sections.emplace(normalized, ParameterSection{name, {}}).first;
+    store().current = &it->second;
+}
+
+void Parameters::selectSection(const std::string& name) {
+    const auto it = store().sections.find(normalizeName(name));
+    store().current = it == store().sections.end() ? nullptr : &it->second;
+}
+
+bool Parameters::hasSection(const std::string& name) {
+    return store().sections.count(normalizeName(name)) != 0;
+}
+
+bool Parameters::hasKey(const std::string& key) {
+    if (store().current == nullptr) {
+        parametersLogger.print(LOG_ERROR, "no section set while trying to access key `%s'", key.c_str());
+        return false;
+    }
+    return findEntry(key) != nullptr;
+}
+
+void Parameters::setValue(const std::string& key, const std::string& value) {
+    ParameterSection* section = store().current;
+    if (section == nullptr) {
+        parametersLogger.print(LOG_ERROR, "no section set while trying to access key `%s'", key.c_str());
+        return;
+    }
+    ParameterEntry entry{key, value};
+    expandEnvironment(entry.value);
+    section->entries[normalizeName(key)] = std::move(entry);
+}
+
+bool Parameters::getValue(const std::string& key, std::string& value) {
+    const ParameterEntry* entry = findEntry(key);
+    value = entry != nullptr ? entry->value : std::string();
+    return entry != nullptr;
+}
+
+std::string Parameters::getString(const std::string& key) {
+    std::string value;
+    getValue(key, value);
+    return value;
+}
+
+std::string Parameters::getString(const std::string& key, const std::string& defaultValue) {
+    std::string value;
+    return getValue(key, value) ? value : defaultValue;
+}
+
+bool Parameters::getBool(const std::string& key, bool& value) {
+    const ParameterEntry* entry = findEntry(key);
+    if (entry == nullptr) return false;
+    struct BoolWord {
+        const char* word;
+        bool value;
+    };
+    static const BoolWord kWords[] = {{"1", true},  {"true", true},   {"y", true},  {"yes", true}, {"on", true},
+                                      {"0", false}, {"false", false}, {"n", false}, {"no", false}, {"off", false}};
+    for (const BoolWord& word : kWords) {
+        if (entry->value == word.word) {
+            value = word.value;
+            return true;
+        }
+    }
+    parametersLogger.print(LOG_ERROR, "key `%s' has value `%s' (boolean value expected)", key.c_str(),
+                           entry->value.c_str());
+    value = false;
+    return false;
+}
+
+bool Parameters::getInt(const std::string& key, int& value) {
+    const ParameterEntry* entry = findEntry(key);
+    if (entry == nullptr) return false;
+    int parsed = 0;
+    if (parseInt(entry->value, parsed)) {
+        value = parsed;
+        return true;
+    }
+    parametersLogger.print(LOG_ERROR, "key `%s' has value `%s' (integer value expected)", key.c_str(),
+                           entry->value.c_str());
+    value = 0;
+    return false;
+}
+
+int Parameters::getIntOr(const std::string& key, int defaultValue) {
+    int value = 0;
+    return getInt(key, value) ? value : defaultValue;
+}
+
+bool Parameters::getDouble(const std::string& key, double& value) {
+    const ParameterEntry* entry = findEntry(key);
+    if (entry == nullptr) return false;
+    char* end = nullptr;
+    const double parsed = std::strtod(entry->value.c_str(), &end);
+    if (endsNumber(end)) {
+        value = parsed;
+        return true;
+    }
+    parametersLogger.print(LOG_ERROR, "key `%s' has value `%s' (floating-point value expected)", key.c_str(),
+                           entry->value.c_str());
+    value = 0.0;
+    return false;
+}
+
+void Parameters::expandEnvironment(std::string& text) {
+    auto environment = [](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        return std::string(value != nullptr ? value : "");
+    };
+    std::string expanded;
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        if (text[i] != '$' || i + 1 == n) {  // a dollar at the very end stays
+            expanded += text[i++];
+            continue;
+        }
+        const char next = text[i + 1];
+        if (next == '{') {
+            const size_t close = text.find('}', i + 2);
+            if (close == std::string::npos) {  // unterminated: the rest stays as written
+                expanded.append(text, i, std::string::npos);
+                break;
+            }
+            expanded += environment(text.substr(i + 2, close - i - 2));
+            i = close + 1;
+        } else if (next == '$') {
+            expanded += '$';
+            i += 2;
+        } else {
+            // The first character belongs to the name whatever it is.
+            size_t end = i + 2;
+            while (end < n && isNameChar(text[end])) ++end;
+            expanded += environment(text.substr(i + 1, end - i - 1));
+            i = end;
+        }
+    }
+    text = std::move(expanded);
+}

@@ -1,0 +1,55 @@
+// Parameters: the one process-wide store of the INI configuration file, with a
+// current section and typed getters.
+//
+// Section and key names compare after normalizeName (lower case, blanks and
+// underscores removed), so "isp_lsc_ctrl " finds "ISP_LSC_CTRL". Values expand
+// $NAME / ${NAME} environment references once, when stored. Every message is an
+// ERROR line on `parametersLogger`.
+#pragma once
+
+#include <string>
+
+class Parameters {
+public:
+    Parameters() = delete;
+
+    // Reads an INI file into the store (sections merged by normalised name; within
+    // a section a later key replaces an earlier one). A name ending in ".xml" or a
+    // file that cannot be read is reported and leaves the store unchanged.
+    // Returns whether the file was read.
+    static bool load(const std::string& fileName);
+
+    // Empties the store; no section is current afterwards.
+    static void clear();
+
+    static std::string normalizeName(const std::string& name);
+
+    // Adds an empty section unless one of the same normalised name exists, then
+    // selects it.
+    static void addSection(const std::string& name);
+    // Selects the section of that normalised name; none is current when absent.
+    static void selectSection(const std::string& name);
+    static bool hasSection(const std::string& name);
+    // Whether the current section holds the key; reports when no section is current.
+    static bool hasKey(const std::string& key);
+
+    // Stores into the current section after expanding environment references.
+    static void setValue(const std::string& key, const std::string& value);
+
+    // True and the value when the current section holds the key; otherwise false
+    // and the empty text (also when no section is current, without a message).
+    static bool getValue(const std::string& key, std::string& value);
+    static std::string getString(const std::string& key);
+    static std::string getString(const std::string& key, const std::string& defaultValue);
+
+    // Typed getters: a missing key returns false and leaves `value` alone; an
+    // invalid value is reported, stores 0 (false) and returns false.
+    static bool getBool(const std::string& key, bool& value);
+    static bool getInt(const std::string& key, int& value);
+    static int getIntOr(const std::string& key, int defaultValue);  // the value when valid, else the default
+    static bool getDouble(const std::string& key, double& value);
+
+    // One left-to-right pass: $NAME, ${NAME} -> environment value (removed when
+    // unset), "$$" -> "$"; inserted values are not expanded again.
+    static void expandEnvironment(std::string& text);
+};

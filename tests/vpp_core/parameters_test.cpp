@@ -1,0 +1,240 @@
+// Parameters: INI loading, name normalisation, section merging, typed getters
+// and environment expansion.
+#include "vpp_core/parameters.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <climits>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using vpp_test::header;
+using vpp_test::LoggingTest;
+using vpp_test::writeFile;
+
+class ParametersTest : public LoggingTest {
+protected:
+    void SetUp() override {
+        LoggingTest::SetUp();
+        setenv("VPP_TEST_ROOT", "/data/run", 1);
+        setenv("VPP_TEST_DOLLAR", "$VPP_TEST_ROOT", 1);
+        unsetenv("VPP_TEST_UNSET");
+        Parameters::addSection("values");
+    }
+
+    std::string errorLine(const std::string& text) { return header("Parameters", "ERROR") + text + "\n"; }
+};
+
+TEST_F(ParametersTest, NormalizeName) {
+    EXPECT_EQ(Parameters::normalizeName("Dump_Case Enable"), "dumpcaseenable");
+    EXPECT_EQ(Parameters::normalizeName(" isp_lsc_ctrl  "), "isplscctrl");
+    EXPECT_EQ(Parameters::normalizeName("A\tB-C"), "a\tb-c") << "only blanks and underscores go";
+}
+
+TEST_F(ParametersTest, GetIntTable) {
+    const struct {
+        const char* value;
+        bool valid;
+        int expected;
+    } rows[] = {
+        {"0x10", true, 16},
+        {"010", true, 8},
+        {"-0x10", true, -16},
+        {"0xFFFFFFFF", true, -1},
+        {"0x80000000", true, INT_MIN},
+        {"0x1FFFFFFFF", true, -1},  // the low 32 bits of a longer hexadecimal number
+        {" 0xFFFFFFFF", true, INT_MAX},  // quirk kept: a blank before 0x takes the clamped path
+        {"4294967295", true, INT_MAX},
+        {"-4294967295", true, INT_MIN},
+        {"12 ; remark", true, 12},
+        {"  42", true, 42},
+        {"", true, 0},
+        {"08", false, 0},
+        {"12abc", false, 0},
+        {"abc", false, 0},
+    };
+    for (const auto& row : rows) {
+        Parameters::setValue("n", row.value);
+        int value = 77;
+        EXPECT_EQ(Parameters::getInt("n", value), row.valid) << "'" << row.value << "'";
+        EXPECT_EQ(value, row.expected) << "'" << row.value << "'";
+        EXPECT_EQ(Parameters::getIntOr("n", 5), row.valid ? row.expected : 5) << "'" << row.value << "'";
+    }
+}
+
+TEST_F(ParametersTest, GetDoubleTable) {
+    const struct {
+        const char* value;
+        bool valid;
+        double expected;
+    } rows[] = {
+        {"1.5", true, 1.5}, {"-2e3", true, -2000.0}, {"2.5 ; remark", true, 2.5},
+        {"", true, 0.0},    {"1.5x", false, 0.0},    {"abc", false, 0.0},
+    };
+    for (const auto& row : rows) {
+        Parameters::setValue("d", row.value);
+        double value = 9.0;
+        EXPECT_EQ(Parameters::getDouble("d", value), row.valid) << "'" << row.value << "'";
+        EXPECT_EQ(value, row.expected) << "'" << row.value << "'";
+    }
+}
+
+TEST_F(ParametersTest, GetBoolTable) {
+    const struct {
+        const char* value;
+        bool valid;
+        bool expected;
+    } rows[] = {
+        {"1", true, true},     {"true", true, true},   {"y", true, true},   {"yes", true, true},
+        {"on", true, true},    {"0", true, false},     {"false", true, false}, {"n", true, false},
+        {"no", true, false},   {"off", true, false},   {"True", false, false}, {"YES", false, false},
+        {"", false, false},    {"2", false, false},
+    };
+    for (const auto& row : rows) {
+        Parameters::setValue("b", row.value);
+        bool value = !row.expected;
+        EXPECT_EQ(Parameters::getBool("b", value), row.valid) << "'" << row.value << "'";
+        EXPECT_EQ(value, row.expected) << "'" << row.value << "'";
+    }
+}
+
+TEST_F(ParametersTest, MissingKeysLeaveValuesAloneWithoutMessage) {
+    int i = 3;
+    double d = 4.5;
+    bool b = true;
+    std::string s = "old";
+    EXPECT_FALSE(Parameters::getInt("missing", i));
+    EXPECT_FALSE(Parameters::getDouble("missing", d));
+    EXPECT_FALSE(Parameters::getBool("missing", b));
+    EXPECT_FALSE(Parameters::getValue("missing", s));
+    EXPECT_EQ(i, 3);
+    EXPECT_EQ(d, 4.5);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(s, "");
+    EXPECT_EQ(Parameters::getString("missing", "fallback"), "fallback");
+    Parameters::setValue("present", "");
+    EXPECT_EQ(Parameters::getString("present", "fallback"), "") << "a present empty value is returned";
+    EXPECT_EQ(logText(), "");
+}
+
+TEST_F(ParametersTest, InvalidValuesAreReportedWithTheKeyAsAsked) {
+    Parameters::setValue("dump_case_enable", "12abc");
+    Parameters::setValue("flag", "True");
+    Parameters::setValue("gain", "x1");
+    int i = 0;
+    bool b = false;
+    double d = 0;
+    Parameters::getInt("Dump Case Enable", i);
+    Parameters::getBool("flag", b);
+    Parameters::getDouble("gain", d);
+    EXPECT_EQ(logText(), errorLine("key `Dump Case Enable' has value `12abc' (integer value expected)") +
+                             errorLine("key `flag' has value `True' (boolean value expected)") +
+                             errorLine("key `gain' has value `x1' (floating-point value expected)"));
+    EXPECT_EQ(logLineCounts[LOG_ERROR], 3);
+}
+
+TEST_F(ParametersTest, NoCurrentSection) {
+    Parameters::selectSection("absent");
+    std::string value = "x";
+    EXPECT_FALSE(Parameters::getValue("key", value));
+    EXPECT_EQ(logText(), "") << "lookups find nothing, silently";
+    EXPECT_FALSE(Parameters::hasKey("Some_Key"));
+    EXPECT_EQ(logText(), errorLine("no section set while trying to access key `Some_Key'"));
+}
+
+TEST_F(ParametersTest, EnvironmentExpansion) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } rows[] = {
+        {"$VPP_TEST_ROOT/x", "/data/run/x"},
+        {"${VPP_TEST_ROOT}/x", "/data/run/x"},
+        {"$VPP_TEST_ROOT.bmp", "/data/run.bmp"},
+        {"a$$b", "a$b"},
+        {"$$VPP_TEST_ROOT", "$VPP_TEST_ROOT"},
+        {"${VPP_TEST_UNSET}x", "x"},
+        {"a$-b", "a"},  // the first character belongs to the name whatever it is
+        {"cost$", "cost$"},
+        {"${VPP_TEST_ROOT", "${VPP_TEST_ROOT"},
+        {"pre ${VPP_TEST_ROOT $VPP_TEST_ROOT", "pre ${VPP_TEST_ROOT $VPP_TEST_ROOT"},
+        {"$VPP_TEST_DOLLAR", "$VPP_TEST_ROOT"},  // inserted values are not expanded again
+        {"no references", "no references"},
+    };
+    for (const auto& row : rows) {
+        std::string text = row.text;
+        Parameters::expandEnvironment(text);
+        EXPECT_EQ(text, row.expected) << row.text;
+    }
+}
+
+TEST_F(ParametersTest, SetValueExpandsOnceAndReplaces) {
+    Parameters::setValue("Out_Dir", "$VPP_TEST_ROOT/a");
+    Parameters::setValue("out dir", "${VPP_TEST_ROOT}/b");
+    EXPECT_EQ(Parameters::getString("OUTDIR"), "/data/run/b");
+}
+
+TEST_F(ParametersTest, LoadsFixtureWithMergedSectionsAndKeys) {
+    Parameters::clear();
+    ASSERT_TRUE(Parameters::load(std::string(PIPELINE_TEST_DATA) + "/vpp_core/sections.ini"));
+    EXPECT_EQ(logText(), "");
+
+    EXPECT_TRUE(Parameters::hasSection("HDR_0"));
+    Parameters::selectSection("hdr0");
+    EXPECT_EQ(Parameters::getString("filename"), "a.raw");
+    EXPECT_EQ(Parameters::getIntOr("BIT", 0), 12) << "[hdr_0] sorts after [HDR0]";
+    EXPECT_EQ(Parameters::getIntOr("width", 0), 640);
+
+    Parameters::selectSection("READ");
+    for (const char* spelling : {"dump case enable", "dumpcaseenable", "DUMP_CASE_ENABLE"})
+        EXPECT_EQ(Parameters::getIntOr(spelling, 0), 1) << spelling;
+    EXPECT_EQ(Parameters::getIntOr("remark", 0), 12);
+    EXPECT_EQ(Parameters::getString("remark"), "12 ; remark");
+    EXPECT_EQ(Parameters::getString("outputname"), "/data/run/out");
+    EXPECT_EQ(Parameters::getString("dup"), "third") << "[read] sorts after [Read]";
+    EXPECT_TRUE(Parameters::hasKey("empty"));
+    EXPECT_EQ(Parameters::getIntOr("empty", 7), 0) << "an empty integer value reads as 0";
+
+    Parameters::selectSection("case");
+    EXPECT_EQ(Parameters::getIntOr("level", 0), 2) << "'level' sorts after 'Level'";
+}
+
+TEST_F(ParametersTest, ByteOrderMarkKeepsTheFirstSection) {
+    const std::string path = scratch.file("bom.ini");
+    writeFile(path, "\xEF\xBB\xBF[first]\nkey = 1\n[second]\nkey = 2\n");
+    Parameters::clear();
+    ASSERT_TRUE(Parameters::load(path));
+    ASSERT_TRUE(Parameters::hasSection("first"));
+    Parameters::selectSection("first");
+    EXPECT_EQ(Parameters::getIntOr("key", 0), 1);
+}
+
+TEST_F(ParametersTest, RefusedAndMissingFiles) {
+    Parameters::clear();
+    writeFile(scratch.file("cfg.XML"), "[a]\nk = 1\n");
+    EXPECT_FALSE(Parameters::load(scratch.file("cfg.XML")));
+    EXPECT_FALSE(Parameters::hasSection("a"));
+    const std::string missing = scratch.file("missing.ini");
+    EXPECT_FALSE(Parameters::load(missing));
+    EXPECT_EQ(logText(), errorLine("XML configuration not supported with this vpp-build") +
+                             errorLine("configuration file `" + missing + "' not found"));
+
+    writeFile(scratch.file("xml"), "[b]\nk = 1\n");
+    EXPECT_TRUE(Parameters::load(scratch.file("xml"))) << "a name without a dot is read as INI";
+    EXPECT_TRUE(Parameters::hasSection("b"));
+}
+
+TEST_F(ParametersTest, AddSectionKeepsTheFirstWrittenSectionAndItsEntries) {
+    Parameters::addSection("My_Stage");
+    Parameters::setValue("a", "1");
+    Parameters::addSection("mystage");
+    Parameters::setValue("b", "2");
+    Parameters::selectSection("MY STAGE");
+    EXPECT_EQ(Parameters::getString("a"), "1");
+    EXPECT_EQ(Parameters::getString("b"), "2");
+}
+
+}  // namespace
