@@ -111,21 +111,15 @@ TEST(ChromaticAberration, Shift) {
     EXPECT_EQ(cacShift(far, 4000, 0, CacColour::kRed, CacAxis::kVertical), 64);
 }
 
-// Separation planes of pattern 0 with red at its sites and blue at its sites.
-struct Separation {
-    Separation(int w, int h) : red(w, h), blue(w, h) {}
-    TestPlane red, blue;
-};
-
 TEST(ChromaticAberration, DisabledStepsKeepDirectSamplesAndFillTheOthers) {
-    // 4 x 9, pattern 0: red at (even x, even y), blue at (odd x, odd y).
-    Separation sep(4, 9);
+    // 4 x 9, pattern 0: red at (even x, even y), blue at (odd x, odd y), greens 3000 (not read).
+    TestPlane mosaic(4, 9, 3000);
     const int32_t redRows[5] = {0, 201, 400, 600, 800};
-    for (int y = 0; y < 9; y += 2) sep.red.at(0, y) = sep.red.at(2, y) = redRows[y / 2];
-    for (int y = 1; y < 9; y += 2) sep.blue.at(1, y) = sep.blue.at(3, y) = 1000 + y;
+    for (int y = 0; y < 9; y += 2) mosaic.at(0, y) = mosaic.at(2, y) = redRows[y / 2];
+    for (int y = 1; y < 9; y += 2) mosaic.at(1, y) = mosaic.at(3, y) = 1000 + y;
     TestPlane vRed(4, 9), vBlue(4, 9);
     const CacConfig off;
-    cacVerticalStep(off, 0, sep.red.view(), sep.blue.view(), vRed.edit(), vBlue.edit());
+    cacVerticalStep(off, 0, mosaic.view(), vRed.edit(), vBlue.edit());
     EXPECT_EQ(vRed.at(0, 4), 400);                // direct
     EXPECT_EQ(vRed.at(0, 3), 301);                // (201 + 400) / 2 rounded to nearest
     EXPECT_EQ(vRed.at(1, 3), kCacPlaceholder);    // no red in this column
@@ -134,10 +128,10 @@ TEST(ChromaticAberration, DisabledStepsKeepDirectSamplesAndFillTheOthers) {
     EXPECT_EQ(vBlue.at(0, 4), kCacPlaceholder);
 
     // Horizontal: columns 201 and 400 around an interpolated site give the truncated mean.
-    TestPlane hIn(6, 2, 0), green(6, 2, 0), gradV(6, 2, 0), gradH(6, 2, 0), outRed(6, 2), outBlue(6, 2);
+    TestPlane hIn(6, 2, 0), greens(6, 2, 0), gradV(6, 2, 0), gradH(6, 2, 0), outRed(6, 2), outBlue(6, 2);
     const int32_t columns[6] = {100, kCacPlaceholder, 201, kCacPlaceholder, 400, kCacPlaceholder};
     for (int x = 0; x < 6; ++x) hIn.at(x, 0) = columns[x];
-    cacHorizontalStep(off, 0, 255, hIn.view(), hIn.view(), green.view(), gradV.view(), gradH.view(), outRed.edit(),
+    cacHorizontalStep(off, 0, 255, greens.view(), hIn.view(), hIn.view(), gradV.view(), gradH.view(), outRed.edit(),
                       outBlue.edit());
     EXPECT_EQ(outRed.at(2, 0), 201 + 4096);
     EXPECT_EQ(outRed.at(3, 0), 300 + 4096);
@@ -160,19 +154,19 @@ TEST(ChromaticAberration, VerticalRampLandsShiftAwayInEveryLimitMode) {
     c.yFactor = 8;  // v = 4 * dy: shifts run past +-64
     c.red = {255, 40, -30};
     c.blue = {-200, 0, 17};
-    Separation sep(width, height);
+    TestPlane mosaic(width, height, 4000);  // greens are not read
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int type = colourType(0, x, y);
-            if (type == kRedSite) sep.red.at(x, y) = 1000 + 16 * y;
-            if (type == kBlueSite) sep.blue.at(x, y) = 2000 + 16 * y;
+            if (type == kRedSite) mosaic.at(x, y) = 1000 + 16 * y;
+            if (type == kBlueSite) mosaic.at(x, y) = 2000 + 16 * y;
         }
     const VerticalLimits modes[] = {
         {0, 96, 160, 96, 160}, {1, 80, 176, 80, 176}, {2, 64, 192, 80, 176}, {3, 64, 192, 80, 176}};
     for (const VerticalLimits& m : modes) {
         c.verticalLimitMode = m.mode;
         TestPlane outRed(width, height), outBlue(width, height);
-        cacVerticalStep(c, 0, sep.red.view(), sep.blue.view(), outRed.edit(), outBlue.edit());
+        cacVerticalStep(c, 0, mosaic.view(), outRed.edit(), outBlue.edit());
         int held = 0;
         for (int y = 4; y < height - 4; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -212,7 +206,7 @@ TEST(ChromaticAberration, HorizontalRampLandsShiftAwayInBothLimitModes) {
     for (bool wide : {false, true}) {
         c.horizontalWide = wide;
         TestPlane outRed(width, height), outBlue(width, height);
-        cacHorizontalStep(c, 0, 255, vRed.view(), vBlue.view(), green.view(), gradV.view(), gradH.view(),
+        cacHorizontalStep(c, 0, 255, green.view(), vRed.view(), vBlue.view(), gradV.view(), gradH.view(),
                           outRed.edit(), outBlue.edit());
         int held = 0;
         for (int y = 0; y < height; ++y) {
@@ -241,8 +235,9 @@ TEST(ChromaticAberration, HorizontalRampLandsShiftAwayInBothLimitModes) {
 }
 
 TEST(ChromaticAberration, GreenReferenceByTypeAndEdgeFlag) {
-    // 4 x 4, pattern 0; greens at (odd x, even y) and (even x, odd y).
-    TestPlane green(4, 4, 0);
+    // 4 x 4, pattern 0; greens at (odd x, even y) and (even x, odd y); red and blue
+    // samples (3333) are not greens and must not be read as such.
+    TestPlane green(4, 4, 3333);
     green.at(1, 0) = 41;
     green.at(3, 0) = 13;
     green.at(0, 1) = 60;
@@ -279,7 +274,7 @@ TEST(ChromaticAberration, GreenReferenceByTypeAndEdgeFlag) {
     };
     for (int f = 0; f < 4; ++f) {
         TestPlane outRed(4, 4), outBlue(4, 4);
-        cacHorizontalStep(CacConfig{}, 0, flags[f].threshold, vertical.view(), vertical.view(), green.view(),
+        cacHorizontalStep(CacConfig{}, 0, flags[f].threshold, green.view(), vertical.view(), vertical.view(),
                           flags[f].gradV->view(), flags[f].gradH->view(), outRed.edit(), outBlue.edit());
         for (const Site& s : sites) {
             EXPECT_EQ(outRed.at(s.x, s.y), 1000 - s.red[f] + 4096) << flags[f].name << " at " << s.x << "," << s.y;
@@ -292,18 +287,24 @@ TEST(ChromaticAberration, TinyPlanesStayInside) {
     // 1 x 1 and 2 x 1 planes in every phase: every window index folds onto the plane.
     for (int pattern = 0; pattern < 4; ++pattern) {
         for (int w : {1, 2}) {
-            TestPlane red(w, 1, 500), blue(w, 1, 700), green(w, 1, 0), zero(w, 1, 0);
+            // Every sample 500: a column without red reads the placeholder, one with red 500.
+            TestPlane mosaic(w, 1, 500), zero(w, 1, 0);
             TestPlane vRed(w, 1), vBlue(w, 1), hRed(w, 1), hBlue(w, 1);
             CacConfig c;
             c.enable = true;
             c.red = {255, 0, 0};
             c.yFactor = c.xFactor = 31;
-            cacVerticalStep(c, pattern, red.view(), blue.view(), vRed.edit(), vBlue.edit());
-            cacHorizontalStep(c, pattern, 0, vRed.view(), vBlue.view(), green.view(), zero.view(), zero.view(),
+            cacVerticalStep(c, pattern, mosaic.view(), vRed.edit(), vBlue.edit());
+            cacHorizontalStep(c, pattern, 0, mosaic.view(), vRed.view(), vBlue.view(), zero.view(), zero.view(),
                               hRed.edit(), hBlue.edit());
+            // With one row the column's other samples mirror onto the sample itself: the red
+            // plane gets it where it is red, 0 at a green of a red column (its own colour is
+            // not red), the placeholder in the other columns.
             const int type = colourType(pattern, 0, 0);
-            EXPECT_EQ(vRed.at(0, 0), isRedColumn(type) ? 500 : kCacPlaceholder) << pattern;
-            EXPECT_EQ(vBlue.at(0, 0), isRedColumn(type) ? kCacPlaceholder : 700) << pattern;
+            const int32_t red = type == kRedSite ? 500 : (type == kGreenInBlueRow ? 0 : kCacPlaceholder);
+            const int32_t blue = type == kBlueSite ? 500 : (type == kGreenInRedRow ? 0 : kCacPlaceholder);
+            EXPECT_EQ(vRed.at(0, 0), red) << pattern << " width " << w;
+            EXPECT_EQ(vBlue.at(0, 0), blue) << pattern << " width " << w;
         }
     }
 }

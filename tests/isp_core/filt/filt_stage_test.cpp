@@ -296,6 +296,34 @@ TEST(FiltStage, DenoiseStrengthMixesTheFiveByFiveMean) {
     }
 }
 
+TEST(FiltStage, FullDemoireWeightTakesTheAlternativeColours) {
+    // Uniform R 1000, G 600, B 400 with the demoire weight at 256 everywhere and no
+    // saturation shrink: green is the alternative green and R - G, B - G the alternative
+    // differences (edge weight 250, horizontal interpolation). Hand values per site:
+    //   red site:   G 600, R 600 + 400, B 600 + (-199 * 250 + 6 * 133) >> 8 = 408
+    //   blue site:  G 600, B 600 - 200, R 600 + (401 * 250 + 6 * 66) >> 8 = 993
+    //   green, red row:  G 599, R 599 + Q1 (-193), B 599 + Q2 (393)
+    //   green, blue row: G 599, R 599 + Q2 (-192), B 599 + Q1 (392)
+    // quirk kept: at green sites the differences go to the colours opposite to the
+    // neighbours that produced them, so red and blue come out exchanged there.
+    FiltRun run(8, 8);
+    globalRegiVari& r = *run.record;
+    store(r, ISP_DMSC_CTRL, (1u << 2) | (4u << 24));                // demoire only, no sharpening
+    store(r, ISP_DMSC_DEMOIRE, 0u | (0u << 8) | (256u << 12) | (256u << 21));
+    store(r, ISP_DMSC_DEMOIRE_AREA, 15u << 8);                        // saturation shrink 0
+    const int32_t value[3] = {1000, 600, 400};
+    run.fill([&](int x, int y) { return value[colourOf(0, x, y)] << 4; });
+    const Image& out = run.run();
+    const int32_t expected[4][3] = {
+        {1000, 600, 408},  // red site
+        {406, 599, 992},   // green, red row
+        {993, 600, 400},   // blue site
+        {407, 599, 991},   // green, blue row
+    };
+    const Worst w = compare(out, [&](int p, int x, int y) { return expected[colourType(0, x, y)][p] << 4; }, 0);
+    EXPECT_EQ(w.diff, 0) << "difference " << w.diff << " in plane " << w.plane << " at (" << w.x << "," << w.y << ")";
+}
+
 TEST(FiltStage, DarkPixelWithNegativeSharpeningClipsToBlack) {
     // A green site at 0 in a field of 2000: the sharpening value is negative and the
     // signed sum clips to 0 (not to white).

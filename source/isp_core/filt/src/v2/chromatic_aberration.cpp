@@ -1,6 +1,7 @@
 // Demosaic filter v2.2: chromatic-aberration shifts and the vertical and horizontal steps.
 #include "isp_core/filt/src/v2/chromatic_aberration.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -47,53 +48,6 @@ Limits verticalLimits(int32_t mode, bool greenSite) {
     return {64, 192};
 }
 
-int32_t verticalSample(const CacConfig& config, ConstPlane plane, const std::vector<int>& rows, int x, int y,
-                       int type, CacColour colour) {
-    const bool green = isGreenSite(type);
-    const Limits limits = verticalLimits(config.verticalLimitMode, green);
-    int32_t h = fixp::clip(cacShift(config, x, y, colour, CacAxis::kVertical), limits.low, limits.high);
-    if (green) h -= 16;  // half a same-colour step: the neighbours sit at odd distances
-    const int32_t o = -(green ? 1 : 0) - 2 * (h / 32);
-    const int i1 = fixp::clip(o + 12, 0, 8);
-    const int i2 = fixp::clip(o + 10, 0, 8);
-    // Window rows y - 4 .. y + 4 sit at rows[y .. y + 8] (the table is padded by 4).
-    const int32_t s1 = plane.at(x, rows[y + i1]);
-    const int32_t s2 = plane.at(x, rows[y + i2]);
-    const int32_t frac = h & 31;
-    return (s2 * frac + 16 + s1 * (32 - frac)) >> 5;
-}
-
-// Horizontal shift used at an interpolated site: that of the same-colour neighbours.
-int32_t interpolatedShift(const CacConfig& config, int x, int y, int width, CacColour colour) {
-    if (x == 0) return cacShift(config, 1, y, colour, CacAxis::kHorizontal);
-    if (x == width - 1) return cacShift(config, width - 2, y, colour, CacAxis::kHorizontal);
-    return (cacShift(config, x - 1, y, colour, CacAxis::kHorizontal) +
-            cacShift(config, x + 1, y, colour, CacAxis::kHorizontal)) /
-           2;
-}
-
-int32_t horizontalSample(const CacConfig& config, ConstPlane plane, const std::vector<int>& columns, int x,
-                         int y, bool direct, CacColour colour) {
-    const int32_t f = direct ? cacShift(config, x, y, colour, CacAxis::kHorizontal)
-                             : interpolatedShift(config, x, y, plane.width, colour);
-    const Limits limits = (config.horizontalWide && !direct) ? Limits{48, 208} : Limits{64, 192};
-    int32_t h;
-    if (f > limits.high)
-        h = limits.high;
-    else if (f < limits.low)
-        h = limits.low;
-    else
-        h = direct ? f : f - 16;
-    const int32_t o = 2 * (h / 32) + (direct ? 0 : 1);
-    const int i1 = fixp::clip(13 - o, 0, 10);
-    const int i2 = fixp::clip(11 - o, 0, 10);
-    // Window columns x - 5 .. x + 5 sit at columns[x .. x + 10] (the table is padded by 5).
-    const int32_t s1 = plane.at(columns[x + i1], y);
-    const int32_t s2 = plane.at(columns[x + i2], y);
-    const int32_t frac = h & 31;
-    return (s1 * (32 - frac) + s2 * frac) / 32;
-}
-
 // Green reference choices of the horizontal step.
 enum GreenRef : int8_t { kAcrossPair, kColumnPair, kFourMean, kCentre, kCornerMean };
 
@@ -104,6 +58,16 @@ constexpr GreenRef kGreenRefTable[4][2][3] = {
     /* type 2 */ {{kColumnPair, kAcrossPair, kFourMean}, {kAcrossPair, kColumnPair, kFourMean}},
     /* type 3 */ {{kCornerMean, kCentre, kCornerMean}, {kCentre, kCornerMean, kCornerMean}},
 };
+
+// The shift from the pixel's squared radius r2, its square root and its signed distance
+// along the step's axis: gain = a + c * r2 / 16 / 256 + b * root / 256, then gain * distance / 256
+// held at +-64 vertically and +-80 horizontally.
+int32_t shiftFromTerms(const CacCoefficients& k, int32_t r2, int32_t root, int32_t signedDistance, CacAxis axis) {
+    const int32_t gain = k.a + ((k.c * (r2 >> 4)) >> 8) + ((k.b * root) >> 8);
+    const int32_t t = (gain * signedDistance) >> 8;
+    if (axis == CacAxis::kVertical) return t > 64 ? 192 : (t < -64 ? 64 : t + 128);
+    return t > 80 ? 208 : (t < -80 ? 48 : t + 128);
+}
 
 }  // namespace
 
@@ -153,73 +117,178 @@ int32_t cacShift(const CacConfig& config, int x, int y, CacColour colour, CacAxi
     const int32_t u = normalisedDistance(std::abs(x - config.x0), config.xFactor, config.xShift);
     const int32_t v = normalisedDistance(std::abs(y - config.y0), config.yFactor, config.yShift);
     const int32_t r2 = (((u * u) >> 4) + ((v * v) >> 4)) & 0xFFF;
-    const CacCoefficients& k = colour == CacColour::kRed ? config.red : config.blue;
-    const int32_t gain = k.a + ((k.c * (r2 >> 4)) >> 8) + ((k.b * cacSquareRoot(r2)) >> 8);
-    if (axis == CacAxis::kVertical) {
-        const int32_t t = (gain * (y < config.y0 ? -v : v)) >> 8;
-        return t > 64 ? 192 : (t < -64 ? 64 : t + 128);
-    }
-    const int32_t t = (gain * (x < config.x0 ? -u : u)) >> 8;
-    return t > 80 ? 208 : (t < -80 ? 48 : t + 128);
+    const int32_t signedDistance = axis == CacAxis::kVertical ? (y < config.y0 ? -v : v) : (x < config.x0 ? -u : u);
+    return shiftFromTerms(colour == CacColour::kRed ? config.red : config.blue, r2, cacSquareRoot(r2), signedDistance,
+                          axis);
 }
 
-void cacVerticalStep(const CacConfig& config, int pattern, ConstPlane separationRed, ConstPlane separationBlue,
-                     Plane outRed, Plane outBlue) {
-    const std::vector<int> rows = mirrorTable(separationRed.height, 4);
-    for (int y = 0; y < separationRed.height; ++y) {
-        for (int x = 0; x < separationRed.width; ++x) {
-            const int type = colourType(pattern, x, y);
-            outRed.at(x, y) = holdsColour(type, CacColour::kRed)
-                                  ? verticalSample(config, separationRed, rows, x, y, type, CacColour::kRed)
-                                  : kCacPlaceholder;
-            outBlue.at(x, y) = holdsColour(type, CacColour::kBlue)
-                                   ? verticalSample(config, separationBlue, rows, x, y, type, CacColour::kBlue)
-                                   : kCacPlaceholder;
+CacRows::CacRows(const CacConfig& config, int pattern, int32_t demosaicThreshold, int width, int height)
+    : config_(config),
+      pattern_(pattern),
+      threshold_(demosaicThreshold),
+      width_(width),
+      height_(height),
+      rows_(mirrorTable(height, 4)),
+      columns_(mirrorTable(width, 5)),
+      root_(4096),
+      uSquared_(static_cast<std::size_t>(width)),
+      uSigned_(static_cast<std::size_t>(width)) {
+    for (int a = 0; a < 4096; ++a) root_[a] = static_cast<uint8_t>(cacSquareRoot(a));
+    for (std::vector<int32_t>& s : shift_) s.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const int32_t u = normalisedDistance(std::abs(x - config.x0), config.xFactor, config.xShift);
+        uSquared_[x] = (u * u) >> 4;
+        uSigned_[x] = x < config.x0 ? -u : u;
+    }
+}
+
+int32_t CacRows::shiftOf(int x, int y, CacColour colour, CacAxis axis) const {
+    return cacShift(config_, x, y, colour, axis);
+}
+
+void CacRows::rowShifts(int y, CacAxis axis) {
+    if (!config_.enable) {
+        for (std::vector<int32_t>& s : shift_) std::fill(s.begin(), s.end(), 128);
+        return;
+    }
+    const int32_t v = normalisedDistance(std::abs(y - config_.y0), config_.yFactor, config_.yShift);
+    const int32_t vSquared = (v * v) >> 4;
+    const int32_t vSigned = y < config_.y0 ? -v : v;
+    for (int k = 0; k < 2; ++k) {
+        const CacCoefficients& coefficients = k == 0 ? config_.red : config_.blue;
+        for (int x = 0; x < width_; ++x) {
+            const int32_t r2 = (uSquared_[x] + vSquared) & 0xFFF;
+            const int32_t distance = axis == CacAxis::kVertical ? vSigned : uSigned_[x];
+            shift_[k][x] = shiftFromTerms(coefficients, r2, root_[r2], distance, axis);
         }
     }
 }
 
-void cacHorizontalStep(const CacConfig& config, int pattern, int32_t demosaicThreshold, ConstPlane verticalRed,
-                       ConstPlane verticalBlue, ConstPlane separationGreen, ConstPlane gradientV,
-                       ConstPlane gradientH, Plane outRed, Plane outBlue) {
-    const int width = verticalRed.width;
-    const int height = verticalRed.height;
-    const std::vector<int> columns = mirrorTable(width, 5);
-    const bool flagsOn = demosaicThreshold < 255;
-    for (int y = 0; y < height; ++y) {
-        const int up = mirrorIndex(y - 1, height - 1);
-        const int down = mirrorIndex(y + 1, height - 1);
-        for (int x = 0; x < width; ++x) {
-            const int type = colourType(pattern, x, y);
-            const int left = columns[x + 4];
-            const int right = columns[x + 6];
+int32_t CacRows::separation(const int32_t* const (&rows)[9], int y, int k, int x, int planeType) const {
+    // The colour comes from the row's own index: in a frame of one row the mirrored rows
+    // do not keep the parity of their window position.
+    const int type = colourType(pattern_, x, rows_[y + k]);
+    const bool match = planeType == kRedSite || planeType == kBlueSite ? type == planeType : isGreenSite(type);
+    return match ? rows[k][x] : 0;
+}
 
-            const int32_t gv = (gradientV.at(x, y)) / 16;
-            const int32_t gh = (gradientH.at(x, y)) / 16;
-            const bool flagH = flagsOn && gh - gv > 2 * demosaicThreshold;
-            const bool flagV = flagsOn && gv - gh > 2 * demosaicThreshold;
-            const int flag = flagV ? 0 : (flagH ? 1 : 2);
+void CacRows::verticalRow(int y, const int32_t* const (&rows)[9], int32_t* red, int32_t* blue) {
+    rowShifts(y, CacAxis::kVertical);
+    int32_t* out[2] = {red, blue};
+    for (int x = 0; x < width_; ++x) {
+        const int type = colourType(pattern_, x, y);
+        const bool green = isGreenSite(type);
+        const int k = holdsColour(type, CacColour::kRed) ? 0 : 1;
+        out[1 - k][x] = kCacPlaceholder;  // no sample of the other colour in this column
 
-            const ConstPlane& g = separationGreen;
-            const int32_t n = g.at(x, up), s = g.at(x, down), w = g.at(left, y), e = g.at(right, y);
-            const int32_t columnPair = (n + s + 1) / 2;
-            const int32_t acrossPair = (w + e + 1) / 2;
-            auto reference = [&](GreenRef r) -> int32_t {
-                switch (r) {
-                    case kAcrossPair: return acrossPair;
-                    case kColumnPair: return columnPair;
-                    case kFourMean: return (columnPair + acrossPair + 1) / 2;
-                    case kCentre: return g.at(x, y);
-                    default: return (g.at(left, up) + g.at(right, up) + g.at(left, down) + g.at(right, down) + 2) / 4;
-                }
-            };
+        const Limits limits = verticalLimits(config_.verticalLimitMode, green);
+        int32_t h = fixp::clip(shift_[k][x], limits.low, limits.high);
+        if (green) h -= 16;  // half a same-colour step: the neighbours sit at odd distances
+        const int32_t o = -(green ? 1 : 0) - 2 * (h / 32);
+        const int i1 = fixp::clip(o + 12, 0, 8);
+        const int i2 = fixp::clip(o + 10, 0, 8);
+        const int planeType = k == 0 ? kRedSite : kBlueSite;
+        const int32_t s1 = separation(rows, y, i1, x, planeType);
+        const int32_t s2 = separation(rows, y, i2, x, planeType);
+        const int32_t frac = h & 31;
+        out[k][x] = (s2 * frac + 16 + s1 * (32 - frac)) >> 5;
+    }
+}
 
-            const bool redDirect = holdsColour(type, CacColour::kRed);
-            outRed.at(x, y) = horizontalSample(config, verticalRed, columns, x, y, redDirect, CacColour::kRed) -
-                              reference(kGreenRefTable[type][0][flag]) + kDifferenceOffset;
-            outBlue.at(x, y) = horizontalSample(config, verticalBlue, columns, x, y, !redDirect, CacColour::kBlue) -
-                               reference(kGreenRefTable[type][1][flag]) + kDifferenceOffset;
+void CacRows::horizontalRow(int y, const int32_t* const (&rows)[9], const int32_t* verticalRed,
+                            const int32_t* verticalBlue, const int32_t* gradientV, const int32_t* gradientH,
+                            int32_t* red, int32_t* blue) {
+    rowShifts(y, CacAxis::kHorizontal);
+    const bool flagsOn = threshold_ < 255;
+    const int32_t* vertical[2] = {verticalRed, verticalBlue};
+    int32_t* out[2] = {red, blue};
+    constexpr int kUp = 3, kRow = 4, kDown = 5;  // window rows y - 1, y, y + 1
+    for (int x = 0; x < width_; ++x) {
+        const int type = colourType(pattern_, x, y);
+        const int left = columns_[x + 4], right = columns_[x + 6];
+
+        const int32_t gv = gradientV[x] / 16, gh = gradientH[x] / 16;
+        const bool flagH = flagsOn && gh - gv > 2 * threshold_;
+        const bool flagV = flagsOn && gv - gh > 2 * threshold_;
+        const int flag = flagV ? 0 : (flagH ? 1 : 2);
+
+        // Green reference from the 3x3 of the separation image's green plane.
+        auto green = [&](int k, int column) { return separation(rows, y, k, column, kGreenInRedRow); };
+        const int32_t columnPair = (green(kUp, x) + green(kDown, x) + 1) / 2;
+        const int32_t acrossPair = (green(kRow, left) + green(kRow, right) + 1) / 2;
+        auto reference = [&](GreenRef r) -> int32_t {
+            switch (r) {
+                case kAcrossPair: return acrossPair;
+                case kColumnPair: return columnPair;
+                case kFourMean: return (columnPair + acrossPair + 1) / 2;
+                case kCentre: return green(kRow, x);
+                default:
+                    return (green(kUp, left) + green(kUp, right) + green(kDown, left) + green(kDown, right) + 2) / 4;
+            }
+        };
+
+        for (int k = 0; k < 2; ++k) {
+            const CacColour colour = k == 0 ? CacColour::kRed : CacColour::kBlue;
+            const bool direct = holdsColour(type, colour);
+            int32_t f;
+            if (direct)
+                f = shift_[k][x];
+            else if (x == 0)
+                f = width_ > 1 ? shift_[k][1] : shiftOf(1, y, colour, CacAxis::kHorizontal);
+            else if (x == width_ - 1)
+                f = shift_[k][width_ - 2];
+            else
+                f = (shift_[k][x - 1] + shift_[k][x + 1]) / 2;
+            const Limits limits = (config_.horizontalWide && !direct) ? Limits{48, 208} : Limits{64, 192};
+            int32_t h;
+            if (f > limits.high)
+                h = limits.high;
+            else if (f < limits.low)
+                h = limits.low;
+            else
+                h = direct ? f : f - 16;
+            const int32_t o = 2 * (h / 32) + (direct ? 0 : 1);
+            // Window columns x - 5 .. x + 5 sit at columns_[x .. x + 10].
+            const int i1 = fixp::clip(13 - o, 0, 10);
+            const int i2 = fixp::clip(11 - o, 0, 10);
+            const int32_t s1 = vertical[k][columns_[x + i1]];
+            const int32_t s2 = vertical[k][columns_[x + i2]];
+            const int32_t frac = h & 31;
+            const int32_t val = (s1 * (32 - frac) + s2 * frac) / 32;
+            out[k][x] = val - reference(kGreenRefTable[type][k][flag]) + kDifferenceOffset;
         }
+    }
+}
+
+namespace {
+
+// The nine mirrored rows around row y of a whole plane.
+void windowRows(ConstPlane plane, const std::vector<int>& rowTable, int y, const int32_t* (&rows)[9]) {
+    for (int k = 0; k < 9; ++k) rows[k] = plane.row(rowTable[y + k]);
+}
+
+}  // namespace
+
+void cacVerticalStep(const CacConfig& config, int pattern, ConstPlane mosaic, Plane outRed, Plane outBlue) {
+    CacRows steps(config, pattern, 255, mosaic.width, mosaic.height);
+    const std::vector<int> rowTable = mirrorTable(mosaic.height, 4);
+    const int32_t* rows[9];
+    for (int y = 0; y < mosaic.height; ++y) {
+        windowRows(mosaic, rowTable, y, rows);
+        steps.verticalRow(y, rows, outRed.row(y), outBlue.row(y));
+    }
+}
+
+void cacHorizontalStep(const CacConfig& config, int pattern, int32_t demosaicThreshold, ConstPlane mosaic,
+                       ConstPlane verticalRed, ConstPlane verticalBlue, ConstPlane gradientV, ConstPlane gradientH,
+                       Plane outRed, Plane outBlue) {
+    CacRows steps(config, pattern, demosaicThreshold, mosaic.width, mosaic.height);
+    const std::vector<int> rowTable = mirrorTable(mosaic.height, 4);
+    const int32_t* rows[9];
+    for (int y = 0; y < mosaic.height; ++y) {
+        windowRows(mosaic, rowTable, y, rows);
+        steps.horizontalRow(y, rows, verticalRed.row(y), verticalBlue.row(y), gradientV.row(y), gradientH.row(y),
+                            outRed.row(y), outBlue.row(y));
     }
 }
 

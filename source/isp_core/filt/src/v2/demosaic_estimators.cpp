@@ -3,6 +3,7 @@
 #include "isp_core/filt/src/v2/demosaic_estimators.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "vpp_core/fixed_point.h"
@@ -140,51 +141,73 @@ int32_t lineResponse(int32_t l0, int32_t l1, int32_t /*l2*/, int32_t l3, int32_t
     return std::min<int32_t>(std::abs(-2 * l0 - l1 + l3 + 2 * l4) >> 6, 255);
 }
 
-// Per direction E, N, W, S (in this order): far blue, far red, far green, line response.
-struct FarSide {
-    int32_t blue, red, green, response;
+enum Side : int { kSideE = 0, kSideN = 1, kSideW = 2, kSideS = 3 };
+
+// Far blue, red and green of one side.
+struct FarColours {
+    int32_t blue, red, green;
 };
 
-void farSidesRedBlue(const Window& p, int type, FarSide (&side)[4]) {
+// Line responses of the four sides (E, N, W, S) of a red or blue site.
+void lineResponsesRedBlue(const Window& p, int32_t (&response)[4]) {
     const int32_t N = p(-1, 0), S = p(1, 0), W = p(0, -1), E = p(0, 1);
-    // At a red site the diagonal pairs are blue and the straight ones red.
-    const int32_t pairE = (p(1, 3) + p(-1, 3)) / 2, pairN = (p(-3, 1) + p(-3, -1)) / 2;
-    const int32_t pairW = (p(1, -3) + p(-1, -3)) / 2, pairS = (p(3, 1) + p(3, -1)) / 2;
-    const int32_t pairs[4] = {pairE, pairN, pairW, pairS};
-    const int32_t straight[4] = {p(0, 4), p(-4, 0), p(0, -4), p(4, 0)};
-    const int32_t greens[4] = {mean3(p(1, 4), p(0, 3), p(-1, 4)), mean3(p(-3, 0), p(-4, 1), p(-4, -1)),
-                               mean3(p(1, -4), p(0, -3), p(-1, -4)), mean3(p(4, 1), p(4, -1), p(3, 0))};
-    const int32_t responses[4] = {
-        lineResponse((N + S) / 2, E, (p(-1, 2) + p(1, 2)) / 2, p(0, 3), (p(-1, 4) + p(1, 4)) / 2),
-        lineResponse((W + E) / 2, N, (p(-2, -1) + p(-2, 1)) / 2, p(-3, 0), (p(-4, -1) + p(-4, 1)) / 2),
-        lineResponse((N + S) / 2, W, (p(-1, -2) + p(1, -2)) / 2, p(0, -3), (p(-1, -4) + p(1, -4)) / 2),
-        lineResponse((W + E) / 2, S, (p(2, -1) + p(2, 1)) / 2, p(3, 0), (p(4, -1) + p(4, 1)) / 2),
-    };
-    const bool red = type == kRedSite;
-    for (int d = 0; d < 4; ++d)
-        side[d] = {red ? pairs[d] : straight[d], red ? straight[d] : pairs[d], greens[d], responses[d]};
+    response[kSideE] = lineResponse((N + S) / 2, E, (p(-1, 2) + p(1, 2)) / 2, p(0, 3), (p(-1, 4) + p(1, 4)) / 2);
+    response[kSideN] = lineResponse((W + E) / 2, N, (p(-2, -1) + p(-2, 1)) / 2, p(-3, 0), (p(-4, -1) + p(-4, 1)) / 2);
+    response[kSideW] = lineResponse((N + S) / 2, W, (p(-1, -2) + p(1, -2)) / 2, p(0, -3), (p(-1, -4) + p(1, -4)) / 2);
+    response[kSideS] = lineResponse((W + E) / 2, S, (p(2, -1) + p(2, 1)) / 2, p(3, 0), (p(4, -1) + p(4, 1)) / 2);
 }
 
-void farSidesGreen(const Window& p, int type, FarSide (&side)[4]) {
+void lineResponsesGreen(const Window& p, int32_t (&response)[4]) {
     const int32_t C = p(0, 0);
-    // Around a green of a red row, east and west at distance 3 are red, north and south blue.
-    const int32_t along[4] = {p(0, 3), p(-3, 0), p(0, -3), p(3, 0)};
-    const int32_t across[4] = {(p(1, 4) + p(-1, 4)) / 2, (p(-4, 1) + p(-4, -1)) / 2,
-                               (p(1, -4) + p(-1, -4)) / 2, (p(4, 1) + p(4, -1)) / 2};
-    const int32_t greens[4] = {mean3(p(1, 3), p(0, 4), p(-1, 3)), mean3(p(-3, 1), p(-3, -1), p(-4, 0)),
-                               mean3(p(1, -3), p(0, -4), p(-1, -3)), mean3(p(4, 0), p(3, 1), p(3, -1))};
-    const int32_t responses[4] = {
-        lineResponse(C, (p(-1, 1) + p(1, 1)) / 2, p(0, 2), (p(-1, 3) + p(1, 3)) / 2, p(0, 4)),
-        lineResponse(C, (p(-1, -1) + p(-1, 1)) / 2, p(-2, 0), (p(-3, -1) + p(-3, 1)) / 2, p(-4, 0)),
-        lineResponse(C, (p(-1, -1) + p(1, -1)) / 2, p(0, -2), (p(-1, -3) + p(1, -3)) / 2, p(0, -4)),
-        lineResponse(C, (p(1, -1) + p(1, 1)) / 2, p(2, 0), (p(3, -1) + p(3, 1)) / 2, p(4, 0)),
-    };
-    // Type 1: red along the row (E, W) and blue along the column (N, S); type 3 the reverse.
-    for (int d = 0; d < 4; ++d) {
-        const bool eastWest = (d == 0 || d == 2);
-        const bool redAlong = (type == kGreenInRedRow) == eastWest;
-        side[d] = {redAlong ? across[d] : along[d], redAlong ? along[d] : across[d], greens[d], responses[d]};
+    response[kSideE] = lineResponse(C, (p(-1, 1) + p(1, 1)) / 2, p(0, 2), (p(-1, 3) + p(1, 3)) / 2, p(0, 4));
+    response[kSideN] = lineResponse(C, (p(-1, -1) + p(-1, 1)) / 2, p(-2, 0), (p(-3, -1) + p(-3, 1)) / 2, p(-4, 0));
+    response[kSideW] = lineResponse(C, (p(-1, -1) + p(1, -1)) / 2, p(0, -2), (p(-1, -3) + p(1, -3)) / 2, p(0, -4));
+    response[kSideS] = lineResponse(C, (p(1, -1) + p(1, 1)) / 2, p(2, 0), (p(3, -1) + p(3, 1)) / 2, p(4, 0));
+}
+
+// Far colours of one side of a red or blue site: at a red site the diagonal pairs at
+// distance 3 are blue and the straight samples at distance 4 red; at a blue site the reverse.
+FarColours farColoursRedBlue(const Window& p, int type, int side) {
+    int32_t pair = 0, straight = 0, green = 0;
+    switch (side) {
+        case kSideE:
+            pair = (p(1, 3) + p(-1, 3)) / 2, straight = p(0, 4), green = mean3(p(1, 4), p(0, 3), p(-1, 4));
+            break;
+        case kSideN:
+            pair = (p(-3, 1) + p(-3, -1)) / 2, straight = p(-4, 0), green = mean3(p(-3, 0), p(-4, 1), p(-4, -1));
+            break;
+        case kSideW:
+            pair = (p(1, -3) + p(-1, -3)) / 2, straight = p(0, -4), green = mean3(p(1, -4), p(0, -3), p(-1, -4));
+            break;
+        default:
+            pair = (p(3, 1) + p(3, -1)) / 2, straight = p(4, 0), green = mean3(p(4, 1), p(4, -1), p(3, 0));
+            break;
     }
+    return type == kRedSite ? FarColours{pair, straight, green} : FarColours{straight, pair, green};
+}
+
+// Far colours of one side of a green site: the sample at distance 3 along the side and the
+// pair at distance 4 across it. Around a green of a red row red lies along the row (E, W)
+// and blue along the column (N, S); around a green of a blue row the reverse.
+FarColours farColoursGreen(const Window& p, int type, int side) {
+    int32_t along = 0, across = 0, green = 0;
+    switch (side) {
+        case kSideE:
+            along = p(0, 3), across = (p(1, 4) + p(-1, 4)) / 2, green = mean3(p(1, 3), p(0, 4), p(-1, 3));
+            break;
+        case kSideN:
+            along = p(-3, 0), across = (p(-4, 1) + p(-4, -1)) / 2, green = mean3(p(-3, 1), p(-3, -1), p(-4, 0));
+            break;
+        case kSideW:
+            along = p(0, -3), across = (p(1, -4) + p(-1, -4)) / 2, green = mean3(p(1, -3), p(0, -4), p(-1, -3));
+            break;
+        default:
+            along = p(3, 0), across = (p(4, 1) + p(4, -1)) / 2, green = mean3(p(4, 0), p(3, 1), p(3, -1));
+            break;
+    }
+    const bool eastWest = side == kSideE || side == kSideW;
+    const bool redAlong = (type == kGreenInRedRow) == eastWest;
+    return redAlong ? FarColours{across, along, green} : FarColours{along, across, green};
 }
 
 }  // namespace
@@ -254,10 +277,17 @@ int32_t directionThreshold(int32_t crossAverage, int32_t thrMin, int32_t thrMax)
 }
 
 int32_t decideGreen(const Directional& gradient, const Directional& estimate) {
-    Directional sorted = gradient;
-    std::sort(sorted.begin(), sorted.end());
-    const int32_t best = sorted[0];
-    const int32_t second = sorted[1];
+    // The two smallest of the eight, as a sort would give them: second == best when the
+    // minimum occurs more than once.
+    int32_t best = gradient[0], second = INT32_MAX;
+    for (int k = 1; k < 8; ++k) {
+        if (gradient[k] < best) {
+            second = best;
+            best = gradient[k];
+        } else if (gradient[k] < second) {
+            second = gradient[k];
+        }
+    }
     if (best == second) {
         const EstimateSum s = estimatesAt(gradient, estimate, best);
         return meanOfEstimates(s.sum, s.count);
@@ -363,6 +393,10 @@ MoireAlternative moireInterpolation(const Window& p, int type, const Ramp& edge)
             break;
         default: {
             out.green = (wl * l18 + vw * centre) >> 8;
+            // quirk: Q2 carries the colour of the neighbours along the interpolation and Q1
+            // that of the neighbours across it, yet each goes to the other colour (around a
+            // green of a red row, vertically, Q2 comes from the blue N and S and becomes R - G).
+            // Kept as the hardware assigns them.
             const bool blueTakesQ1 = (type == kGreenInRedRow) == vertical;
             out.blueMinusGreen = (blueTakesQ1 ? q1 : q2) + kDifferenceOffset;
             out.redMinusGreen = (blueTakesQ1 ? q2 : q1) + kDifferenceOffset;
@@ -374,43 +408,44 @@ MoireAlternative moireInterpolation(const Window& p, int type, const Ramp& edge)
 
 DepurpleCandidate depurpleCandidates(const Window& p, int type, int32_t satShrink) {
     const int32_t C = p(0, 0), N = p(-1, 0), S = p(1, 0), W = p(0, -1), E = p(0, 1);
+    const bool green = isGreenSite(type);
     int32_t xBlue, xRed;
-    FarSide side[4];
-    if (isGreenSite(type)) {
+    int32_t response[4];
+    if (green) {
         const int32_t a = ((p(-1, -1) + p(-1, 1) + C + p(1, -1) + p(1, 1)) * 205 + 512) >> 10;
         const int32_t vertical = (N + S) / 2 - a;
         const int32_t horizontal = (W + E) / 2 - a;
         xBlue = type == kGreenInRedRow ? vertical : horizontal;
         xRed = type == kGreenInRedRow ? horizontal : vertical;
-        farSidesGreen(p, type, side);
+        lineResponsesGreen(p, response);
     } else {
         const int32_t a = (N + S + E + W) / 4;
         const int32_t diagonal = (p(-1, -1) + p(-1, 1) + p(1, -1) + p(1, 1)) / 4;
         xBlue = (type == kRedSite ? diagonal : C) - a;
         xRed = (type == kRedSite ? C : diagonal) - a;
-        farSidesRedBlue(p, type, side);
+        lineResponsesRedBlue(p, response);
     }
     // Steepest line, ties to the earlier of E, N (>=) and W, S (>); the candidates
     // come from the opposite side.
-    enum { kE = 0, kN = 1, kW = 2, kS = 3 };
-    int32_t response = side[kE].response;
-    int from = kW;
-    if (side[kN].response >= response) {
-        response = side[kN].response;
-        from = kS;
+    int32_t steepest = response[kSideE];
+    int from = kSideW;
+    if (response[kSideN] >= steepest) {
+        steepest = response[kSideN];
+        from = kSideS;
     }
-    if (side[kW].response > response) {
-        response = side[kW].response;
-        from = kE;
+    if (response[kSideW] > steepest) {
+        steepest = response[kSideW];
+        from = kSideE;
     }
-    if (side[kS].response > response) {
-        response = side[kS].response;
-        from = kN;
+    if (response[kSideS] > steepest) {
+        steepest = response[kSideS];
+        from = kSideN;
     }
+    const FarColours far = green ? farColoursGreen(p, type, from) : farColoursRedBlue(p, type, from);
     DepurpleCandidate out;
-    out.purple = response;
-    out.blueMinusGreen = limitCandidate(side[from].blue - side[from].green, xBlue, satShrink) + kDifferenceOffset;
-    out.redMinusGreen = limitCandidate(side[from].red - side[from].green, xRed, satShrink) + kDifferenceOffset;
+    out.purple = steepest;
+    out.blueMinusGreen = limitCandidate(far.blue - far.green, xBlue, satShrink) + kDifferenceOffset;
+    out.redMinusGreen = limitCandidate(far.red - far.green, xRed, satShrink) + kDifferenceOffset;
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "isp_core/filt/src/v2/chromatic_aberration.h"
@@ -12,46 +13,89 @@
 namespace dmsc {
 namespace {
 
-// A frame-sized plane of 32-bit samples owned by one demosaic call.
-class WorkPlane {
+// The 12-bit mosaic as a band of rows, padded by 4 mirrored samples on every side: logical
+// row r (-4 .. height + 3) holds the mirrored row's samples. The band slides down the
+// frame, so only a few dozen rows are ever held.
+class MosaicBand {
 public:
-    WorkPlane(int width, int height)
-        : width_(width), height_(height), samples_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
-    int32_t* row(int y) { return samples_.data() + static_cast<std::ptrdiff_t>(y) * width_; }
-    const int32_t* row(int y) const { return samples_.data() + static_cast<std::ptrdiff_t>(y) * width_; }
-    Plane edit() { return {samples_.data(), width_, height_, width_}; }
-    ConstPlane view() const { return {samples_.data(), width_, height_, width_}; }
+    static constexpr int kPad = 4;
+    static constexpr int kCapacity = 64;  // rows held; the passes need 11 at a time
+
+    explicit MosaicBand(const Mosaic& mosaic)
+        : mosaic_(mosaic),
+          stride_(static_cast<std::ptrdiff_t>(mosaic.samples.width) + 2 * kPad),
+          columns_(mirrorTable(mosaic.samples.width, kPad)),
+          samples_(static_cast<std::size_t>(stride_) * kCapacity) {}
+
+    // Makes logical rows first..last available; `first` never decreases between calls.
+    void hold(int first, int last) {
+        if (last - base_ >= kCapacity) {
+            const int keep = std::max(first, base_);
+            std::memmove(samples_.data(), slot(keep), static_cast<std::size_t>(end_ - keep) * stride_ * sizeof(int32_t));
+            base_ = keep;
+        }
+        for (; end_ <= last; ++end_) fill(end_);
+    }
+    // Column 0 of logical row r.
+    const int32_t* row(int r) const { return slot(r) + kPad; }
+    Window window(int x, int y) const { return {row(y) + x, stride_}; }
 
 private:
-    int width_, height_;
+    int32_t* slot(int r) { return samples_.data() + static_cast<std::ptrdiff_t>(r - base_) * stride_; }
+    const int32_t* slot(int r) const { return samples_.data() + static_cast<std::ptrdiff_t>(r - base_) * stride_; }
+
+    void fill(int r) {
+        const int32_t* in = mosaic_.samples.row(mirrorIndex(r, mosaic_.samples.height - 1));
+        int32_t* out = slot(r);
+        const int bits = mosaic_.bits;
+        for (std::ptrdiff_t i = 0; i < stride_; ++i) {
+            const int32_t v = in[columns_[i]];
+            // Brought to 12 bits and held in the 12-bit range the sample path carries.
+            const int32_t s = bits >= 12 ? v >> (bits - 12) : fixp::shiftLeft(v, static_cast<unsigned>(12 - bits));
+            out[i] = fixp::clip<int32_t>(s, 0, kMaxSample);
+        }
+    }
+
+    Mosaic mosaic_;
+    std::ptrdiff_t stride_;
+    std::vector<int> columns_;
+    std::vector<int32_t> samples_;
+    int base_ = -kPad;  // logical row in slot 0
+    int end_ = -kPad;   // one past the last filled logical row
+};
+
+// Rows of the first pass that the later steps read: a 5-row ring, row r in slot r % 5.
+// The second pass reads the green of rows y - 2 .. y + 2; every mirrored row index of that
+// range lies in the same range, so five rows always suffice.
+class FirstPassRows {
+public:
+    static constexpr int kDepth = 5;
+    enum Field : int {
+        kGreen,           // first-pass green G1, 0..4095
+        kActivity,        // 0..2047
+        kGradientV,       // (g2 + g6) / 2
+        kGradientH,       // (g0 + g4) / 2
+        kDemoireWeight,   // c
+        kAltRed,          // moire alternative R - G + 4096
+        kAltBlue,         // moire alternative B - G + 4096
+        kPurple,          // purple measure 0..255
+        kPurpleRed,       // depurple candidate R - G + 4096
+        kPurpleBlue,      // depurple candidate B - G + 4096
+        kFieldCount
+    };
+    explicit FirstPassRows(int width)
+        : width_(width), samples_(static_cast<std::size_t>(width) * kDepth * kFieldCount) {}
+    int32_t* row(Field field, int y) {
+        return samples_.data() + (static_cast<std::size_t>(field) * kDepth + static_cast<std::size_t>(y % kDepth)) *
+                                     static_cast<std::size_t>(width_);
+    }
+
+private:
+    int width_;
     std::vector<int32_t> samples_;
 };
 
-// What the first pass leaves for the later steps, per pixel.
-struct FirstPassPlanes {
-    FirstPassPlanes(int w, int h)
-        : green(w, h), activity(w, h), gradientV(w, h), gradientH(w, h), demoireWeight(w, h), altRed(w, h),
-          altBlue(w, h), purple(w, h), purpleBlue(w, h), purpleRed(w, h) {}
-    WorkPlane green;                  // first-pass green G1, 0..4095
-    WorkPlane activity;               // 0..2047
-    WorkPlane gradientV, gradientH;   // (g2 + g6) / 2 and (g0 + g4) / 2
-    WorkPlane demoireWeight;          // c
-    WorkPlane altRed, altBlue;        // moire alternatives R - G, B - G (+ 4096)
-    WorkPlane purple;                 // purple measure 0..255
-    WorkPlane purpleBlue, purpleRed;  // depurple candidates B - G, R - G (+ 4096)
-};
-
-// The separation image: each sample in the plane of its own colour, 0 in the others.
-void separate(int pattern, ConstPlane mosaic, WorkPlane& red, WorkPlane& green, WorkPlane& blue) {
-    for (int y = 0; y < mosaic.height; ++y) {
-        int32_t* planes[4] = {red.row(y), green.row(y), blue.row(y), green.row(y)};  // by colour type
-        int32_t* all[3] = {red.row(y), green.row(y), blue.row(y)};
-        for (int x = 0; x < mosaic.width; ++x) {
-            for (int32_t* p : all) p[x] = 0;
-            planes[colourType(pattern, x, y)][x] = mosaic.at(x, y);
-        }
-    }
-}
+constexpr MoireAlternative kNoAlternative{0, kDifferenceOffset, kDifferenceOffset};
 
 int32_t greenAt(const Window& p, int type, const Directional& g, int32_t cross, int32_t threshold) {
     if (isGreenSite(type)) return p(0, 0);
@@ -60,46 +104,52 @@ int32_t greenAt(const Window& p, int type, const Directional& g, int32_t cross, 
     return pairMax >= threshold ? decideGreen(g, greenEstimates(p)) : cross;
 }
 
-void firstPass(const FiltConfig& c, ConstPlane mosaic, FirstPassPlanes& out, DemosaicTrace* trace) {
-    const PaddedPlane raw(mosaic, 4, Border::kMirror);
-    for (int y = 0; y < mosaic.height; ++y) {
-        int32_t* green = out.green.row(y);
-        for (int x = 0; x < mosaic.width; ++x) {
-            const int type = colourType(c.bayerPattern, x, y);
-            const Window p = raw.window(x, y);
-            const int32_t cross = crossAverage(p, type);
-            const Directional g = gradients(p, type);
-            const int32_t measure = demoireMeasure(p, type, c.demoireAreaThr);
-            const DepurpleCandidate purple = depurpleCandidates(p, type, c.depurpleSatShrink);
-            const int32_t threshold = directionThreshold(cross, c.dirThrMin, c.dirThrMax);
-            const int32_t weight = c.demoireEnable ? rampWeight(c.demoire, measure) : 0;
-            const MoireAlternative alt = moireInterpolation(p, type, c.demoireEdge);
-            const int32_t g1 = greenAt(p, type, g, cross, threshold);
+void firstPassRow(const FiltConfig& c, const MosaicBand& raw, int width, int y, FirstPassRows& rows,
+                  DemosaicTrace* trace) {
+    using F = FirstPassRows;
+    int32_t* out[F::kFieldCount];
+    for (int f = 0; f < F::kFieldCount; ++f) out[f] = rows.row(static_cast<F::Field>(f), y);
+    for (int x = 0; x < width; ++x) {
+        const int type = colourType(c.bayerPattern, x, y);
+        const Window p = raw.window(x, y);
+        const int32_t cross = crossAverage(p, type);
+        const Directional g = gradients(p, type);
+        const int32_t measure = demoireMeasure(p, type, c.demoireAreaThr);
+        const DepurpleCandidate purple = depurpleCandidates(p, type, c.depurpleSatShrink);
+        const int32_t threshold = directionThreshold(cross, c.dirThrMin, c.dirThrMax);
+        const int32_t weight = c.demoireEnable ? rampWeight(c.demoire, measure) : 0;
+        // The alternative colours only count where the demoire weight is above 0 (here and
+        // in the green add, which weighs them by the same value).
+        const MoireAlternative alt = weight != 0 ? moireInterpolation(p, type, c.demoireEdge) : kNoAlternative;
+        const int32_t green = greenAt(p, type, g, cross, threshold);
 
-            // quirk: the decision may exceed 4095; only this mix clips it.
-            green[x] = fixp::clip<int32_t>(((256 - weight) * g1 + weight * alt.green) >> 8, 0, kMaxSample);
-            out.activity.row(y)[x] = activity(p, type);
-            out.gradientV.row(y)[x] = (g[kNorth] + g[kSouth]) / 2;
-            out.gradientH.row(y)[x] = (g[kEast] + g[kWest]) / 2;
-            out.demoireWeight.row(y)[x] = weight;
-            out.altRed.row(y)[x] = alt.redMinusGreen;
-            out.altBlue.row(y)[x] = alt.blueMinusGreen;
-            out.purple.row(y)[x] = purple.purple;
-            out.purpleBlue.row(y)[x] = purple.blueMinusGreen;
-            out.purpleRed.row(y)[x] = purple.redMinusGreen;
-            if (trace != nullptr) trace->pixel(measure, g[kEast]);
-        }
+        // quirk: the decision may exceed 4095; only this mix clips it.
+        out[F::kGreen][x] = fixp::clip<int32_t>(((256 - weight) * green + weight * alt.green) >> 8, 0, kMaxSample);
+        out[F::kActivity][x] = activity(p, type);
+        out[F::kGradientV][x] = (g[kNorth] + g[kSouth]) / 2;
+        out[F::kGradientH][x] = (g[kEast] + g[kWest]) / 2;
+        out[F::kDemoireWeight][x] = weight;
+        out[F::kAltRed][x] = alt.redMinusGreen;
+        out[F::kAltBlue][x] = alt.blueMinusGreen;
+        out[F::kPurple][x] = purple.purple;
+        out[F::kPurpleRed][x] = purple.redMinusGreen;
+        out[F::kPurpleBlue][x] = purple.blueMinusGreen;
+        if (trace != nullptr) trace->pixel(measure, g[kEast]);
     }
 }
 
-// Skin-tone test on the clamped raw window R9 and the first-pass green Gc.
-bool isSkin(const FiltConfig& c, const Window& r, int type, int32_t gc) {
+// Skin-tone test on the raw samples around (x, y), borders clamped (not mirrored), and
+// the first-pass green Gc.
+bool isSkin(const FiltConfig& c, const MosaicBand& mosaic, int width, int height, int x, int y, int32_t gc) {
+    const int xs[3] = {clampIndex(x - 1, width - 1), x, clampIndex(x + 1, width - 1)};
+    const int ys[3] = {clampIndex(y - 1, height - 1), y, clampIndex(y + 1, height - 1)};
+    auto r = [&](int dy, int dx) { return mosaic.row(ys[dy + 1])[xs[dx + 1]]; };
     const int32_t centre = r(0, 0);
     const int32_t diagonal = (r(-1, -1) + r(-1, 1) + r(1, -1) + r(1, 1)) / 4;
     const int32_t vertical = (r(-1, 0) + r(1, 0)) / 2;
     const int32_t horizontal = (r(0, -1) + r(0, 1)) / 2;
     int32_t blue = 0, red = 0;
-    switch (type) {
+    switch (colourType(c.bayerPattern, x, y)) {
         case kRedSite: blue = diagonal; red = centre; break;
         case kBlueSite: blue = centre; red = diagonal; break;
         case kGreenInRedRow: blue = vertical; red = horizontal; break;
@@ -111,26 +161,33 @@ bool isSkin(const FiltConfig& c, const Window& r, int type, int32_t gc) {
            c.skinYMin < gc && gc < c.skinYMax;
 }
 
-// Sharpen, denoise and skin protection of the first-pass green; returns 0..4095 per pixel.
-void secondPass(const FiltConfig& c, ConstPlane mosaic, const FirstPassPlanes& first, WorkPlane& sharpened) {
-    const PaddedPlane green(first.green.view(), 2, Border::kMirror);
-    const PaddedPlane raw(mosaic, 1, Border::kClamp);  // only the 3x3 centre of R9 is read
+// Sharpen, denoise and skin protection of the first-pass green of row y: 0..4095.
+// `columns` is the mirror table of the row with a padding of 2.
+void secondPassRow(const FiltConfig& c, const MosaicBand& mosaic, int width, int height,
+                   const std::vector<int>& columns, int y, FirstPassRows& rows, int32_t* sharpened) {
+    using F = FirstPassRows;
+    const int lastY = height - 1;
+    const int32_t* green[5];
+    for (int k = 0; k < 5; ++k) green[k] = rows.row(F::kGreen, mirrorIndex(y - 2 + k, lastY));
+    const int32_t* activityRow = rows.row(F::kActivity, y);
+    const int32_t* gradientV = rows.row(F::kGradientV, y);
+    const int32_t* gradientH = rows.row(F::kGradientH, y);
     const uint32_t keep = static_cast<uint32_t>(32 - c.denoiseStrength);
     const uint32_t mix = static_cast<uint32_t>(c.denoiseStrength);
-    for (int y = 0; y < mosaic.height; ++y) {
-        int32_t* out = sharpened.row(y);
-        for (int x = 0; x < mosaic.width; ++x) {
-            const Window q = green.window(x, y);
-            const int32_t gc = q(0, 0);
-            const Sharpening s =
-                sharpen(q, first.activity.row(y)[x], first.gradientV.row(y)[x], first.gradientH.row(y)[x], c);
-            const bool skin = c.skinEnable && isSkin(c, raw.window(x, y), colourType(c.bayerPattern, x, y), gc);
-            // Denoise mix modulo 2^32, shifted logically: a strength above 32 wraps to a
-            // large positive value that the clip below takes to 4095.
-            int32_t v = static_cast<int32_t>((keep * static_cast<uint32_t>(gc) + mix * static_cast<uint32_t>(s.mean5)) >> 5);
-            if (c.sharpenEnable && !skin) v += s.value;
-            out[x] = fixp::clip<int32_t>(v, 0, kMaxSample);
-        }
+    int32_t q[25];
+    for (int x = 0; x < width; ++x) {
+        // The 5x5 window of G1 with mirrored borders, copied.
+        for (int r = 0; r < 5; ++r)
+            for (int k = 0; k < 5; ++k) q[r * 5 + k] = green[r][columns[x + k]];
+        const Window window{q + 12, 5};
+        const int32_t gc = q[12];
+        const Sharpening s = sharpen(window, activityRow[x], gradientV[x], gradientH[x], c);
+        const bool skin = c.skinEnable && isSkin(c, mosaic, width, height, x, y, gc);
+        // Denoise mix modulo 2^32, shifted logically: a strength above 32 wraps to a
+        // large positive value that the clip below takes to 4095.
+        int32_t v = static_cast<int32_t>((keep * static_cast<uint32_t>(gc) + mix * static_cast<uint32_t>(s.mean5)) >> 5);
+        if (c.sharpenEnable && !skin) v += s.value;
+        sharpened[x] = fixp::clip<int32_t>(v, 0, kMaxSample);
     }
 }
 
@@ -141,61 +198,88 @@ int32_t purpleWeight(int32_t p, int32_t d) {
     return (p - d + 8) * 16;
 }
 
-void greenAdd(const FiltConfig& c, const FirstPassPlanes& first, const WorkPlane& sharpened,
-              const WorkPlane& cacRed, const WorkPlane& cacBlue, const RgbPlanes& out) {
-    const int32_t satKeep = 32 - c.demoireSatShrink;
-    for (int y = 0; y < out.red.height; ++y) {
-        for (int x = 0; x < out.red.width; ++x) {
-            const int32_t gs = sharpened.row(y)[x];
-            const int32_t e = first.demoireWeight.row(y)[x];
-            const int32_t altRed = first.altRed.row(y)[x] - kDifferenceOffset;
-            const int32_t altBlue = first.altBlue.row(y)[x] - kDifferenceOffset;
-            int32_t er = ((cacRed.row(y)[x] - kDifferenceOffset) * (256 - e) + ((altRed * satKeep) >> 5) * e) >> 8;
-            int32_t eb = ((cacBlue.row(y)[x] - kDifferenceOffset) * (256 - e) + ((altBlue * satKeep) >> 5) * e) >> 8;
-            if (c.depurpleEnable) {
-                const int32_t w = purpleWeight(first.purple.row(y)[x], c.depurpleThr);
-                if (c.depurpleMode & 1) er = (w * (first.purpleRed.row(y)[x] - kDifferenceOffset) + (256 - w) * er) / 256;
-                if (c.depurpleMode & 2)
-                    eb = ((256 - w) * eb + w * (first.purpleBlue.row(y)[x] - kDifferenceOffset)) / 256;
-            }
-            // 12-bit results to the 16-bit output: << (16 - 12).
-            out.red.at(x, y) = fixp::clip<int32_t>(gs + er, 0, kMaxSample) << 4;
-            out.green.at(x, y) = gs << 4;
-            out.blue.at(x, y) = fixp::clip<int32_t>(gs + eb, 0, kMaxSample) << 4;
-        }
+void greenAddRow(const FiltConfig& c, int y, FirstPassRows& rows, const int32_t* sharpened, const int32_t* cacRed,
+                 const int32_t* cacBlue, const RgbPlanes& out) {
+    using F = FirstPassRows;
+    const int32_t* weight = rows.row(F::kDemoireWeight, y);
+    const int32_t* altRed = rows.row(F::kAltRed, y);
+    const int32_t* altBlue = rows.row(F::kAltBlue, y);
+    const int32_t* purple = rows.row(F::kPurple, y);
+    const int32_t* purpleRed = rows.row(F::kPurpleRed, y);
+    const int32_t* purpleBlue = rows.row(F::kPurpleBlue, y);
+    int32_t* outRed = out.red.row(y);
+    int32_t* outGreen = out.green.row(y);
+    int32_t* outBlue = out.blue.row(y);
+    for (int x = 0; x < out.red.width; ++x) {
+        const Rgb rgb = greenAddPixel(c, {sharpened[x], weight[x], cacRed[x], cacBlue[x], altRed[x], altBlue[x],
+                                          purple[x], purpleRed[x], purpleBlue[x]});
+        // 12-bit results to the 16-bit output: << (16 - 12).
+        outRed[x] = rgb.red << 4;
+        outGreen[x] = rgb.green << 4;
+        outBlue[x] = rgb.blue << 4;
     }
 }
 
 }  // namespace
 
-void demosaicFrame(const FiltConfig& config, const CacConfig& cac, ConstPlane mosaic, const RgbPlanes& out,
+Rgb greenAddPixel(const FiltConfig& c, const GreenAddInputs& in) {
+    const int32_t e = in.demoireWeight;
+    const int32_t satKeep = 32 - c.demoireSatShrink;
+    int32_t er = ((in.cacRed - kDifferenceOffset) * (256 - e) + (((in.altRed - kDifferenceOffset) * satKeep) >> 5) * e) >> 8;
+    int32_t eb =
+        ((in.cacBlue - kDifferenceOffset) * (256 - e) + (((in.altBlue - kDifferenceOffset) * satKeep) >> 5) * e) >> 8;
+    if (c.depurpleEnable) {
+        const int32_t w = purpleWeight(in.purple, c.depurpleThr);
+        // Division truncating toward zero.
+        if (c.depurpleMode & 1) er = (w * (in.purpleRed - kDifferenceOffset) + (256 - w) * er) / 256;
+        if (c.depurpleMode & 2) eb = ((256 - w) * eb + w * (in.purpleBlue - kDifferenceOffset)) / 256;
+    }
+    const int32_t gs = in.sharpenedGreen;
+    return {fixp::clip<int32_t>(gs + er, 0, kMaxSample), fixp::clip<int32_t>(gs, 0, kMaxSample),
+            fixp::clip<int32_t>(gs + eb, 0, kMaxSample)};
+}
+
+void demosaicFrame(const FiltConfig& config, const CacConfig& cac, const Mosaic& mosaic, const RgbPlanes& out,
                    DemosaicTrace* trace, const StepAnnouncer& announce) {
     auto step = [&announce](const char* name) {
         if (announce) announce(name);
     };
-    const int w = mosaic.width, h = mosaic.height;
+    const int width = mosaic.samples.width, height = mosaic.samples.height;
+    // The separation image is read straight from the mosaic (other colours as 0).
     step("separation");
-    WorkPlane sepRed(w, h), sepGreen(w, h), sepBlue(w, h);
-    separate(config.bayerPattern, mosaic, sepRed, sepGreen, sepBlue);
-    if (trace != nullptr) trace->begin(w, h);
-
-    FirstPassPlanes first(w, h);
-    firstPass(config, mosaic, first, trace);
-    if (trace != nullptr) trace->end();
-
-    WorkPlane sharpened(w, h);
-    secondPass(config, mosaic, first, sharpened);
-
+    if (trace != nullptr) trace->begin(width, height);
     step("vertical chromatic aberration correction");
-    WorkPlane verticalRed(w, h), verticalBlue(w, h);
-    cacVerticalStep(cac, config.bayerPattern, sepRed.view(), sepBlue.view(), verticalRed.edit(), verticalBlue.edit());
     step("horizontal chromatic aberration correction");
-    WorkPlane cacRed(w, h), cacBlue(w, h);
-    cacHorizontalStep(cac, config.bayerPattern, config.demosaicThreshold, verticalRed.view(), verticalBlue.view(),
-                      sepGreen.view(), first.gradientV.view(), first.gradientH.view(), cacRed.edit(), cacBlue.edit());
-
     step("green add");
-    greenAdd(config, first, sharpened, cacRed, cacBlue, out);
+
+    // The passes run row by row, the first pass two rows ahead of the others, so every
+    // intermediate image lives in a few rows. Each value is the one the whole-frame order
+    // gives; the debug values still come out in first-pass order.
+    MosaicBand band(mosaic);
+    FirstPassRows first(width);
+    CacRows cacRows(cac, config.bayerPattern, config.demosaicThreshold, width, height);
+    const std::vector<int> greenColumns = mirrorTable(width, 2);
+    std::vector<int32_t> line(static_cast<std::size_t>(width) * 5);
+    int32_t* sharpened = line.data();
+    int32_t* verticalRed = sharpened + width;
+    int32_t* verticalBlue = verticalRed + width;
+    int32_t* cacRed = verticalBlue + width;
+    int32_t* cacBlue = cacRed + width;
+    int firstDone = 0;
+    for (int y = 0; y < height; ++y) {
+        // Rows y - 4 .. y + 4 for the CAC steps, up to y + 6 for the first pass of row y + 2.
+        band.hold(y - 4, y + 6);
+        for (; firstDone <= std::min(y + 2, height - 1); ++firstDone)
+            firstPassRow(config, band, width, firstDone, first, trace);
+        secondPassRow(config, band, width, height, greenColumns, y, first, sharpened);
+        const int32_t* rows[9];
+        for (int k = 0; k < 9; ++k) rows[k] = band.row(y - 4 + k);
+        cacRows.verticalRow(y, rows, verticalRed, verticalBlue);
+        cacRows.horizontalRow(y, rows, verticalRed, verticalBlue, first.row(FirstPassRows::kGradientV, y),
+                              first.row(FirstPassRows::kGradientH, y), cacRed, cacBlue);
+        greenAddRow(config, y, first, sharpened, cacRed, cacBlue, out);
+    }
+    if (trace != nullptr) trace->end();
 }
 
 }  // namespace dmsc

@@ -1,15 +1,7 @@
 // Demosaic filter v2.2: colour types, border rules and padded window copies.
 #include "isp_core/filt/src/v2/demosaic_window.h"
 
-#include "isp_core/common/bayer.h"
-
 namespace dmsc {
-
-int colourType(int pattern, int x, int y) {
-    // Bayer position (R, green on red rows, green on blue rows, B) to the filter's type.
-    static constexpr int kTypeOfPosition[4] = {kRedSite, kGreenInRedRow, kGreenInBlueRow, kBlueSite};
-    return kTypeOfPosition[bayer::colourAt(pattern & 3, x & 1, y & 1)];
-}
 
 int mirrorIndex(int index, int last) {
     if (last <= 0) return 0;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "isp_core/common/bayer.h"
+
 namespace dmsc {
 
 // Colour type of a pixel: the filter's own numbering, not the Bayer position code.
@@ -14,7 +16,11 @@ enum ColourType : int { kRedSite = 0, kGreenInRedRow = 1, kBlueSite = 2, kGreenI
 // Colour type of pixel (x, y) for the filter's Bayer pattern 0..3. Only the parities of
 // x and y matter, so a coordinate outside the image (brought inside with its parity
 // kept) gives the type of its own parity; negative coordinates work as they are.
-int colourType(int pattern, int x, int y);
+inline int colourType(int pattern, int x, int y) {
+    // Bayer position (R, green on red rows, green on blue rows, B) to the filter's type.
+    constexpr int kTypeOfPosition[4] = {kRedSite, kGreenInRedRow, kGreenInBlueRow, kBlueSite};
+    return kTypeOfPosition[bayer::colourAt(pattern & 3, x & 1, y & 1)];
+}
 
 constexpr bool isGreenSite(int type) { return type == kGreenInRedRow || type == kGreenInBlueRow; }
 
@@ -35,6 +41,7 @@ struct ConstPlane {
     int height = 0;
     std::ptrdiff_t stride = 0;
     int32_t at(int x, int y) const { return data[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+    const int32_t* row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
 };
 
 // Writable view of one plane of 32-bit samples.
@@ -44,6 +51,7 @@ struct Plane {
     int height = 0;
     std::ptrdiff_t stride = 0;
     int32_t& at(int x, int y) const { return data[static_cast<std::ptrdiff_t>(y) * stride + x]; }
+    int32_t* row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
     ConstPlane view() const { return {data, width, height, stride}; }
 };
 

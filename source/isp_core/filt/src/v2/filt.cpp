@@ -2,14 +2,11 @@
 // demosaic passes: register decode, format checks, 12-bit input, bypass and banners.
 #include "isp_core/filt/src/v2/filt.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "isp_core/filt/src/v2/chromatic_aberration.h"
-#include "isp_core/filt/src/v2/demosaic_estimators.h"
 #include "isp_core/filt/src/v2/demosaic_passes.h"
-#include "vpp_core/fixed_point.h"
 
 namespace algmod {
 namespace {
@@ -81,18 +78,9 @@ void Isp64Filt::compute(const Image& input, Image& output) {
             for (int x = 0; x < width; ++x)
                 out.red.at(x, y) = out.green.at(x, y) = out.blue.at(x, y) = *in.getPixel(x, y);
     } else {
-        // The raw buffer: samples brought to 12 bits (a depth below 12 is shifted up), held
-        // in the 12-bit range the hardware's sample path carries.
-        std::vector<int32_t> raw(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        for (int y = 0; y < height; ++y) {
-            const int32_t* row = in.getPixel(0, y);
-            for (int x = 0; x < width; ++x) {
-                const int32_t s = inputBits_ >= 12 ? row[x] >> (inputBits_ - 12) : fixp::shiftLeft(row[x], 12 - inputBits_);
-                raw[static_cast<std::size_t>(y) * width + x] = fixp::clip<int32_t>(s, 0, dmsc::kMaxSample);
-            }
-        }
+        const dmsc::Mosaic mosaic{{in.getPixel(0, 0), width, height, in.getStride()}, inputBits_};
         dmsc::DemosaicTrace* trace = debugFiles_ != nullptr && debugFiles_->pending() ? debugFiles_ : nullptr;
-        dmsc::demosaicFrame(config_, cac_, dmsc::ConstPlane{raw.data(), width, height, width}, out, trace,
+        dmsc::demosaicFrame(config_, cac_, mosaic, out, trace,
                             [this](const char* step) { logger.print(LOG_INFO, "%s", step); });
     }
     std::printf("\n\n-------------------------Demosaic v2.2 end--------------------------\n\n");
