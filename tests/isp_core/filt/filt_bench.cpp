@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
             *input->getPlane(0)->getPixel(x, y) = static_cast<int32_t>(v) << 4;
         }
 
-    const std::string scratch = "/tmp";
-    dmsc::FiltDebugFiles debugFiles(scratch);
+    dmsc::FiltDebugFiles debugFiles(".");
     double first = 0.0, rest = 0.0;
     for (int frame = 0; frame < frames; ++frame) {
         algmod::Isp64Filt stage("Filt", record.get());
