@@ -16,7 +16,9 @@
 
 namespace {
 
-void store(globalRegiVari& r, uint32_t address, uint32_t value) { storeRegister(r, address, static_cast<int32_t>(value)); }
+void store(globalRegiVari& r, uint32_t address, uint32_t value) {
+    storeRegister(r, address, static_cast<int32_t>(value));
+}
 
 // The [DEMOSAIC] defaults, with the chromatic-aberration correction on.
 void program(globalRegiVari& r, int width, int height) {
@@ -38,8 +40,9 @@ void program(globalRegiVari& r, int width, int height) {
     store(r, ISP_DMSC_SKIN_CR_THR, (2047u << 12) | 2047u);
     store(r, ISP_DMSC_SKIN_Y_THR, 4095u << 12);
     store(r, ISP_CAC_CTRL, 1u);
-    const uint32_t active[7] = {4u, (static_cast<uint32_t>(height / 2) << 16) | static_cast<uint32_t>(width / 2),
-                                (20u << 16) | 30u, (10u << 16) | 12u, (5u << 16) | 7u, (4u << 16) | 16u, (4u << 16) | 16u};
+    const uint32_t centre = (static_cast<uint32_t>(height / 2) << 16) | static_cast<uint32_t>(width / 2);
+    const uint32_t active[7] = {4u, centre, (20u << 16) | 30u, (10u << 16) | 12u, (5u << 16) | 7u, (4u << 16) | 16u,
+                                (4u << 16) | 16u};
     for (int k = 0; k < 7; ++k) r.cacActive[k] = static_cast<int32_t>(active[k]);
 }
 

@@ -210,6 +210,28 @@ TEST(FiltStage, RejectsFormatsItCannotTake) {
     }
 }
 
+TEST(FiltStage, InputLargerThanTheInitialisedFrameIsFatal) {
+    auto record = makeResetRegisterRecord();
+    programDemosaicDefaults(*record);
+    Isp64Filt stage("Filt", record.get());
+    stage.getLogger().setLevel(LOG_FATAL);
+    CountingModule counter("counter");
+    stage.connectOutput(&counter);
+    ImageInfo info = ImageInfo::frame(8, 8, P_COLOR_GRAY, 16, 16);
+    stage.init(info);
+    std::unique_ptr<Image> larger(Image::create(ImageInfo::frame(9, 8, P_COLOR_GRAY, 16, 16)));
+    std::string what;
+    testing::internal::CaptureStdout();
+    try {
+        stage.process(larger.get());
+    } catch (const XFatalError& e) {
+        what = e.what();
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(what.find("input of 9 x 8 does not match the output image of 8 x 8"), std::string::npos) << what;
+    EXPECT_EQ(counter.getCount(), 0);
+}
+
 TEST(FiltStage, BypassCopiesTheInputIntoAllThreePlanes) {
     FiltRun run(5, 3);
     store(*run.record, ISP_DMSC_CTRL, 1u);
@@ -325,12 +347,17 @@ TEST(FiltStage, FullDemoireWeightTakesTheAlternativeColours) {
 }
 
 TEST(FiltStage, DarkPixelWithNegativeSharpeningClipsToBlack) {
-    // A green site at 0 in a field of 2000: the sharpening value is negative and the
-    // signed sum clips to 0 (not to white).
-    FiltRun run(9, 9);
-    run.fill([](int x, int y) { return (x == 4 && y == 5) ? 0 : 2000 << 4; });  // pattern 0: (4, 5) is green
-    const Image& out = run.run();
-    EXPECT_EQ(at(out, ColorComponent::G, 4, 5), 0);
+    // A green site darker than its field of 2000 gets a negative sharpening value (a
+    // 1500 comes out darker still); at 0 the signed sum clips to 0, not to white.
+    for (int32_t hole : {1500, 0}) {
+        FiltRun run(9, 9);
+        run.fill([&](int x, int y) { return ((x == 4 && y == 5) ? hole : 2000) << 4; });  // (4, 5) is green
+        const int32_t g = at(run.run(), ColorComponent::G, 4, 5);
+        if (hole > 0)
+            EXPECT_LT(g, hole << 4);
+        else
+            EXPECT_EQ(g, 0);
+    }
 }
 
 TEST(FiltStage, SkinTonesAreNotSharpened) {

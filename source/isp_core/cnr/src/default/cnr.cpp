@@ -73,6 +73,11 @@ void Isp64Cnr::checkInputFormat(const ImageInfo& info) {
 }
 
 void Isp64Cnr::compute(const Image& input, Image& output) {
+    const ImageInfo& in = input.getInfo();
+    const ImageInfo& made = output.getInfo();
+    if (in.width != made.width || in.height != made.height)
+        logger.fatal("input of %d x %d does not match the output image of %d x %d", in.width, in.height, made.width,
+                     made.height);
     const ImageComponent& green = *input.getComponentG();
     // Work planes: the B and R planes turned into their colour differences.
     ImageComponent blue(*input.getComponentB());

@@ -31,7 +31,8 @@ public:
     void hold(int first, int last) {
         if (last - base_ >= kCapacity) {
             const int keep = std::max(first, base_);
-            std::memmove(samples_.data(), slot(keep), static_cast<std::size_t>(end_ - keep) * stride_ * sizeof(int32_t));
+            const std::size_t rows = static_cast<std::size_t>(end_ - keep);
+            std::memmove(samples_.data(), slot(keep), rows * static_cast<std::size_t>(stride_) * sizeof(int32_t));
             base_ = keep;
         }
         for (; end_ <= last; ++end_) fill(end_);
@@ -185,7 +186,8 @@ void secondPassRow(const FiltConfig& c, const MosaicBand& mosaic, int width, int
         const bool skin = c.skinEnable && isSkin(c, mosaic, width, height, x, y, gc);
         // Denoise mix modulo 2^32, shifted logically: a strength above 32 wraps to a
         // large positive value that the clip below takes to 4095.
-        int32_t v = static_cast<int32_t>((keep * static_cast<uint32_t>(gc) + mix * static_cast<uint32_t>(s.mean5)) >> 5);
+        const uint32_t mixed = keep * static_cast<uint32_t>(gc) + mix * static_cast<uint32_t>(s.mean5);
+        int32_t v = static_cast<int32_t>(mixed >> 5);
         if (c.sharpenEnable && !skin) v += s.value;
         sharpened[x] = fixp::clip<int32_t>(v, 0, kMaxSample);
     }
@@ -225,9 +227,12 @@ void greenAddRow(const FiltConfig& c, int y, FirstPassRows& rows, const int32_t*
 Rgb greenAddPixel(const FiltConfig& c, const GreenAddInputs& in) {
     const int32_t e = in.demoireWeight;
     const int32_t satKeep = 32 - c.demoireSatShrink;
-    int32_t er = ((in.cacRed - kDifferenceOffset) * (256 - e) + (((in.altRed - kDifferenceOffset) * satKeep) >> 5) * e) >> 8;
-    int32_t eb =
-        ((in.cacBlue - kDifferenceOffset) * (256 - e) + (((in.altBlue - kDifferenceOffset) * satKeep) >> 5) * e) >> 8;
+    // The CAC difference weighed against the desaturated moire alternative (x e / 256).
+    auto mix = [&](int32_t cac, int32_t alt) {
+        return ((cac - kDifferenceOffset) * (256 - e) + (((alt - kDifferenceOffset) * satKeep) >> 5) * e) >> 8;
+    };
+    int32_t er = mix(in.cacRed, in.altRed);
+    int32_t eb = mix(in.cacBlue, in.altBlue);
     if (c.depurpleEnable) {
         const int32_t w = purpleWeight(in.purple, c.depurpleThr);
         // Division truncating toward zero.

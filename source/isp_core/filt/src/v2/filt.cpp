@@ -69,6 +69,10 @@ void Isp64Filt::rewriteOutputFormat(ImageInfo& info) {
 void Isp64Filt::compute(const Image& input, Image& output) {
     const ImageComponent& in = *input.getPlane(0);
     const int width = in.getWidth(), height = in.getHeight();
+    const ImageInfo& made = output.getInfo();
+    if (made.width != width || made.height != height)
+        logger.fatal("input of %d x %d does not match the output image of %d x %d", width, height, made.width,
+                     made.height);
     std::printf("\n\n-------------------------Demosaic v2.2 start-------------------------\n\n");
     const dmsc::RgbPlanes out = {planeOf(*output.getComponentR()), planeOf(*output.getComponentG()),
                                  planeOf(*output.getComponentB())};

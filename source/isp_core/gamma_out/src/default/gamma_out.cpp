@@ -61,8 +61,10 @@ Isp64Gamma_Out::Isp64Gamma_Out(const std::string& name, globalRegiVari* register
 
 void Isp64Gamma_Out::decodeRegisters() {
     config_.gamma_out_enable = fieldValue(registerBits(registerFile(), reg::ISP_CTRL), 11, 1, false);
-    for (int k = 0; k < 17; ++k)
-        config_.y[k] = fieldValue(registerBits(registerFile(), kCurveFirst + 4u * static_cast<uint32_t>(k)), 0, 10, false);
+    for (int k = 0; k < 17; ++k) {
+        const uint32_t word = registerBits(registerFile(), kCurveFirst + 4u * static_cast<uint32_t>(k));
+        config_.y[k] = fieldValue(word, 0, 10, false);
+    }
 }
 
 void Isp64Gamma_Out::printRegisters() { printFieldLines(logger, "GAMMA_OUT", curveLines(config_)); }
@@ -73,6 +75,11 @@ void Isp64Gamma_Out::checkInputFormat(const ImageInfo& info) {
 }
 
 void Isp64Gamma_Out::compute(const Image& input, Image& output) {
+    const ImageInfo& in = input.getInfo();
+    const ImageInfo& made = output.getInfo();
+    if (in.width != made.width || in.height != made.height)
+        logger.fatal("input of %d x %d does not match the output image of %d x %d", in.width, in.height, made.width,
+                     made.height);
     for (int plane : {1, 2, 0}) {
         logger.print(LOG_INFO, "gamma curve on plane %d", plane);
         const ImageComponent& in = *input.getPlane(plane);
