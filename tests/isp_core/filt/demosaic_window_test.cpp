@@ -1,4 +1,4 @@
-// Demosaic filter: colour types, border rules and padded windows.
+// Demosaic filter: colour types and border rules.
 #include "isp_core/filt/src/v2/demosaic_window.h"
 
 #include <gtest/gtest.h>
@@ -45,36 +45,6 @@ TEST(DemosaicWindow, BorderRulesStayInsideEveryPlaneSize) {
         EXPECT_EQ(mirrorIndex(c.index, c.last), c.mirrored) << c.index << " in 0.." << c.last;
         EXPECT_EQ(clampIndex(c.index, c.last), c.clamped) << c.index << " in 0.." << c.last;
     }
-}
-
-TEST(DemosaicWindow, PaddedPlaneMirrorsAndClampsAroundSmallPlanes) {
-    // 3 x 2 plane: row 0 = 1 2 3, row 1 = 4 5 6, in a buffer with a wider stride.
-    const std::vector<int32_t> samples = {1, 2, 3, -99, 4, 5, 6, -99};
-    const ConstPlane plane{samples.data(), 3, 2, 4};
-
-    const PaddedPlane mirrored(plane, 4, Border::kMirror);
-    const Window m = mirrored.window(0, 0);
-    EXPECT_EQ(m(0, 0), 1);
-    EXPECT_EQ(m(0, -1), 2);
-    EXPECT_EQ(m(0, -2), 3);
-    EXPECT_EQ(m(0, -3), 2);  // -3 -> 3 -> 1
-    EXPECT_EQ(m(-1, 0), 4);
-    EXPECT_EQ(m(-2, 0), 1);
-    EXPECT_EQ(m(4, 4), 1);  // row 4 -> -2 -> 2 -> 0, column 4 -> 0
-    EXPECT_EQ(m(3, 3), 5);  // row 3 -> -1 -> 1, column 3 -> 1
-    EXPECT_EQ(mirrored.window(2, 1)(1, 1), 2);  // (3, 2) -> (1, 0)
-
-    const PaddedPlane clamped(plane, 4, Border::kClamp);
-    const Window c = clamped.window(2, 1);
-    EXPECT_EQ(c(0, 0), 6);
-    EXPECT_EQ(c(4, 4), 6);
-    EXPECT_EQ(c(-4, -4), 1);
-    EXPECT_EQ(c(-1, 1), 3);
-
-    const int32_t single = 7;
-    const PaddedPlane one(ConstPlane{&single, 1, 1, 1}, 4, Border::kMirror);
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx) EXPECT_EQ(one.window(0, 0)(dy, dx), 7);
 }
 
 TEST(DemosaicWindow, MirrorTableCoversThePaddedRange) {

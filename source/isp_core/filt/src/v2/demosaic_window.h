@@ -1,5 +1,5 @@
-// Demosaic filter v2.2: colour types of the mosaic, plane views, and the windows with
-// their border rules (mirrored for the passes and CAC, clamped for the skin estimates).
+// Demosaic filter v2.2: colour types of the mosaic, plane views, windows and their border
+// rules (mirrored for the passes and CAC, clamped for the skin estimates).
 #pragma once
 
 #include <cstddef>
@@ -32,8 +32,6 @@ int mirrorIndex(int index, int last);
 // Clamped border: nearest edge sample.
 int clampIndex(int index, int last);
 
-enum class Border { kMirror, kClamp };
-
 // Read-only view of one plane of 32-bit samples.
 struct ConstPlane {
     const int32_t* data = nullptr;
@@ -52,34 +50,19 @@ struct Plane {
     std::ptrdiff_t stride = 0;
     int32_t& at(int x, int y) const { return data[static_cast<std::ptrdiff_t>(y) * stride + x]; }
     int32_t* row(int y) const { return data + static_cast<std::ptrdiff_t>(y) * stride; }
-    ConstPlane view() const { return {data, width, height, stride}; }
 };
 
 // A window around one pixel: P(dy, dx) is the sample dy rows below and dx columns to
-// the right of the centre. It points into a padded copy, so no read leaves memory.
+// the right of the centre. It points into a copy padded by the border rule, so no read
+// leaves memory.
 struct Window {
     const int32_t* centre = nullptr;
     std::ptrdiff_t stride = 0;
     int32_t operator()(int dy, int dx) const { return centre[dy * stride + dx]; }
 };
 
-// A copy of a plane with `pad` samples added on every side by the border rule, so every
-// window of half-size up to `pad` reads inside the copy.
-class PaddedPlane {
-public:
-    PaddedPlane(ConstPlane source, int pad, Border border);
-    Window window(int x, int y) const {
-        return {data_.data() + static_cast<std::ptrdiff_t>(y + pad_) * stride_ + (x + pad_), stride_};
-    }
-
-private:
-    std::vector<int32_t> data_;
-    std::ptrdiff_t stride_;
-    int pad_;
-};
-
 // Source index of every position -pad .. size - 1 + pad under the mirrored border, at
-// element (position + pad): the 1-D windows of the CAC steps look them up.
+// element (position + pad): the windows look their rows and columns up in it.
 std::vector<int> mirrorTable(int size, int pad);
 
 }  // namespace dmsc
