@@ -2,6 +2,7 @@
 // helpers and the register log of the dump case.
 #include "driver/shared/sim_context.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -31,12 +32,10 @@ void freeBuffer(IspSimBuffer& buffer) {
     buffer.size = 0;
 }
 
-IspSimBuffer* allBuffers(IspSim* sim, int index) {
-    IspSimBuffer* buffers[] = {&sim->acqBuffer, &sim->mpOutBuffer, &sim->hdrInput[0],
-                               &sim->hdrInput[1], &sim->hdrInput[2]};
-    return buffers[index];
+// The five frame buffers the context owns.
+std::array<IspSimBuffer*, 5> frameBuffers(IspSim& sim) {
+    return {&sim.acqBuffer, &sim.mpOutBuffer, &sim.hdrInput[0], &sim.hdrInput[1], &sim.hdrInput[2]};
 }
-constexpr int kBufferCount = 5;
 
 }  // namespace
 
@@ -50,13 +49,12 @@ IspSim* createIspSim(int32_t regBase, size_t bufferBytes) {
     sim->regBase = regBase;
     sim->inputSize = IspInputSize{};
     bool allocated = true;
-    for (int i = 0; i < kBufferCount && allocated; ++i) allocated = allocateBuffer(*allBuffers(sim, i), bufferBytes);
+    for (IspSimBuffer* buffer : frameBuffers(*sim)) allocated = allocated && allocateBuffer(*buffer, bufferBytes);
     // The record is allocated zero-filled: the reset leaves some areas (the
     // video-stabilisation history) as the allocation made them.
     if (allocated) sim->regiVari = static_cast<globalRegiVari*>(std::calloc(1, sizeof(globalRegiVari)));
     if (!allocated || !sim->regiVari) {
-        std::printf("error: cannot allocate the simulator buffers (%d x %zu bytes)\n", kBufferCount,
-                    bufferBytes);
+        std::printf("error: cannot allocate the simulator buffers (5 x %zu bytes)\n", bufferBytes);
         destroyIspSim(sim);
         return nullptr;
     }
@@ -68,12 +66,13 @@ IspSim* createIspSim(int32_t regBase, size_t bufferBytes) {
 
 void destroyIspSim(IspSim* sim) {
     if (!sim) return;
-    for (int i = 0; i < kBufferCount; ++i) freeBuffer(*allBuffers(sim, i));
+    for (IspSimBuffer* buffer : frameBuffers(*sim)) freeBuffer(*buffer);
     std::free(sim->regiVari);
     delete sim;
 }
 
 void writeRegisterLogged(IspSim* sim, uint32_t address, uint32_t value) {
+    if (!sim) return;
     const uint32_t target = address - static_cast<uint32_t>(sim->regBase);
     writeRegister(sim->regiVari, target, static_cast<int32_t>(value));
     appendRegisterLogLine(target, value);

@@ -49,7 +49,7 @@ void destroyIspSim(IspSim* sim);
 
 // The driver's and the firmware's register write: writeRegister on the record with
 // address - regBase, then one line "0 %08x %08x\n" in the register log when the log
-// is switched on and open.
+// is switched on and open. A null context does nothing.
 void writeRegisterLogged(IspSim* sim, uint32_t address, uint32_t value);
 
 // The exposure buffer of kind 6, 7 or 8; null for any other kind.

@@ -1,0 +1,43 @@
+// Command line of pipeline_sim.
+#include "driver/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kFewestArguments = 3;  // program, "-pf", file
+constexpr int kMostArguments = 4;    // ... and "-rpt"
+
+void printUsage(const char* problem) {
+    std::printf("\n error: %s! \n", problem);
+    std::printf("\n Usage: pipeline_sim.exe -pf isp_confile_name.txt\n");
+    std::printf("\n For how to create isp config file, please refer to the readme.txt in the package.\n");
+    std::printf("\n");
+}
+
+}  // namespace
+
+CommandLineResult parseCommandLine(int argc, const char* const argv[], CommandLine& commandLine) {
+    commandLine = CommandLine{};
+    if (argc < kFewestArguments || argc > kMostArguments) {
+        printUsage(argc < kFewestArguments ? "missing arguments" : "wrong arguments");
+        return CommandLineResult::usageError;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "-pf") == 0) {
+            if (i + 1 >= argc) {
+                std::printf("error: missing argument for %s\n", argument);
+                return CommandLineResult::missingOptionValue;
+            }
+            commandLine.configFile = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argument, "-rpt") == 0) commandLine.reportEnabled = true;
+        const char* rest = argument;
+        while (*rest == '-') ++rest;
+        if (*rest == '\0') std::printf("warning: argument %d is empty!\n", i);
+    }
+    return CommandLineResult::run;
+}

@@ -1,0 +1,19 @@
+// Command line of pipeline_sim: "-pf <configuration file>" and "-rpt".
+#pragma once
+
+#include <string>
+
+struct CommandLine {
+    std::string configFile;     // empty when "-pf" was not given
+    bool reportEnabled = false; // "-rpt": write the text report
+};
+
+enum class CommandLineResult {
+    run,                  // arguments accepted (unknown ones are ignored)
+    usageError,           // too few or too many arguments; usage printed
+    missingOptionValue,   // "-pf" was the last argument; message printed
+};
+
+// Scans the arguments (argv[0] is the program) and prints the usage lines, the
+// missing-value message and the empty-argument warnings.
+CommandLineResult parseCommandLine(int argc, const char* const argv[], CommandLine& commandLine);

@@ -1,0 +1,19 @@
+// The driver's access to the configuration store. All section readers share one
+// current section; a getter returns its default when no section is current, the key
+// is missing, or its value does not parse (the store then logs an ERROR line).
+#pragma once
+
+#include <string>
+
+// Loads the INI file into the store; a file that cannot be loaded leaves the store
+// empty after the store's ERROR line, and every reader then takes its defaults.
+void loadConfigFile(const char* fileName);
+
+// Makes the section current; a missing section leaves none current.
+void selectConfigSection(const char* sectionName);
+
+int getConfigInt(const char* key, int defaultValue);
+double getConfigDouble(const char* key, double defaultValue);
+
+// The key's text, or the empty text when no section is current or the key is missing.
+std::string getConfigString(const char* key);

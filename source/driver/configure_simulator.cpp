@@ -1,0 +1,79 @@
+// Configuration of a run: the one table of configuration steps in their fixed order,
+// the opening of the dump case and the calibration step.
+#include "driver/configure_simulator.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+
+#include "driver/config_access.h"
+#include "driver/run_status.h"
+#include "driver/section_readers.h"
+#include "driver/shared/register_file.h"
+#include "driver/shared/register_map.h"
+#include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_values.h"
+
+namespace {
+
+// Written once when the dump case opens: nothing else uses it, and its line marks the
+// start of the first frame's register log.
+constexpr uint32_t kDumpCaseMarkerRegister = 0x16C0;
+constexpr uint32_t kDumpCaseMarkerValue = 0xFFFFFFFF;
+
+// The dump case: its directory (one level; an existing one is fine) and the first
+// frame's register log, which starts with the marker and the acquisition properties.
+int openDumpCase(IspSim& sim) {
+    if (dump_case_enable == 0) return 0;
+    if (!case_directory.empty()) mkdir(case_directory.c_str(), 0777);
+    openRegisterLog(dumpCaseFilePath("dump_isp0_sensor0_register_frame0.txt"));
+    registerLogOn = 1;
+    writeRegisterLogged(&sim, kDumpCaseMarkerRegister, kDumpCaseMarkerValue);
+    writeRegisterLogged(&sim, reg::ISP_ACQ_PROP, registerBits(*sim.regiVari, reg::ISP_ACQ_PROP));
+    return 0;
+}
+
+int readSensor(IspSim&) {
+    readSensorSection();
+    return 0;
+}
+
+// The calibration reader traces to std::cout; its lines are not part of this
+// program's output, so the stream is switched off for the rest of the run (the
+// driver prints through stdio). A sensor type needs the calibration database and
+// its firmware, which this build does not have yet: such a configuration is refused
+// rather than run without the white-balance and exposure control it asks for.
+int loadCalibration(IspSim&) {
+    std::cout.setstate(std::ios::failbit);
+    if (sensor_type == 0) return 0;
+    std::printf("error: sensor_type %d needs the calibration database, which this build cannot load yet;"
+                " set sensor_type = 0\n",
+                sensor_type);
+    return kStatusConfiguration;
+}
+
+// Every configuration step, in order. The order matters: `read` and RESIZE run before
+// the dump case opens, so their writes are not logged; SENSOR runs before every
+// reader that copies the sensor gain. The tuning sections (STITCHING through the
+// compand defaults) join between SENSOR and the calibration step, and the AE section
+// after it.
+const ConfigStep kConfigSteps[] = {
+    {"read", readInputSection},
+    {"RESIZE", readResizeSection},
+    {"dump case", openDumpCase},
+    {"SENSOR", readSensor},
+    {"calibration", loadCalibration},
+};
+
+}  // namespace
+
+int configureSimulator(IspSim* sim, const char* fileName) {
+    if (!sim || !fileName) return kStatusConfiguration;
+    loadConfigFile(fileName);
+    for (const ConfigStep& step : kConfigSteps) {
+        if (const int status = step.run(*sim)) return status;
+    }
+    return 0;
+}

@@ -1,0 +1,43 @@
+// One frame through the pipeline of the simulator context.
+#include "driver/frame_processing.h"
+
+#include <vector>
+
+#include "driver/shared/register_file.h"
+#include "driver/shared/register_map.h"
+#include "driver/shared/sim_context.h"
+#include "vpp_core/fixed_point.h"
+
+namespace {
+
+// The pipelines by context type. The full ISP pipeline (kFullIspPipeline) joins
+// when the pipeline assembly is built; until then a frame runs no pipeline and
+// only advances the frame count.
+const std::vector<PipelineRow>& pipelines() {
+    static const std::vector<PipelineRow> rows = {};
+    return rows;
+}
+
+// Sensor id: ISP_SENSOR_CTRL bits 20-21.
+uint32_t currentSensor(const globalRegiVari& record) {
+    return fixp::field(registerBits(record, reg::ISP_SENSOR_CTRL), 20, 2);
+}
+
+}  // namespace
+
+void processFrame(IspSim* sim) {
+    if (!sim) return;
+    globalRegiVari& record = *sim->regiVari;
+    record.informSizeWidth = sim->inputSize.width;
+    record.informSizeHeight = sim->inputSize.height;
+    record.informBits = sim->inputSize.bits;
+    frameNumber = record.sensorFrameCount[currentSensor(record)];
+    for (const PipelineRow& pipeline : pipelines()) {
+        if (pipeline.type == sim->type) {
+            pipeline.run(*sim);
+            break;
+        }
+    }
+    // The pipeline may switch the sensor: the frame counts for the one it ends with.
+    record.sensorFrameCount[currentSensor(record)] += 1;
+}

@@ -1,0 +1,23 @@
+// Text report of the tuning values a run used ("-rpt"): "<outputname>.rpt".
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+// Longest report line in characters; a longer one is cut, keeping its final newline.
+constexpr size_t kReportLineMax = 499;
+
+// Creates the report and writes its header and time line when `reportEnabled` is 1;
+// a report that cannot be created is warned about and the run goes on without it.
+void openReport(std::time_t now);
+
+// Closes the report when open.
+void closeReport();
+
+// Appends one printf-formatted line while the report is on and open.
+void writeReportLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The text of one report line: at most kReportLineMax characters.
+std::string formatReportLine(const char* format, va_list arguments);

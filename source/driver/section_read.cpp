@@ -1,0 +1,93 @@
+// Sections `read` and HDR0..HDR2: frame size and count, dump case, YUV video, report,
+// Bayer pattern and the input files of the three exposures.
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "driver/config_access.h"
+#include "driver/report.h"
+#include "driver/run_status.h"
+#include "driver/section_readers.h"
+#include "driver/shared/register_file.h"
+#include "driver/shared/register_map.h"
+#include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_values.h"
+
+namespace {
+
+constexpr const char* kExposureSections[3] = {"HDR0", "HDR1", "HDR2"};
+
+// Width code of an input depth in ISP_STITCHING0_EXP_BITS, standing for 2 * code + 6
+// bits. Inputs up to 16 bits reach the simulator left-aligned to 16 bits: code 5.
+uint32_t exposureWidthCode(int bits) {
+    if (bits <= 16) return 5;
+    return static_cast<uint32_t>(((bits - 8) >> 1) + 1) & 0xFFu;  // one byte per exposure
+}
+
+void openYuvVideo(const std::string& name) {
+    if (yuvVideoFile) std::fclose(yuvVideoFile);
+    yuvVideoFile = std::fopen(name.c_str(), "wb");
+    if (!yuvVideoFile)
+        std::printf("warning: cannot create the YUV video %s, the run goes on without it\n", name.c_str());
+}
+
+// Sizes and counts that no run can use are refused here, before any file is made.
+int checkFrameKeys() {
+    if (start_frame < 0) {
+        // A negative start would let a later frame reuse the name of the first
+        // frame's register log and truncate it.
+        std::printf("error: start_frame %d is negative; frame numbers start at 0 or above\n", start_frame);
+        return kStatusConfiguration;
+    }
+    if (simConfig.width < 0 || simConfig.height < 0) {
+        std::printf("error: frame size %dx%d is negative\n", simConfig.width, simConfig.height);
+        return kStatusConfiguration;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int readInputSection(IspSim& sim) {
+    selectConfigSection("read");
+    outputname = getConfigString("outputname");
+    simConfig.width = getConfigInt("width", 0);
+    simConfig.height = getConfigInt("height", 0);
+    simConfig.frames = getConfigInt("frames", 1);
+    start_frame = getConfigInt("start_frame", 0);
+    dump_case_enable = getConfigInt("dump_case_enable", 0);
+    if (const int status = checkFrameKeys()) return status;
+
+    case_directory = getConfigString("case_directory");
+    if (dump_case_enable == 1 && case_directory.empty()) case_directory = "./case/";
+
+    dump_yuv_video = getConfigInt("dump_yuv_video", 0);
+    const std::string yuvVideoName = getConfigString("yuv_video_filename");
+    if (dump_yuv_video != 0) openYuvVideo(yuvVideoName);
+
+    openReport(std::time(nullptr));
+
+    writeRegisterLogged(&sim, reg::ISP_OUT_H_SIZE_SHD, static_cast<uint32_t>(simConfig.width));
+    writeRegisterLogged(&sim, reg::ISP_OUT_V_SIZE_SHD, static_cast<uint32_t>(simConfig.height));
+
+    // quirk: the pattern is not masked, so a value above 3 also sets bits above bit 4.
+    bayer_pattern = getConfigInt("bayer_pattern", 0);
+    const uint32_t acqProp = (registerBits(*sim.regiVari, reg::ISP_ACQ_PROP) & ~0x18u) |
+                             (static_cast<uint32_t>(bayer_pattern) << 3);
+    writeRegisterLogged(&sim, reg::ISP_ACQ_PROP, acqProp);
+    writeReportLine("bayer_pattern:%d\n", bayer_pattern);
+
+    for (int n = 0; n < 3; ++n) {
+        selectConfigSection(kExposureSections[n]);
+        simConfig.inputFileName[n] = getConfigString("filename");
+        simConfig.exposureBits[n] = getConfigInt("bit", 0);
+        writeReportLine("Input Raw File HDR%d: %s\n", n, simConfig.inputFileName[n].c_str());
+    }
+
+    // One width code per byte: HDR0 in bits 24-31, HDR1 in 16-23, HDR2 in 8-15, 5 below.
+    const uint32_t expBits = exposureWidthCode(simConfig.exposureBits[0]) << 24 |
+                             exposureWidthCode(simConfig.exposureBits[1]) << 16 |
+                             exposureWidthCode(simConfig.exposureBits[2]) << 8 | 5u;
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_EXP_BITS, expBits);
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Readers of the configuration sections: each turns its keys into register writes
+// (through writeRegisterLogged) and process-wide values, and returns 0 or the status
+// that ends the configuration. configureSimulator runs them in its fixed order.
+#pragma once
+
+struct IspSim;
+
+// Sections `read` and HDR0..HDR2: output name, frame size, frame count, dump case,
+// YUV video, report, Bayer pattern and input files. Refuses (status 10) a negative
+// start_frame or a negative frame size.
+int readInputSection(IspSim& sim);
+
+// Section `RESIZE`: the main-path resizer's active control and scale registers.
+// Refuses (status 10) a size pair whose scale factor would divide by zero.
+int readResizeSection(IspSim& sim);
+
+// Section `SENSOR`: sensor type, gain, exposure time, calibration file and switches.
+void readSensorSection();

@@ -1,0 +1,136 @@
+// The program as a user meets it: arguments -> console messages and exit status,
+// run on the real pipeline_sim binary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver_test_support.h"
+
+namespace {
+
+using driver_test::fileExists;
+using driver_test::runProgram;
+using driver_test::ScratchDir;
+using driver_test::writeFile;
+
+const std::string kBanner = "/" + std::string(50, '*') + "\n*\n" +
+                            "*  pipeline_sim: bit-accurate model of the camera ISP pipeline\n" + "*\n" +
+                            std::string(51, '*') + "/\n\n\n\n\n";
+const std::string kUsage =
+    "\n Usage: pipeline_sim.exe -pf isp_confile_name.txt\n"
+    "\n For how to create isp config file, please refer to the readme.txt in the package.\n"
+    "\n";
+const std::string kFailed = "\n-----------------Run simulator failed!-----------------\n\n";
+
+const char* const kOneFrame = "[read]\noutputname = out\nframes = 1\n";
+
+struct CommandLineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* config;              // written as cfg.ini
+    int status;
+    const char* exactAfterBanner;    // null: not compared as a whole
+    std::vector<std::string> mustContain;  // in this order
+    std::vector<std::string> mustNotContain;
+    bool report;                     // out.rpt is written
+};
+
+std::string usageError(const char* problem) { return std::string("\n error: ") + problem + "! \n" + kUsage; }
+
+const std::string kMissingArguments = usageError("missing arguments") + kFailed;
+const std::string kWrongArguments = usageError("wrong arguments") + kFailed;
+const std::string kNoName = "error: is not exist.\n" + kFailed;
+const std::string kRptAsName = "error:-rpt is not exist.\n" + kFailed;
+const std::string kAbsent = "error:absent.ini is not exist.\n" + kFailed;
+const std::string kDirectory = "error:. is not exist.\n" + kFailed;
+
+const std::vector<CommandLineCase> kCases = {
+    {"no arguments", {}, kOneFrame, 15, kMissingArguments.c_str(), {}, {}, false},
+    {"-pf alone", {"-pf"}, kOneFrame, 15, kMissingArguments.c_str(), {}, {}, false},
+    {"four arguments", {"-pf", "cfg.ini", "-rpt", "x"}, kOneFrame, 15, kWrongArguments.c_str(), {}, {}, false},
+    {"-pf as last argument", {"x", "-pf"}, kOneFrame, 2, "error: missing argument for -pf\n", {}, {}, false},
+    {"upper-case -PF is no option", {"-PF", "cfg.ini"}, kOneFrame, 10, kNoName.c_str(), {}, {}, false},
+    {"-pf takes -rpt as the file", {"-pf", "-rpt"}, kOneFrame, 10, kRptAsName.c_str(), {}, {}, false},
+    {"missing configuration", {"-pf", "absent.ini"}, kOneFrame, 10, kAbsent.c_str(), {}, {}, false},
+    {"a directory is no configuration", {"-pf", "."}, kOneFrame, 10, kDirectory.c_str(), {}, {}, false},
+    {"one frame", {"-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"\nisp processing 0 frame...\n"},
+     {"Run simulator failed", "warning", "isp processing 1"}, false},
+    {"-rpt before -pf", {"-rpt", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"isp processing 0 frame"}, {"warning"},
+     true},
+    {"-rpt after the file", {"-pf", "cfg.ini", "-rpt"}, kOneFrame, 0, nullptr, {"isp processing 0 frame"},
+     {"warning"}, true},
+    {"a third argument is ignored", {"-pf", "cfg.ini", "x"}, kOneFrame, 0, nullptr, {"isp processing 0 frame"},
+     {"warning", "failed"}, false},
+    {"lone dash", {"-pf", "cfg.ini", "-"}, kOneFrame, 0, nullptr,
+     {"warning: argument 3 is empty!\n", "isp processing 0 frame"}, {"failed"}, false},
+    {"dashes only", {"--", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
+     false},
+    {"empty argument", {"", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
+     false},
+    {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n", 0, "", {}, {}, false},
+    {"three frames", {"-pf", "cfg.ini"}, "[read]\nframes = 3\n", 0, nullptr,
+     {"isp processing 0 frame", "isp processing 1 frame", "isp processing 2 frame"}, {"isp processing 3"},
+     false},
+    {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n", 10,
+     nullptr, {"error: start_frame -1 is negative", kFailed}, {"isp processing"}, false},
+    {"sensor type without calibration database", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n", 10,
+     nullptr, {"error: sensor_type 1 needs the calibration database", kFailed}, {"isp processing"}, false},
+    {"resize that divides by zero", {"-pf", "cfg.ini"},
+     "[read]\nwidth = 1\nheight = 1\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\n", 10, nullptr,
+     {"error: RESIZE cannot scale 1x1 to 0x500", kFailed}, {"isp processing"}, false},
+};
+
+std::string describe(const CommandLineCase& row) {
+    std::string text = std::string(row.name) + ": pipeline_sim";
+    for (const std::string& argument : row.arguments) text += " '" + argument + "'";
+    return text;
+}
+
+TEST(CommandLine, ArgumentsGiveTheirMessagesAndStatus) {
+    for (const CommandLineCase& row : kCases) {
+        SCOPED_TRACE(describe(row));
+        ScratchDir scratch;
+        writeFile("cfg.ini", row.config);
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, row.arguments);
+        EXPECT_EQ(run.exitStatus, row.status) << run.output;
+        ASSERT_EQ(run.output.rfind(kBanner, 0), 0u) << run.output;
+        const std::string afterBanner = run.output.substr(kBanner.size());
+        if (row.exactAfterBanner) {
+            EXPECT_EQ(afterBanner, row.exactAfterBanner);
+        }
+        size_t from = 0;
+        for (const std::string& text : row.mustContain) {
+            const size_t at = afterBanner.find(text, from);
+            EXPECT_NE(at, std::string::npos) << "missing or out of order: " << text << "\n" << afterBanner;
+            if (at != std::string::npos) from = at + text.size();
+        }
+        for (const std::string& text : row.mustNotContain)
+            EXPECT_EQ(afterBanner.find(text), std::string::npos) << "unexpected: " << text << "\n" << afterBanner;
+        EXPECT_EQ(fileExists("out.rpt"), row.report);
+    }
+}
+
+// A dump-case run of two frames: the first frame's register log holds the
+// configuration's lines and the end-of-frame control write (0x0400 reset value 0 OR
+// 0x20A97); the log is closed after the frame, so the second frame's write is not in it.
+TEST(CommandLine, DumpCaseRunLogsTheEndOfFrameControlWrite) {
+    ScratchDir scratch;
+    writeFile("cfg.ini", "[read]\nframes = 2\ndump_case_enable = 1\nbayer_pattern = 1\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(driver_test::readFile("case/dump_isp0_sensor0_register_frame0.txt"),
+              "0 000016c0 ffffffff\n0 00000404 00000008\n0 00000400 00020a97\n");
+}
+
+// The bundled example configuration runs through configuration and its frames.
+TEST(CommandLine, BundledExampleRuns) {
+    ScratchDir scratch;
+    const driver_test::ProgramRun run =
+        runProgram(PIPELINE_SIM_BINARY, {"-pf", std::string(PIPELINE_SOURCE_DIR) + "/examples/example.ini", "-rpt"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("isp processing 1 frame..."), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+// Configuration of a run: the `read`, HDR0-HDR2, RESIZE and SENSOR readers, the
+// dump-case opening, the report and the refusals, each on a small INI file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <string>
+
+#include "driver/config_access.h"
+#include "driver/configure_simulator.h"
+#include "driver/report.h"
+#include "driver/run_simulator.h"
+#include "driver/shared/register_file.h"
+#include "driver/shared/register_map.h"
+#include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_values.h"
+#include "driver_test_support.h"
+#include "vpp_core/parameters.h"
+
+namespace {
+
+using driver_test::fileExists;
+using driver_test::readFile;
+using driver_test::writeFile;
+
+// A context with small buffers (configuration never touches them), an empty store
+// and a scratch working directory that receives every file the run writes.
+class Configuration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Parameters::clear();
+        registerLogOn = 0;
+        reportEnabled = 0;
+        sim = createIspSim(0, 4096);
+        ASSERT_NE(sim, nullptr);
+    }
+    void TearDown() override {
+        finishSimulator();
+        destroyIspSim(sim);
+        Parameters::clear();
+        registerLogOn = 0;
+        reportEnabled = 0;
+        std::cout.clear();  // the calibration step switches the stream off
+    }
+
+    int configure(const std::string& ini) {
+        writeFile("cfg.ini", ini);
+        return configureSimulator(sim, "cfg.ini");
+    }
+    uint32_t reg(uint32_t address) const { return registerBits(*sim->regiVari, address); }
+
+    driver_test::ScratchDir scratch;
+    IspSim* sim = nullptr;
+};
+
+TEST_F(Configuration, OnlyInputNamesTakeTheDefaults) {
+    ASSERT_EQ(configure("[HDR0]\nfilename = in.raw\n"), 0);
+    EXPECT_EQ(simConfig.width, 0);
+    EXPECT_EQ(simConfig.height, 0);
+    EXPECT_EQ(simConfig.frames, 1);
+    EXPECT_EQ(start_frame, 0);
+    EXPECT_EQ(dump_case_enable, 0);
+    EXPECT_EQ(simConfig.inputFileName[0], "in.raw");
+    EXPECT_EQ(simConfig.inputFileName[1], "");
+    EXPECT_EQ(reg(reg::ISP_OUT_H_SIZE_SHD), 0u);
+    EXPECT_EQ(reg(reg::ISP_OUT_V_SIZE_SHD), 0u);
+    EXPECT_EQ(reg(reg::ISP_STITCHING0_EXP_BITS), 0x05050505u);
+    EXPECT_EQ(sensor_type, 0);
+    EXPECT_FLOAT_EQ(sensorGain, 8.0f);
+    EXPECT_FLOAT_EQ(integration_time, 0.016f);
+    EXPECT_FALSE(fileExists(".rpt"));
+}
+
+TEST_F(Configuration, ValuesThatDoNotParseTakeTheDefaults) {
+    ASSERT_EQ(configure("[READ]\nwidth = 12abc\nheight = 0x1E0\nframes = many\n"
+                        "[sensor]\nsensorGain = fast\nintegration_time = 0.5\n"),
+              0);
+    EXPECT_EQ(simConfig.width, 0);
+    EXPECT_EQ(simConfig.height, 480);  // hexadecimal reads; upper-case header selects `read`
+    EXPECT_EQ(simConfig.frames, 1);
+    EXPECT_FLOAT_EQ(sensorGain, 8.0f);
+    EXPECT_FLOAT_EQ(integration_time, 0.5f);
+}
+
+TEST_F(Configuration, MissingFileTakesEveryDefault) {
+    ASSERT_EQ(configureSimulator(sim, "absent.ini"), 0);
+    EXPECT_EQ(simConfig.frames, 1);
+    EXPECT_EQ(reg(reg::ISP_STITCHING0_EXP_BITS), 0x05050505u);
+}
+
+TEST_F(Configuration, NullArgumentsAreRefused) {
+    EXPECT_EQ(configureSimulator(nullptr, "cfg.ini"), 10);
+    EXPECT_EQ(configureSimulator(sim, nullptr), 10);
+}
+
+TEST_F(Configuration, ExposureDepthsGiveOneWidthCodePerByte) {
+    struct Row {
+        int bits[3];
+        uint32_t expected;
+    };
+    const Row rows[] = {
+        {{12, 12, 12}, 0x05050505},  // up to 16 bits: code 5
+        {{20, 12, 0}, 0x07050505},
+        {{18, 19, 16}, 0x06060505},
+        {{24, 17, 32}, 0x09050D05},  // 17: (9 >> 1) + 1 = 5; 32: 12 + 1 = 13
+        {{8, 0, -3}, 0x05050505},
+    };
+    for (const Row& row : rows) {
+        Parameters::clear();
+        std::string ini;
+        for (int n = 0; n < 3; ++n) ini += "[HDR" + std::to_string(n) + "]\nbit = " + std::to_string(row.bits[n]) + "\n";
+        ASSERT_EQ(configure(ini), 0);
+        EXPECT_EQ(reg(reg::ISP_STITCHING0_EXP_BITS), row.expected) << row.bits[0] << " " << row.bits[1] << " " << row.bits[2];
+    }
+}
+
+TEST_F(Configuration, BayerPatternGoesToAcquisitionBits3And4Unmasked) {
+    struct Row {
+        int pattern;
+        uint32_t expected;
+    };
+    const Row rows[] = {{0, 0x00}, {1, 0x08}, {2, 0x10}, {3, 0x18}, {5, 0x28}};
+    for (const Row& row : rows) {
+        Parameters::clear();
+        storeRegister(*sim->regiVari, reg::ISP_ACQ_PROP, 0x0F00001F);  // bits 3-4 are replaced, the rest kept
+        ASSERT_EQ(configure("[read]\nbayer_pattern = " + std::to_string(row.pattern) + "\n"), 0);
+        EXPECT_EQ(reg(reg::ISP_ACQ_PROP), 0x0F000007u | row.expected) << row.pattern;
+        EXPECT_EQ(bayer_pattern, row.pattern);
+    }
+}
+
+struct ResizeRow {
+    const char* ini;
+    uint32_t control;
+    uint32_t scaleH;
+    uint32_t scaleV;
+};
+
+TEST_F(Configuration, ResizeProgramsControlAndScaleFactors) {
+    const ResizeRow rows[] = {
+        // (1280 * 65536 - 65536) / 1919 + 1 and, with the default target 500, (500 * 65536 - 65536) / 1079 + 1
+        {"[read]\nwidth = 1920\nheight = 1080\n[RESIZE]\nresize_enable = 1\nwidth_out = 1280\n", 0x0F, 43680, 30309},
+        // up: (640 * 65536 - 65536) / 1279, equal height: no bits
+        {"[read]\nwidth = 640\nheight = 480\n[RESIZE]\nresize_enable = 1\nwidth_out = 1280\nheight_out = 480\n",
+         0x33, 32742, 0},
+        // up vertically: (480 * 65536 - 65536) / 959 = 32733
+        {"[read]\nwidth = 640\nheight = 480\n[RESIZE]\nresize_enable = 1\nwidth_out = 640\nheight_out = 960\n",
+         0xCC, 0, 32733},
+        // a target that does not parse becomes 500: (500 * 65536 - 65536) / 639 + 1 = 51178
+        {"[read]\nwidth = 640\nheight = 500\n[RESIZE]\nresize_enable = 1\nwidth_out = wide\n", 0x03, 51178, 0},
+    };
+    for (const ResizeRow& row : rows) {
+        Parameters::clear();
+        ASSERT_EQ(configure(row.ini), 0) << row.ini;
+        EXPECT_EQ(reg(reg::MRSZ_CTRL_SHD), row.control) << row.ini;
+        EXPECT_EQ(reg(reg::MRSZ_SCALE_HY_SHD), row.scaleH) << row.ini;
+        EXPECT_EQ(reg(reg::MRSZ_SCALE_HCB_SHD), row.scaleH) << row.ini;
+        EXPECT_EQ(reg(reg::MRSZ_SCALE_HCR_SHD), row.scaleH) << row.ini;
+        EXPECT_EQ(reg(reg::MRSZ_SCALE_VY_SHD), row.scaleV) << row.ini;
+        EXPECT_EQ(reg(reg::MRSZ_SCALE_VC_SHD), row.scaleV) << row.ini;
+    }
+}
+
+TEST_F(Configuration, ResizeOffOrAbsentKeepsTheResetValues) {
+    for (const char* ini : {"[read]\nwidth = 640\n[RESIZE]\nresize_enable = 0\nwidth_out = 320\n",
+                            "[read]\nwidth = 640\n"}) {
+        Parameters::clear();
+        for (uint32_t address = reg::MRSZ_CTRL_SHD; address <= reg::MRSZ_SCALE_VC_SHD; address += 4)
+            storeRegister(*sim->regiVari, address, 0x1234);
+        ASSERT_EQ(configure(ini), 0);
+        for (uint32_t address = reg::MRSZ_CTRL_SHD; address <= reg::MRSZ_SCALE_VC_SHD; address += 4)
+            EXPECT_EQ(reg(address), 0x1234u) << ini;
+    }
+}
+
+TEST_F(Configuration, ResizeThatWouldDivideByZeroIsRefused) {
+    for (const char* ini : {"[read]\nwidth = 1\nheight = 8\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\nheight_out = 8\n",
+                            "[read]\nwidth = 0\nheight = 0\n[RESIZE]\nresize_enable = 1\nwidth_out = 1\n"}) {
+        Parameters::clear();
+        EXPECT_EQ(configure(ini), 10) << ini;
+    }
+}
+
+TEST_F(Configuration, DumpCaseLogStartsWithMarkerAndAcquisitionLine) {
+    ASSERT_EQ(configure("[read]\ndump_case_enable = 1\nbayer_pattern = 2\nwidth = 64\n[RESIZE]\nresize_enable = 1\n"
+                        "[SENSOR]\nsensorGain = 2\n"),
+              0);
+    EXPECT_EQ(case_directory, "./case/");
+    EXPECT_EQ(registerLogPath, "./case/dump_isp0_sensor0_register_frame0.txt");
+    closeRegisterLog();
+    // The `read` and RESIZE writes come before the log opens and are not in it.
+    EXPECT_EQ(readFile("case/dump_isp0_sensor0_register_frame0.txt"), "0 000016c0 ffffffff\n0 00000404 00000010\n");
+}
+
+TEST_F(Configuration, DumpCaseLogGoesToTheConfiguredDirectoryOrTheWorkingDirectory) {
+    struct Row {
+        const char* ini;
+        const char* log;
+    };
+    const Row rows[] = {
+        {"[read]\ndump_case_enable = 1\ncase_directory = mycase\n", "mycase/dump_isp0_sensor0_register_frame0.txt"},
+        {"[read]\ndump_case_enable = 2\ncase_directory = other/\n", "other/dump_isp0_sensor0_register_frame0.txt"},
+        // No default directory for a value other than 1: the working directory, never the root.
+        {"[read]\ndump_case_enable = 2\n", "dump_isp0_sensor0_register_frame0.txt"},
+    };
+    for (const Row& row : rows) {
+        Parameters::clear();
+        ASSERT_EQ(configure(row.ini), 0);
+        closeRegisterLog();
+        EXPECT_EQ(readFile(row.log), "0 000016c0 ffffffff\n0 00000404 00000000\n") << row.ini;
+    }
+    EXPECT_FALSE(fileExists("case"));
+}
+
+TEST_F(Configuration, NoDumpCaseWritesNoLog) {
+    ASSERT_EQ(configure("[read]\ndump_case_enable = 0\ncase_directory = mycase\n"), 0);
+    EXPECT_EQ(registerLogOn, 0);
+    EXPECT_EQ(registerLogFile, nullptr);
+    EXPECT_FALSE(fileExists("mycase"));
+}
+
+TEST_F(Configuration, NegativeStartFrameIsRefusedBeforeAnyFileIsMade) {
+    reportEnabled = 1;
+    EXPECT_EQ(configure("[read]\noutputname = out\nstart_frame = -2\ndump_case_enable = 1\n"
+                        "dump_yuv_video = 1\nyuv_video_filename = v.yuv\n"),
+              10);
+    EXPECT_FALSE(fileExists("out.rpt"));
+    EXPECT_FALSE(fileExists("v.yuv"));
+    EXPECT_FALSE(fileExists("case"));
+}
+
+TEST_F(Configuration, NegativeFrameSizeIsRefused) {
+    EXPECT_EQ(configure("[read]\nwidth = -640\nheight = 480\n"), 10);
+    Parameters::clear();
+    EXPECT_EQ(configure("[read]\nwidth = 640\nheight = -1\n"), 10);
+}
+
+TEST_F(Configuration, SensorTypeIsRefusedUntilTheCalibrationDatabaseExists) {
+    EXPECT_EQ(configure("[SENSOR]\nsensor_type = 1\ncalib_xml_file = absent.xml\n"), 10);
+    EXPECT_EQ(sensor_type, 1);
+}
+
+TEST_F(Configuration, SensorSectionIsReadWhole) {
+    ASSERT_EQ(configure("[SENSOR]\nsensor_type = 0\nsensorGain = 2.5\nintegration_time = 0.033\n"
+                        "calib_xml_file = cal.xml\ncac_enable = 1\nadpf_enable = 2\nlsc_enable = 3\n"
+                        "awb_enable = 4\ncc_enable = 5\ncpd_expand_enable = 6\ncpd_compress_enable = 7\n"),
+              0);
+    EXPECT_FLOAT_EQ(sensorGain, 2.5f);
+    EXPECT_FLOAT_EQ(integration_time, 0.033f);
+    EXPECT_EQ(calib_xml_file, "cal.xml");
+    const int switches[] = {cac_enable, adpf_enable, lsc_enable, awb_enable, cc_enable, cpd_expand_enable,
+                            cpd_compress_enable};
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(switches[k], k + 1);
+}
+
+TEST_F(Configuration, CalibrationStepSwitchesTheTraceStreamOff) {
+    ASSERT_EQ(configure("[read]\n"), 0);
+    EXPECT_TRUE(std::cout.fail());
+}
+
+TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
+    ASSERT_EQ(configure("[read]\ndump_yuv_video = 1\nyuv_video_filename = v.yuv\n"), 0);
+    EXPECT_NE(yuvVideoFile, nullptr);
+    EXPECT_TRUE(fileExists("v.yuv"));
+    Parameters::clear();
+    finishSimulator();
+    ASSERT_EQ(configure("[read]\ndump_yuv_video = 0\nyuv_video_filename = w.yuv\n"), 0);
+    EXPECT_EQ(yuvVideoFile, nullptr);
+    EXPECT_FALSE(fileExists("w.yuv"));
+}
+
+// Whether `text` has the shape of `mask`, where '#' stands for any digit.
+bool matchesMask(const std::string& text, const std::string& mask) {
+    if (text.size() != mask.size()) return false;
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (mask[i] == '#' ? !digit : text[i] != mask[i]) return false;
+    }
+    return true;
+}
+
+const char* const kHeader = "-------------------------[OBX ISP Simulator Report]-------------------------\n";
+
+TEST_F(Configuration, ReportHoldsHeaderTimePatternAndInputs) {
+    reportEnabled = 1;
+    ASSERT_EQ(configure("[read]\noutputname = run1\nbayer_pattern = 3\n[HDR0]\nfilename = a.pgm\n"
+                        "[HDR2]\nfilename = c.pgm\n"),
+              0);
+    finishSimulator();
+    const std::string report = readFile("run1.rpt");
+    ASSERT_EQ(report.rfind(kHeader, 0), 0u) << report;
+    const std::string rest = report.substr(std::string(kHeader).size());
+    EXPECT_TRUE(matchesMask(rest, "Time:####-##-## ##:##:##\n\n"
+                                  "bayer_pattern:3\n"
+                                  "Input Raw File HDR0: a.pgm\n"
+                                  "Input Raw File HDR1: \n"
+                                  "Input Raw File HDR2: c.pgm\n"))
+        << rest;
+}
+
+TEST_F(Configuration, LongInputNameIsCutInItsReportLine) {
+    reportEnabled = 1;
+    const std::string name(600, 'n');
+    ASSERT_EQ(configure("[read]\noutputname = long\n[HDR0]\nfilename = " + name + "\n"), 0);
+    EXPECT_EQ(simConfig.inputFileName[0], name);  // the value itself is whole
+    finishSimulator();
+    const std::string report = readFile("long.rpt");
+    // 21 characters of text, 477 of the name and the newline: 499 characters.
+    const std::string line = "Input Raw File HDR0: " + std::string(477, 'n') + "\n";
+    EXPECT_NE(report.find(line + "Input Raw File HDR1: \n"), std::string::npos) << report;
+}
+
+TEST_F(Configuration, NoReportWithoutTheOption) {
+    ASSERT_EQ(configure("[read]\noutputname = quiet\n"), 0);
+    writeReportLine("text %d\n", 1);
+    EXPECT_FALSE(fileExists("quiet.rpt"));
+}
+
+// The getters the readers rely on: a default for every kind of absence.
+TEST_F(Configuration, GettersFallBackToTheirDefaults) {
+    writeFile("cfg.ini", "[values]\nhex = 0x10\noctal = 010\nbad = 08\nreal = 1.5\nnotreal = 1.5x\nname = cam\n");
+    loadConfigFile("cfg.ini");
+    selectConfigSection("VALUES");
+    EXPECT_EQ(getConfigInt("hex", 7), 16);
+    EXPECT_EQ(getConfigInt("octal", 7), 8);
+    EXPECT_EQ(getConfigInt("bad", 7), 7);
+    EXPECT_EQ(getConfigInt("absent", 7), 7);
+    EXPECT_DOUBLE_EQ(getConfigDouble("real", 2.0), 1.5);
+    EXPECT_DOUBLE_EQ(getConfigDouble("notreal", 2.0), 2.0);
+    EXPECT_EQ(getConfigString("name"), "cam");
+    EXPECT_EQ(getConfigString("absent"), "");
+    selectConfigSection("no such section");
+    EXPECT_EQ(getConfigInt("hex", 7), 7);
+    EXPECT_DOUBLE_EQ(getConfigDouble("real", 2.0), 2.0);
+    EXPECT_EQ(getConfigString("name"), "");
+}
+
+}  // namespace
