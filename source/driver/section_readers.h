@@ -1,6 +1,6 @@
 // Readers of the configuration sections: each turns its keys into register writes
-// (through writeRegisterLogged) and process-wide values, and returns 0 or the status
-// that ends the configuration. configureSimulator runs them in its fixed order.
+// (through writeRegisterLogged) and process-wide values. configureSimulator runs them
+// in its fixed order; a non-zero status of a reader ends the configuration.
 #pragma once
 
 struct IspSim;
