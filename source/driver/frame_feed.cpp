@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "driver/raw_image.h"
+#include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_values_sections.h"
+
 namespace {
 
 void storeValue(uint8_t* buffer, size_t byteOffset, uint16_t value) {
@@ -92,4 +96,13 @@ void writeInputDumpLines(FILE* dump, const uint8_t* values, size_t count) {
         }
         std::fwrite(chunk, 1, lines * kLineBytes, dump);
     }
+}
+
+int feedRawImage(const RawImage* image, IspSim* context, int kind) {
+    IspSimBuffer* buffer = inputBufferOfKind(context, kind);
+    if (image && buffer && buffer->data) {
+        feedSamples(image->buffer.data(), image->buffer.size(), image->bits, aecDigitalGain, buffer->data,
+                    buffer->size, inputDumpFile);
+    }
+    return 1;
 }

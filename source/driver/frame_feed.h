@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 
+struct IspSim;
+struct RawImage;
+
 // Bytes per stored sample of a depth: 1 up to 8 bits, 2 up to 16, else 4.
 size_t feedSampleBytes(int bits);
 
@@ -29,3 +32,8 @@ uint32_t scaledInputSample(uint32_t sample, float gain, uint32_t mask);
 // Writes "%08x\n" for each of `count` 16-bit values stored at `values` (2 bytes each, in
 // the buffer's order), through one buffer per few thousand lines.
 void writeInputDumpLines(FILE* dump, const uint8_t* values, size_t count);
+
+// Feeds a loaded exposure into the exposure buffer of `kind` (6, 7, 8 for HDR0-HDR2) with
+// the exposure control's digital gain aecDigitalGain, dumping the values into
+// inputDumpFile when it is open. Returns 1.
+int feedRawImage(const RawImage* image, IspSim* context, int kind);

@@ -36,5 +36,5 @@ void programFrameSize(IspSim* sim, int width, int height, int bits) {
     uint32_t format = (inputWidthCode(bits) & 0xF) << kWidthCodeShift;
     if (bits > 16) format |= kTwoCycleMerge;
     writeRegisterLogged(sim, reg::ISP_ACQ_PROP, registerBits(*sim->regiVari, reg::ISP_ACQ_PROP) | format);
-    writeRegisterLogged(sim, reg::ISP_CTRL, registerBits(*sim->regiVari, reg::ISP_CTRL) | kFrameControlBits);
+    writeRegisterLogged(sim, reg::ISP_CTRL, registerBits(*sim->regiVari, reg::ISP_CTRL) | kFrameControlEnables);
 }

@@ -10,7 +10,7 @@ struct IspSim;
 
 // ISP_CTRL bits the driver sets at every frame: input mode 3 (Bayer, bits 1-3), bit 9
 // (copy the programmed registers to their active copies) and the other enables.
-constexpr uint32_t kFrameControlBits = 0x20A97;
+constexpr uint32_t kFrameControlEnables = 0x20A97;
 
 // ISP_ACQ_PROP bits 20-23 for an input depth: ((bits - 8) >> 1) + 1 from 8 bits on, else 0;
 // the code stands for 2 * code + 6 bits.
