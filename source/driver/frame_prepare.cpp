@@ -48,6 +48,13 @@ std::vector<ExposureInput> checkedExposures() {
     return exposures;
 }
 
+// The loaded samples of each slot. Kept from frame to frame so that a series of equal
+// frames reuses one buffer instead of allocating (and faulting in) a new one each frame.
+RawImage& slotImage(int slot) {
+    static RawImage images[kExposureSlots];
+    return images[slot];
+}
+
 void openInputDump(int slot, int frameIndex) {
     if (inputDumpFile) std::fclose(inputDumpFile);
     const std::string path =
@@ -102,7 +109,7 @@ int prepareFrame(IspSim* context, int frameIndex) {
     for (const ExposureInput& input : exposures) {
         if (dump_case_enable != 0) openInputDump(input.slot, frameIndex);
         const std::string name = seriesFileName(input.configuredName, frame);
-        RawImage image;
+        RawImage& image = slotImage(input.slot);
         if (!loadExposure(input, name, image)) {
             std::printf("error: frame %d: cannot load the HDR%d input %s\n", frame, input.slot, name.c_str());
             return kStatusFrameInput;
