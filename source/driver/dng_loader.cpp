@@ -103,7 +103,8 @@ bool findCrop(const DngRawIfd& raw, const std::string& sourceName, CropWindow& c
     const uint64_t activeWidth = raw.activeRight - raw.activeLeft;
     const uint64_t activeHeight = raw.activeBottom - raw.activeTop;
     if (width == 0 || height == 0 || originH + width > activeWidth || originV + height > activeHeight) {
-        std::printf("error: %s: the default crop %llu x %llu at (%llu, %llu) lies outside the active area %llu x %llu\n",
+        std::printf("error: %s: the default crop %llu x %llu at (%llu, %llu) lies outside the active area "
+                    "%llu x %llu\n",
                     sourceName.c_str(), static_cast<unsigned long long>(width),
                     static_cast<unsigned long long>(height), static_cast<unsigned long long>(originH),
                     static_cast<unsigned long long>(originV), static_cast<unsigned long long>(activeWidth),
@@ -203,8 +204,15 @@ int loadDngFromMemory(const uint8_t* data, size_t size, RawImage& image, float& 
 
 bool writeDngInputDump(const RawImage& image, const std::string& path, uint32_t& largest) {
     largest = 0;
-    const size_t count = rawImageSampleCount(image);
-    for (size_t k = 0; k < count; ++k) largest = std::max(largest, rawImageSample(image, k));
+    if (rawSampleBytes(image.bits) == 2) {
+        const uint8_t* p = image.buffer.data();
+        for (size_t k = 0; k + 1 < image.buffer.size(); k += 2) {
+            largest = std::max(largest, uint32_t{p[k]} | uint32_t{p[k + 1]} << 8);
+        }
+    } else {
+        const size_t count = rawImageSampleCount(image);
+        for (size_t k = 0; k < count; ++k) largest = std::max(largest, rawImageSample(image, k));
+    }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     // The record's 16-bit samples are already little-endian.

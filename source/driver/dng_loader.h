@@ -14,7 +14,11 @@
 extern const char* const kDngInputDumpName;
 
 // Loads the DNG file `name`: returns 0 after reading, -1 for any failure (the record is
-// then clear and `gain` and `exposureTime` keep their values). On success `gain`
+// then clear and `gain` and `exposureTime` keep their values). Refused: files that are
+// not DNG, raw data that is not a 2x2 Bayer mosaic, deflate or lossy JPEG compression,
+// floating-point or wider than 16-bit samples, uncompressed data in tiles or in strips
+// out of sequence, truncated data, a default crop outside the active area, and raw
+// data that does not match its NewRawImageDigest (or, without one, RawImageDigest). On success `gain`
 // receives the ISO speed / 100 and `exposureTime` the exposure time in seconds, each
 // only when the file holds it. Writes the loaded samples as 16-bit little-endian values
 // to "dng_in.dat" in `dumpDirectory` (the working directory when empty).

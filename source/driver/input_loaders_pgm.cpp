@@ -117,7 +117,7 @@ struct PgmHeader {
     int64_t maximum = -1;
 };
 
-enum class HeaderStatus { kOk, kBadMagic, kBadSpecifications };
+enum class HeaderStatus { kOk, kBadMagic, kBadSizes };
 
 // Magic, size and maximum value: all on the first line, the maximum on the next
 // header line, or the size and then the maximum on the two lines after the magic.
@@ -134,32 +134,32 @@ HeaderStatus parseHeader(HeaderLines& lines, PgmHeader& header) {
     bool maximumRead = false;
     if (fields.size() >= 3) {
         if (!parseNumber(fields[1], header.width) || !parseNumber(fields[2], header.height)) {
-            return HeaderStatus::kBadSpecifications;
+            return HeaderStatus::kBadSizes;
         }
         if (fields.size() == 4) {
-            if (!parseNumber(fields[3], header.maximum)) return HeaderStatus::kBadSpecifications;
+            if (!parseNumber(fields[3], header.maximum)) return HeaderStatus::kBadSizes;
             maximumRead = true;
         }
     } else if (fields.size() == 1) {
         // The size line; a third number on it is the maximum value (the usual Netpbm
         // layout "P5\nW H MAX\n"), otherwise the maximum follows on its own line.
-        if (!lines.nextHeader(line)) return HeaderStatus::kBadSpecifications;
+        if (!lines.nextHeader(line)) return HeaderStatus::kBadSizes;
         const std::vector<std::string_view> size = splitFields(line, 3);
         if (size.size() < 2 || !parseNumber(size[0], header.width) || !parseNumber(size[1], header.height)) {
-            return HeaderStatus::kBadSpecifications;
+            return HeaderStatus::kBadSizes;
         }
         if (size.size() == 3) {
-            if (!parseNumber(size[2], header.maximum)) return HeaderStatus::kBadSpecifications;
+            if (!parseNumber(size[2], header.maximum)) return HeaderStatus::kBadSizes;
             maximumRead = true;
         }
     } else {
-        return HeaderStatus::kBadSpecifications;  // magic and one more field: no height
+        return HeaderStatus::kBadSizes;  // magic and one more field: no height
     }
     if (!maximumRead) {
-        if (!lines.nextHeader(line) || !parseNumber(line, header.maximum)) return HeaderStatus::kBadSpecifications;
+        if (!lines.nextHeader(line) || !parseNumber(line, header.maximum)) return HeaderStatus::kBadSizes;
     }
     if (header.width < 1 || header.height < 1 || header.maximum < 0 || header.maximum > kMaxPgmValue) {
-        return HeaderStatus::kBadSpecifications;
+        return HeaderStatus::kBadSizes;
     }
     return HeaderStatus::kOk;
 }
@@ -227,7 +227,7 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
             std::printf("error: incorrect file format\n\n");
             clearRawImage(image);
             return 0;
-        case HeaderStatus::kBadSpecifications:
+        case HeaderStatus::kBadSizes:
             std::printf("error: invalid file specifications (cols/rows/max value)\n\n");
             clearRawImage(image);
             return 0;

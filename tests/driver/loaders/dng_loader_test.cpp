@@ -76,7 +76,7 @@ TEST(DngLoader, ColourFilterPatternGivesType) {
         EXPECT_EQ(out.image.width, 32);
         EXPECT_EQ(out.image.height, 24);
         EXPECT_EQ(out.image.bits, 12);
-        EXPECT_EQ(loader_test::samplesOf(out.image), window(dng, 0, 0, 32, 24));
+        loader_test::expectSamples(out.image, window(dng, 0, 0, 32, 24));
     }
 }
 
@@ -122,7 +122,7 @@ TEST(DngLoader, FileLayoutsDecodeToTheStoredValues) {
         const LoadOutcome out = load(dir, loader_test::writeTestDng(dng));
         ASSERT_EQ(out.result, 0) << out.console;
         EXPECT_EQ(out.image.bits, 12);
-        EXPECT_EQ(loader_test::samplesOf(out.image), window(dng, 0, 0, 32, 24));
+        loader_test::expectSamples(out.image, window(dng, 0, 0, 32, 24));
     }
 }
 
@@ -183,7 +183,7 @@ TEST(DngLoader, DefaultCropInsideTheActiveArea) {
         ASSERT_EQ(out.result, 0) << out.console;
         EXPECT_EQ(out.image.width, static_cast<int32_t>(c.width));
         EXPECT_EQ(out.image.height, static_cast<int32_t>(c.height));
-        EXPECT_EQ(loader_test::samplesOf(out.image), window(dng, c.left, c.top, c.width, c.height));
+        loader_test::expectSamples(out.image, window(dng, c.left, c.top, c.width, c.height));
     }
 }
 
@@ -221,7 +221,7 @@ TEST(DngLoader, LinearizationTableIsNotApplied) {
     loader_test::TempDir dir;
     const LoadOutcome out = load(dir, loader_test::writeTestDng(dng));
     ASSERT_EQ(out.result, 0) << out.console;
-    EXPECT_EQ(loader_test::samplesOf(out.image), window(dng, 0, 0, 32, 24));
+    loader_test::expectSamples(out.image, window(dng, 0, 0, 32, 24));
 }
 
 TEST(DngLoader, IsoAndExposureTime) {
@@ -331,7 +331,7 @@ TEST(DngLoader, DigestsGuardTheRawData) {
         const LoadOutcome out = load(dir, loader_test::writeTestDng(dng));
         if (c.refusal == nullptr) {
             EXPECT_EQ(out.result, 0) << out.console;
-            EXPECT_EQ(loader_test::samplesOf(out.image), window(dng, 3, 2, 34, 26));
+            loader_test::expectSamples(out.image, window(dng, 3, 2, 34, 26));
         } else {
             expectRefused(out, c.refusal, dir);
         }
@@ -396,7 +396,7 @@ TEST(DngLoader, MemoryEntryLoadsWithoutDump) {
     EXPECT_EQ(console.text(), "");
     EXPECT_EQ(image.type, kRawBggr);
     EXPECT_EQ(gain, 4.0f);
-    EXPECT_EQ(loader_test::samplesOf(image), window(dng, 0, 0, 32, 24));
+    loader_test::expectSamples(image, window(dng, 0, 0, 32, 24));
 }
 
 }  // namespace

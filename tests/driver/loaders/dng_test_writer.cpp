@@ -167,7 +167,9 @@ std::vector<uint16_t> storedSamples(const TestDng& dng) {
     const uint32_t planes = dng.photometric == 34892 ? 3 : 1;
     std::vector<uint16_t> samples(size_t{dng.width} * dng.height * planes);
     for (uint32_t y = 0; y < dng.height; ++y) {
-        for (uint32_t x = 0; x < dng.width * planes; ++x) samples[size_t{y} * dng.width * planes + x] = rampSample(x, y, dng.bits);
+        for (uint32_t x = 0; x < dng.width * planes; ++x) {
+            samples[size_t{y} * dng.width * planes + x] = rampSample(x, y, dng.bits);
+        }
     }
     return samples;
 }

@@ -76,6 +76,21 @@ inline std::vector<uint32_t> samplesOf(const RawImage& image) {
     return samples;
 }
 
+// Compares the record's samples with the expected ones; a failure names the first
+// differing sample by its coordinates and counts the differences.
+inline void expectSamples(const RawImage& image, const std::vector<uint32_t>& expected) {
+    const std::vector<uint32_t> actual = samplesOf(image);
+    ASSERT_EQ(actual.size(), expected.size()) << "sample count";
+    size_t differing = 0, first = 0;
+    for (size_t k = 0; k < actual.size(); ++k) {
+        if (actual[k] != expected[k] && differing++ == 0) first = k;
+    }
+    const size_t width = image.width > 0 ? static_cast<size_t>(image.width) : 1;
+    EXPECT_EQ(differing, 0u) << "first at x " << first % width << ", y " << first / width << ": "
+                             << (actual.empty() ? 0 : actual[first]) << " instead of "
+                             << (expected.empty() ? 0 : expected[first]);
+}
+
 // A record holding leftovers of an earlier load, to show that failures clear it.
 inline RawImage staleImage() {
     RawImage image;

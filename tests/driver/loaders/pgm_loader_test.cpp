@@ -112,7 +112,7 @@ TEST(PgmLoader, HeaderVariantsDepthsAndRefusals) {
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(image.bits, c.bits);
         EXPECT_EQ(image.type, kRawPlane);
-        EXPECT_EQ(loader_test::samplesOf(image), c.samples);
+        loader_test::expectSamples(image, c.samples);
     }
 }
 
@@ -123,7 +123,7 @@ TEST(PgmLoader, MemoryEntryMatchesFileEntry) {
         loader_test::ConsoleCapture console;
         EXPECT_EQ(loadPgmFromMemory(c.file.data(), c.file.size(), image), c.result);
         if (c.result == 1) {
-            EXPECT_EQ(loader_test::samplesOf(image), c.samples);
+            loader_test::expectSamples(image, c.samples);
         }
     }
 }
@@ -139,7 +139,7 @@ TEST(PgmLoader, VgaTwelveBitFrameAfterCommentLine) {
     EXPECT_EQ(image.height, 480);
     EXPECT_EQ(image.bits, 12);
     EXPECT_EQ(image.buffer.size(), 640u * 480u * 2u);
-    EXPECT_EQ(loader_test::samplesOf(image), samples);
+    loader_test::expectSamples(image, samples);
 }
 
 TEST(PgmLoader, MissingFileIsRefused) {

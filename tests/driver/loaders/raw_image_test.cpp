@@ -22,7 +22,8 @@ TEST(RawImage, AllocationSizeByTypeAndDepth) {
     for (const auto& row : rows) {
         RawImage image;
         ASSERT_EQ(allocRawImage(image, row.w, row.h, row.bits, row.type), 1);
-        EXPECT_EQ(image.buffer.size(), row.bytes) << row.w << "x" << row.h << " bits " << row.bits << " type " << row.type;
+        EXPECT_EQ(image.buffer.size(), row.bytes)
+            << row.w << "x" << row.h << " bits " << row.bits << " type " << row.type;
         EXPECT_EQ(image.width, row.w);
         EXPECT_EQ(image.height, row.h);
         EXPECT_EQ(image.bits, row.bits);
