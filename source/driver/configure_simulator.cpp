@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "driver/config_access.h"
+#include "driver/read_tuning_sections.h"
 #include "driver/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
@@ -64,7 +65,30 @@ const ConfigStep kConfigSteps[] = {
     {"RESIZE", readResizeSection},
     {"dump case", openDumpCase},
     {"SENSOR", readSensor},
+    {"STITCHING", readStitchingSection},
+    {"EDGE_ENHANCEMENT", readEdgeEnhancementSection},
+    {"WDR4", readWdr4Section},
+    {"DENOISE3D", readDenoise3dSection},
+    {"DENOISE2D", readDenoise2dSection},
+    {"GWDR", readGwdrSection},
+    {"DRC", readDrcSection},
+    {"BLS", readBlsSection},
+    {"AWB_gain", readAwbGainSection},
+    {"CCM", readCcmSection},
+    {"DPCC", readDpccSection},
+    {"GAMMA", readGammaSection},
+    {"V3AM", readV3amSection},
+    {"CPROC", readCprocSection},
+    {"CNR", readCnrSection},
+    {"CNR2", readCnr2Section},
+    {"DEMOSAIC", readDemosaicSection},
+    {"histogram defaults", programHistogramDefaults},
+    {"DEFOG", readDefogSection},
+    {"Green_Balance", readGreenBalanceSection},
+    {"VSM", readVsmSection},
+    {"compand defaults", programCompandCurves},
     {"calibration", loadCalibration},
+    {"AE", readAeSection},
 };
 
 }  // namespace

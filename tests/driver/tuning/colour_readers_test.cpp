@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "calib/aec_firmware.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
@@ -285,6 +286,29 @@ TEST_F(TuningReaderTest, ValueSpellingsTheReadersRelyOn) {
                   "[CNR]\nvsm_h_offs = 5\n"),
               (Writes{{0x0658, 6553}, {0x065C, 6553}, {0x2F04, 0}, {0x2F08, 0}, {0x2F0C, 0}, {0x2F10, 0}, {0x2F14, 0},
                       {0x2F18, 0}, {0x2F00, 0}}));
+}
+
+}  // namespace
+
+namespace {
+
+using tuning_test::TuningReaderTest;
+using tuning_test::Writes;
+
+TEST_F(TuningReaderTest, ExposureSection) {
+    storeRegister(*sim_->regiVari, reg::ISP_OUT_H_SIZE_SHD, 1920);
+    storeRegister(*sim_->regiVari, reg::ISP_OUT_V_SIZE_SHD, 1080);
+    // Exactly 1 sets the exposure control up; its window follows the output size.
+    EXPECT_EQ(run(readAeSection, "[AE]\nae_enable = 1\nset_point = 70\nhist_mode = 0\n"),
+              (Writes{{0x2600, 0x80000001}, {0x260C, 383}, {0x2610, 214}, {0x2604, 0}, {0x2608, 0}}));
+    EXPECT_EQ(ae_enable, 1);
+    EXPECT_EQ(set_point, 70);
+    EXPECT_EQ(hist_mode, 0);
+    EXPECT_EQ(aecContext.target, 70.0f);
+    EXPECT_TRUE(run(readAeSection, "[AE]\nae_enable = 2\n").empty());
+    EXPECT_EQ(ae_enable, 2);
+    EXPECT_EQ(hist_mode, 1);
+    EXPECT_EQ(set_point, 80);
 }
 
 }  // namespace
