@@ -84,12 +84,11 @@ bool loadExposure(const ExposureInput& input, const std::string& name, RawImage&
 }
 
 // The firmware that runs after the inputs when a sensor type is configured.
-void runSensorFirmware(IspSim* sim, int frameIndex) {
+void runSensorFirmware(IspSim* sim) {
     // The white-balance firmware (awbDriver, writing awbCcFileName's file) and, on frame 0
     // with adpf_enable, the denoise pre-filter firmware (adpfDriver) run here once built.
     denoise3dSensorGain = sensorGain;
     eeSensorGain = sensorGain;
-    (void)frameIndex;
     if (adpf_enable == 0) writeRegisterLogged(sim, reg::ISP_DPF_MODE, 0);
 }
 
@@ -127,6 +126,6 @@ int prepareFrame(IspSim* context, int frameIndex) {
     }
 
     writeTextFile(exposureFileName(lastFrameName, frame), exposureFileText(integration_time, sensorGain));
-    if (sensor_type != 0) runSensorFirmware(context, frameIndex);
+    if (sensor_type != 0) runSensorFirmware(context);
     return 0;
 }
