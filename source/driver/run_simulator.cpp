@@ -10,6 +10,7 @@
 #include "driver/command_line.h"
 #include "driver/configure_simulator.h"
 #include "driver/file_check.h"
+#include "driver/frame_driver.h"
 #include "driver/frame_processing.h"
 #include "driver/report.h"
 #include "driver/run_status.h"
@@ -36,7 +37,7 @@ struct FrameStep {
 // frames 2, 4, 6 ... when ae_enable is 1), prepareFrame and startFrame join here
 // when they are built; until then a frame runs only what follows them.
 const std::vector<FrameStep>& frameSetupSteps() {
-    static const std::vector<FrameStep> steps = {};
+    static const std::vector<FrameStep> steps = {{"frameDriver", runFrameDriver}};
     return steps;
 }
 

@@ -1,0 +1,131 @@
+// Per-frame set-up of the inputs.
+#include "driver/frame_prepare.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "driver/frame_feed.h"
+#include "driver/frame_files.h"
+#include "driver/frame_size_registers.h"
+#include "driver/input_loaders.h"
+#include "driver/input_series.h"
+#include "driver/shared/register_map.h"
+#include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_values.h"
+#include "driver/shared/tuning_values_sections.h"
+
+namespace {
+
+constexpr int kExposureSlots = 3;
+
+struct ExposureInput {
+    int slot;  // 0-2: HDR0-HDR2
+    InputFileType type;
+    std::string configuredName;
+};
+
+// The frame's present exposures, or an empty list after the refusal's message.
+std::vector<ExposureInput> checkedExposures() {
+    std::vector<ExposureInput> exposures;
+    for (int e = 0; e < kExposureSlots; ++e) {
+        const std::string& name = simConfig.inputFileName[e];
+        if (name.empty()) continue;
+        const std::string extension = inputExtension(name);
+        const InputFileType type = inputFileTypeOf(extension);
+        if (type == InputFileType::Text) {
+            std::printf("Raw data file type 'txt' is not suported!");
+            return {};
+        }
+        if (type == InputFileType::Unknown) {
+            std::printf("error: HDR%d input %s: file type '%s' is not supported (.raw, .bayer, .pgm, .vaw, .dng)\n",
+                        e, name.c_str(), extension.c_str());
+            return {};
+        }
+        exposures.push_back({e, type, name});
+    }
+    if (exposures.empty()) std::printf("error: no input file is configured in HDR0, HDR1 or HDR2\n");
+    return exposures;
+}
+
+// The loaded samples of each slot. Kept from frame to frame so that a series of equal
+// frames reuses one buffer instead of allocating (and faulting in) a new one each frame.
+RawImage& slotImage(int slot) {
+    static RawImage images[kExposureSlots];
+    return images[slot];
+}
+
+void openInputDump(int slot, int frameIndex) {
+    if (inputDumpFile) std::fclose(inputDumpFile);
+    const std::string path =
+        dumpCaseFilePath(inputDumpFileName(slot, simConfig.width, simConfig.height, frameIndex));
+    inputDumpFile = std::fopen(path.c_str(), "wb");
+    if (!inputDumpFile) std::printf("warning: cannot create the input dump %s\n", path.c_str());
+}
+
+// Loads one exposure. PGM, VAW and DNG files bring their own size (and a DNG its gain
+// and exposure time); a headerless file takes the configured size and depth.
+bool loadExposure(const ExposureInput& input, const std::string& name, RawImage& image) {
+    switch (input.type) {
+        case InputFileType::Pgm: return loadPgm(name, image) == 1;
+        case InputFileType::Vaw: return loadVaw(name, image) == 1;
+        case InputFileType::Dng:
+            if (loadDng(name, image, sensorGain, integration_time) != 0) return false;
+            denoise3dSensorGain = sensorGain;
+            eeSensorGain = sensorGain;
+            return true;
+        case InputFileType::Headerless:
+            return loadHeaderlessRaw(name, simConfig.width, simConfig.height, simConfig.exposureBits[input.slot],
+                                     image) == 1;
+        case InputFileType::Text:
+        case InputFileType::Unknown: break;
+    }
+    return false;
+}
+
+// The firmware that runs after the inputs when a sensor type is configured.
+void runSensorFirmware(IspSim* sim) {
+    // The white-balance firmware (awbDriver, writing awbCcFileName's file) and, on frame 0
+    // with adpf_enable, the denoise pre-filter firmware (adpfDriver) run here once built.
+    denoise3dSensorGain = sensorGain;
+    eeSensorGain = sensorGain;
+    if (adpf_enable == 0) writeRegisterLogged(sim, reg::ISP_DPF_MODE, 0);
+}
+
+}  // namespace
+
+int prepareFrame(IspSim* context, int frameIndex) {
+    if (!context) return kStatusFrameInput;
+    const int frame = start_frame + frameIndex;
+    const std::vector<ExposureInput> exposures = checkedExposures();
+    if (exposures.empty()) return kStatusFrameInput;
+
+    // Frame 0's log was opened at configuration and holds its writes too.
+    if (dump_case_enable != 0 && frameIndex > 0) openRegisterLog(dumpCaseFilePath(registerLogFileName(frame)));
+
+    std::string lastFrameName;
+    bool frameProgrammed = false;
+    for (const ExposureInput& input : exposures) {
+        if (dump_case_enable != 0) openInputDump(input.slot, frameIndex);
+        const std::string name = seriesFileName(input.configuredName, frame);
+        RawImage& image = slotImage(input.slot);
+        if (!loadExposure(input, name, image)) {
+            std::printf("error: frame %d: cannot load the HDR%d input %s\n", frame, input.slot, name.c_str());
+            return kStatusFrameInput;
+        }
+        if (input.type != InputFileType::Headerless) {
+            simConfig.width = image.width;
+            simConfig.height = image.height;
+        }
+        if (!frameProgrammed) {
+            programFrameSize(context, simConfig.width, simConfig.height, image.bits);
+            frameProgrammed = true;
+        }
+        feedRawImage(&image, context, kInputKindHdr0 + input.slot);
+        lastFrameName = name;
+    }
+
+    writeTextFile(exposureFileName(lastFrameName, frame), exposureFileText(integration_time, sensorGain));
+    if (sensor_type != 0) runSensorFirmware(context);
+    return 0;
+}
