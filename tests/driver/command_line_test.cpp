@@ -2,6 +2,7 @@
 // run on the real pipeline_sim binary.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,15 @@ const std::string kUsage =
     "\n";
 const std::string kFailed = "\n-----------------Run simulator failed!-----------------\n\n";
 
-const char* const kOneFrame = "[read]\noutputname = out\nframes = 1\n";
+// Every frame reads a 4x2 12-bit headerless raw input of the series in.raw: frame N
+// reads inN.raw, which writeInputSeries() puts in the scratch directory.
+#define PIPELINE_TEST_INPUT "width = 4\nheight = 2\n[HDR0]\nfilename = in.raw\nbit = 12\n"
+const char* const kOneFrame = "[read]\noutputname = out\nframes = 1\n" PIPELINE_TEST_INPUT;
+
+void writeInputSeries(int frames) {
+    const std::string samples(4 * 2 * 2, '\x01');  // 4x2 samples of 0x0101, 2 bytes each
+    for (int n = 0; n < frames; ++n) writeFile("in" + std::to_string(n) + ".raw", samples);
+}
 
 // What the tuning sections print at configuration with every key at its default: the
 // stitching white-balance words (gains 1.0 = 256 in both halves) and the defect-pixel
@@ -78,7 +87,7 @@ const std::vector<CommandLineCase> kCases = {
     {"empty argument", {"", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
      false},
     {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n", 0, kDefaultTuningConsole.c_str(), {}, {}, false},
-    {"three frames", {"-pf", "cfg.ini"}, "[read]\nframes = 3\n", 0, nullptr,
+    {"three frames", {"-pf", "cfg.ini"}, "[read]\nframes = 3\n" PIPELINE_TEST_INPUT, 0, nullptr,
      {"isp processing 0 frame", "isp processing 1 frame", "isp processing 2 frame"}, {"isp processing 3"},
      false},
     {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n", 10,
@@ -101,6 +110,7 @@ TEST(CommandLine, ArgumentsGiveTheirMessagesAndStatus) {
         SCOPED_TRACE(describe(row));
         ScratchDir scratch;
         writeFile("cfg.ini", row.config);
+        writeInputSeries(4);
         const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, row.arguments);
         EXPECT_EQ(run.exitStatus, row.status) << run.output;
         ASSERT_EQ(run.output.rfind(kBanner, 0), 0u) << run.output;
@@ -123,10 +133,11 @@ TEST(CommandLine, ArgumentsGiveTheirMessagesAndStatus) {
 // A dump-case run of two frames: the first frame's register log holds the
 // configuration's lines and ends with the end-of-frame control write (0x0400 as the
 // CPROC section left it, 0x6000 for full-range output, OR 0x20A97); the log is closed
-// after the frame, so the second frame's write is not in it.
+// after the frame and the second frame writes its own.
 TEST(CommandLine, DumpCaseRunLogsTheEndOfFrameControlWrite) {
     ScratchDir scratch;
-    writeFile("cfg.ini", "[read]\nframes = 2\ndump_case_enable = 1\nbayer_pattern = 1\n");
+    writeFile("cfg.ini", "[read]\nframes = 2\ndump_case_enable = 1\nbayer_pattern = 1\n" PIPELINE_TEST_INPUT);
+    writeInputSeries(2);
     const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     const std::string log = driver_test::readFile("case/dump_isp0_sensor0_register_frame0.txt");
@@ -134,12 +145,16 @@ TEST(CommandLine, DumpCaseRunLogsTheEndOfFrameControlWrite) {
     const std::string endOfFrame = "0 00000400 00026a97\n";
     ASSERT_GE(log.size(), endOfFrame.size());
     EXPECT_EQ(log.substr(log.size() - endOfFrame.size()), endOfFrame) << log;
-    EXPECT_EQ(log.find(endOfFrame), log.size() - endOfFrame.size()) << "a second frame's write: " << log;
+    // The second frame has a log of its own, closed the same way.
+    const std::string second = driver_test::readFile("case/dump_isp0_sensor0_register_frame1.txt");
+    ASSERT_GE(second.size(), endOfFrame.size()) << second;
+    EXPECT_EQ(second.substr(second.size() - endOfFrame.size()), endOfFrame) << second;
 }
 
 // The bundled example configuration runs through configuration and its frames.
 TEST(CommandLine, BundledExampleRuns) {
     ScratchDir scratch;
+    ASSERT_EQ(std::system(("perl '" + std::string(PIPELINE_SOURCE_DIR) + "/examples/make_example_input.pl' >/dev/null").c_str()), 0);
     const driver_test::ProgramRun run =
         runProgram(PIPELINE_SIM_BINARY, {"-pf", std::string(PIPELINE_SOURCE_DIR) + "/examples/example.ini", "-rpt"});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
