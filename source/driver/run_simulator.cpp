@@ -11,6 +11,7 @@
 #include "driver/configure_simulator.h"
 #include "driver/file_check.h"
 #include "driver/frame_driver.h"
+#include "driver/frame_exposure.h"
 #include "driver/frame_processing.h"
 #include "driver/report.h"
 #include "driver/run_status.h"
@@ -33,11 +34,11 @@ struct FrameStep {
     int (*run)(IspSim& sim, int frameIndex);
 };
 
-// The steps before each frame's pipeline, in order. The exposure control (before
-// frames 2, 4, 6 ... when ae_enable is 1), prepareFrame and startFrame join here
-// when they are built; until then a frame runs only what follows them.
+// The steps before each frame's pipeline, in order: the exposure control (before
+// frames 2, 4, 6 ... when ae_enable is 1), then prepareFrame and startFrame.
 const std::vector<FrameStep>& frameSetupSteps() {
-    static const std::vector<FrameStep> steps = {{"frameDriver", runFrameDriver}};
+    static const std::vector<FrameStep> steps = {{"exposureControl", runExposureControl},
+                                                 {"frameDriver", runFrameDriver}};
     return steps;
 }
 

@@ -1,0 +1,17 @@
+// Exposure control step of the run loop.
+#include "driver/frame_exposure.h"
+
+#include "calib/aec_firmware.h"
+#include "driver/shared/tuning_values_sections.h"
+
+bool exposureControlRunsBefore(int frameIndex, int aeEnable) {
+    return aeEnable == 1 && frameIndex != 0 && frameIndex % 2 == 0;
+}
+
+int runExposureControl(IspSim& context, int frameIndex) {
+    if (exposureControlRunsBefore(frameIndex, ae_enable)) {
+        (void)aecEvaluateScene(&context, &aecContext);
+        (void)aecControlExposure(&context, &aecContext);
+    }
+    return 0;
+}
