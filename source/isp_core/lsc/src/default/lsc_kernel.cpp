@@ -83,7 +83,7 @@ int64_t Interpolator::factor(int x, int y) {
             sY_ = std::min(sY_ + 1, kLastSector);
             nextY_ += sectors_.ySize[sY_];
             line_ = 0;
-            // The text lacks its closing parenthesis in the hardware model's log as well.
+            // quirk: this log line has no closing parenthesis after y.
             logLine("===> IspLsc4::calculateLscCorrectionFactor(%d, %d: new Y sector.", y);
             loadColumns();
         } else {
