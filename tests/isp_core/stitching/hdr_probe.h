@@ -25,13 +25,13 @@ public:
 // The bytes of 16-bit samples, as the exposure buffers hold them.
 inline std::vector<uint8_t> sampleBytes16(const std::vector<uint16_t>& samples) {
     std::vector<uint8_t> bytes(samples.size() * 2);
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
     return bytes;
 }
 
 inline std::vector<uint8_t> sampleBytes32(const std::vector<uint32_t>& samples) {
     std::vector<uint8_t> bytes(samples.size() * 4);
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
     return bytes;
 }
 
