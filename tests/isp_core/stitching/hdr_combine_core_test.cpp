@@ -196,6 +196,16 @@ TEST_F(HdrCoreTest, WhiteBalanceGainOfEachBayerPositionRoundedAndClamped) {
     EXPECT_EQ(plane, (Plane{(128 * 3 + 128) >> 8, 6, 3000, (384 * -3 + 128) >> 8}));
     EXPECT_EQ(plane[3], -4);
 
+    // Every pattern: gains 1.0 (R), 2.0 (Gr), 0.5 (Gb), 1.5 (B) on 100.
+    const int32_t byPosition[4] = {100, 200, 50, 150};
+    for (int pattern = 0; pattern < 4; ++pattern) {
+        p->config().m_cfg_bayer_pattern = pattern;
+        Plane flat(4, 100);
+        p->applyWhiteBalance(flat.data(), 12, {256, 512, 128, 384});
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(flat[i], byPosition[pattern ^ ((i / 2) << 1 | (i % 2))]) << "pattern " << pattern << ", " << i;
+    }
+
     Plane clipped = {4000, 4000, -4000, 4000};
     p->config().m_cfg_bayer_pattern = bayer::kRed;  // R Gr / Gb B
     p->applyWhiteBalance(clipped.data(), 12, {512, 512, 512, 512});

@@ -136,7 +136,8 @@ TEST(HdrStitchSetup, OverridesBlackLevelsOffsetsAndBaseFrame) {
     tuning.blackLevel = 64;
     tuning.baseFrame = 1;
     const SetupRun run = runSetup(config, tuning);
-    for (const HdrPhaseValues& levels : run.config.m_cfg_black_level) EXPECT_EQ(levels, (HdrPhaseValues{64, 64, 64, 64}));
+    for (const HdrPhaseValues& levels : run.config.m_cfg_black_level)
+        EXPECT_EQ(levels, (HdrPhaseValues{64, 64, 64, 64}));
     EXPECT_EQ(run.config.m_cfg_out_offset, (HdrPhaseValues{0, 0, 0, 0}));
     EXPECT_EQ(run.config.m_cfg_base_frame_selection, 1);
     EXPECT_EQ(run.config.m_cfg_linear_combine_enable, 0);

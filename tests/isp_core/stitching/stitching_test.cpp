@@ -172,13 +172,17 @@ TEST_F(StitchingTest, ThreeExposuresWorkedValues) {
         stitching_motion_thr = 1;
         stitchingVsNormFactor = c.vsNormFactor;
         program(1, 0, c.combineMode);
-        const Stitched r = run(flatFrame(5, 3, c.l, c.s, c.vs));
-        EXPECT_EQ(r.output, std::vector<uint32_t>(15, c.expected));
-        EXPECT_EQ(get(0x3384), c.result0);
-        EXPECT_EQ(get(0x3388), c.result1);
-        EXPECT_EQ(contains(r.console, "combine VS into LS linearly m_cfg_ratio_lsvs_1 32\n\n"),
-                  c.baseFrame == 0 && c.combineMode == 0);
-        EXPECT_FALSE(contains(r.console, kRefusal));
+        // A flat frame gives the same samples at every size, down to one pixel.
+        for (const auto& size : {std::pair<int32_t, int32_t>{5, 3}, {1, 1}, {2, 7}}) {
+            SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+            const Stitched r = run(flatFrame(size.first, size.second, c.l, c.s, c.vs));
+            EXPECT_EQ(r.output, std::vector<uint32_t>(static_cast<size_t>(size.first) * size.second, c.expected));
+            EXPECT_EQ(get(0x3384), c.result0);
+            EXPECT_EQ(get(0x3388), c.result1);
+            EXPECT_EQ(contains(r.console, "combine VS into LS linearly m_cfg_ratio_lsvs_1 32\n\n"),
+                      c.baseFrame == 0 && c.combineMode == 0);
+            EXPECT_FALSE(contains(r.console, kRefusal));
+        }
     }
 }
 

@@ -75,7 +75,8 @@ int ceilLog2(int32_t n) {
 HdrExtraTransitions setupHdrCombine(HdrCombineConfig& config, HdrStitchTuning& tuning) {
     // The second very-short transition ends at 0.2 of white at most, and is at least 0.01 wide.
     if (tuning.transVSEnd2 > kVsEnd2Max) tuning.transVSEnd2 = kVsEnd2Max;
-    if (tuning.transVSStart2 > tuning.transVSEnd2 - kVsStart2Gap) tuning.transVSStart2 = tuning.transVSEnd2 - kVsStart2Gap;
+    if (tuning.transVSStart2 > tuning.transVSEnd2 - kVsStart2Gap)
+        tuning.transVSStart2 = tuning.transVSEnd2 - kVsStart2Gap;
 
     const double ratioLs = config.m_cfg_ratio_ls_1 * kRatioStep;
     const double ratioVs = config.m_cfg_ratio_lsvs_1 * kRatioStep;

@@ -355,7 +355,8 @@ int HdrCombine2::process() {
         extra = setupHdrCombine(config_, tuning);
         storeStitchTuning(tuning);
     }
-    const VsCurveLut lut = buildVsCurveLut(config_.m_cfg_curve_points, static_cast<uint32_t>(config_.m_cfg_curve_offset));
+    const VsCurveLut lut =
+        buildVsCurveLut(config_.m_cfg_curve_points, static_cast<uint32_t>(config_.m_cfg_curve_offset));
     logRegisters();
 
     if (const char* problem = unsupportedSetting()) {
