@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "calib/aec_firmware.h"
 #include "calib/calib_db_store.h"
 #include "driver/shared/register_file.h"
@@ -21,7 +23,8 @@ protected:
     void SetUp() override {
         sim_ = createIspSim(0, 4096);
         ASSERT_NE(sim_, nullptr);
-        logPath_ = ::testing::TempDir() + "aec_firmware_log.txt";
+        // One file per test process: CTest runs the cases of this fixture side by side.
+        logPath_ = ::testing::TempDir() + "aec_firmware_log_" + std::to_string(::getpid()) + ".txt";
         ASSERT_TRUE(openRegisterLog(logPath_));
         registerLogOn = 1;
     }

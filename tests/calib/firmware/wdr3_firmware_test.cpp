@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "calib/wdr3_firmware.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -19,7 +21,8 @@ protected:
     void SetUp() override {
         sim_ = createIspSim(0, 4096);
         ASSERT_NE(sim_, nullptr);
-        logPath_ = ::testing::TempDir() + "wdr3_firmware_log.txt";
+        // One file per test process: CTest runs the cases of this fixture side by side.
+        logPath_ = ::testing::TempDir() + "wdr3_firmware_log_" + std::to_string(::getpid()) + ".txt";
         ASSERT_TRUE(openRegisterLog(logPath_));
         registerLogOn = 1;
     }
