@@ -191,6 +191,28 @@ TEST(DpccStage, ClustersOfHotPixelsAreCorrected) {
     }
 }
 
+// Only the rank-order test of set 1, limit 1: a pixel is a defect when it is the largest or
+// the smallest of its neighbourhood (rank 8 or 0).
+void rankOrderOnly(globalRegiVari& record) {
+    for (uint32_t address = 0x2904; address <= 0x2958; address += 4) storeRegister(record, address, 0);
+    storeRegister(record, 0x2904, 0x3);    // centre included
+    storeRegister(record, 0x2908, 0x1);    // set 1
+    storeRegister(record, 0x290C, 0x404);  // rank order for green and red/blue
+    storeRegister(record, 0x2954, 0x5);    // limit 1 for both
+}
+
+TEST(DpccStage, CorrectionsTwoRowsUpReachTheWindowAtOnce) {
+    // Hot greens at (5, 4) and (5, 6). The upper one is the largest of its neighbourhood and is
+    // corrected; the lower one reads row -2 from the corrected values, so it is the largest too.
+    // Had it seen the upper one's original value it would rank 7 and stay.
+    DpccRun run(12, 10);
+    rankOrderOnly(*run.record);
+    run.set(5, 4, hotSample(5, 4));
+    run.set(5, 6, hotSample(5, 6));
+    run.run();
+    run.expectLineImage2({{5, 4, twelveBits(flatSample(6, 3))}, {5, 6, twelveBits(flatSample(6, 5))}}, "pair");
+}
+
 TEST(DpccStage, PaddedRowsAreProcessedLikeTheOthers) {
     // Row h repeats row h - 2: its copy of the hot pixel sees the corrected original two rows up
     // and (+0, +2) mirrored onto itself, and is corrected too.
@@ -264,6 +286,28 @@ TEST(DpccStage, GrayscaleModeUsesTheDirectNeighbours) {
     run.set(4, 4, hotSample(4, 4));
     run.run();
     run.expectLineImage2({{4, 4, twelveBits(flatSample(3, 4))}}, "grayscale");
+}
+
+TEST(DpccStage, GrayscaleRowAboveIsPartlyTakenCorrected) {
+    // Rank-order test alone (limit 1: only a centre of rank 0 or 8 is a defect). Hot pixels at
+    // (4, 4) and (4, 5): the upper one (rank 8) is corrected to the value at (0, -1). For the
+    // lower one, (x + y) is odd: with pattern 0 the columns -2, 0, +2 of row -1 come from the
+    // corrected plane, so it sees its upper neighbour corrected (rank 8: corrected to (-1, 0));
+    // with pattern 2 the columns -1, +1 do, it sees the hot original (rank 7) and stays.
+    for (int pattern : {0, 2}) {
+        DpccRun run(9, 9, /*mode=*/7, pattern);
+        for (uint32_t address = 0x2904; address <= 0x2958; address += 4) storeRegister(*run.record, address, 0);
+        storeRegister(*run.record, 0x2904, 0x1);  // centre included
+        storeRegister(*run.record, 0x2908, 0x1);  // set 1
+        storeRegister(*run.record, 0x290C, 0x4);  // rank order, green fields
+        storeRegister(*run.record, 0x2954, 0x1);  // limit 1
+        run.set(4, 4, hotSample(4, 4));
+        run.set(4, 5, hotSample(4, 5));
+        run.run();
+        const int32_t lower = pattern == 0 ? twelveBits(flatSample(3, 5)) : twelveBits(hotSample(4, 5));
+        run.expectLineImage2({{4, 4, twelveBits(flatSample(4, 3))}, {4, 5, lower}},
+                             "pattern " + std::to_string(pattern));
+    }
 }
 
 // ---------------------------------------------------------------- gain image

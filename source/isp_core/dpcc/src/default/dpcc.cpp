@@ -83,7 +83,6 @@ void IspDpcc::rewriteOutputFormat(ImageInfo& info) {
 void IspDpcc::createOwnedImages(const ImageInfo& outputFormat) {
     for (std::unique_ptr<Image>& line : lineImages_) line.reset(Image::create(outputFormat));
     if (gainOutput_ == nullptr) gainOutput_.reset(Image::create(outputFormat));
-    planes_.resize(frameWidth_, frameHeight_ + 2);
 }
 
 void IspDpcc::releaseOwnedImages() {
@@ -114,10 +113,9 @@ void IspDpcc::prepareImages(const Image& input) {
     if (info.width != frameWidth_ || info.height != frameHeight_)
         logger.fatal("input image of %d x %d samples does not match the %d x %d the stage was set up for", info.width,
                      info.height, frameWidth_, frameHeight_);
-    for (std::unique_ptr<Image>& line : lineImages_) {
-        stampLike(*line, input);
-        line->getPlane(0)->fill(0);
-    }
+    // The line images need no clearing: every frame rewrites all their rows, and their borders
+    // keep the zeros of their creation (rows are only ever copied between line images).
+    for (std::unique_ptr<Image>& line : lineImages_) stampLike(*line, input);
 }
 
 void IspDpcc::printSizeLines(const Image& input) const {

@@ -36,8 +36,8 @@ void WorkPlanes::resize(int frameWidth, int paddedHeight) {
     width = frameWidth;
     height = paddedHeight;
     const size_t samples = static_cast<size_t>(frameWidth) * static_cast<size_t>(paddedHeight);
-    original.assign(samples, 0);
-    corrected.assign(samples, 0);
+    original.resize(samples);
+    corrected.resize(samples);
 }
 
 int foldRow(int row, int rows) {
@@ -47,6 +47,7 @@ int foldRow(int row, int rows) {
 }
 
 void loadPlanes(const ImageComponent& input, int frameHeight, WorkPlanes& planes) {
+    planes.resize(input.getWidth(), frameHeight + 2);
     for (int y = 0; y < planes.height; ++y) {
         // Rows h and h + 1 repeat rows h - 2 and h - 1.
         const int source = y < frameHeight ? y : foldRow(y - 2, frameHeight);

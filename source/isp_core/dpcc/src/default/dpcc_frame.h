@@ -37,7 +37,8 @@ struct WorkPlanes {
 // past its last one.
 int foldRow(int row, int rows);
 
-// Fills both planes from the first `width` samples of rows 0 .. h - 1 of `input` and pads them.
+// Sizes both planes for `input` (its width, h + 2 rows) and fills them from rows 0 .. h - 1,
+// padded.
 void loadPlanes(const ImageComponent& input, int frameHeight, WorkPlanes& planes);
 
 // The bad-pixel table: entries (row << 16) | column in raster order, the first `count` valid.

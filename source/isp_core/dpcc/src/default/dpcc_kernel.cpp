@@ -64,33 +64,56 @@ void announceStart(const Logger* debug, PixelClass pixelClass, const PixelSite& 
 // Absolute difference as the hardware folds it: a negative d becomes -d - 1 (one's complement).
 int64_t fold(int64_t d) { return d >= 0 ? d : -d - 1; }
 
-// Mean of the middle pair of 4 or 8 values (ranks 1 and 2, or 3 and 4).
-int32_t middlePairMean(int32_t* values, int count) {
-    std::sort(values, values + count);
-    return (values[count / 2 - 1] + values[count / 2]) >> 1;
+inline void orderPair(int32_t& a, int32_t& b) {
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    a = lo;
+    b = hi;
 }
 
-template <int N>
-int32_t middlePairAt(const Window& window, const Offset (&offsets)[N]) {
-    int32_t values[N];
-    for (int i = 0; i < N; ++i) values[i] = window.at(offsets[i].dx, offsets[i].dy) >> 4;
-    return middlePairMean(values, N);
+// Mean of the middle pair (ranks 1 and 2) of four values: the sum without the extremes.
+int32_t middlePairMean4(int32_t a, int32_t b, int32_t c, int32_t d) {
+    const int64_t sum = int64_t{a} + b + c + d;
+    const int32_t lo = std::min(std::min(a, b), std::min(c, d)), hi = std::max(std::max(a, b), std::max(c, d));
+    return static_cast<int32_t>((sum - lo - hi) >> 1);
+}
+
+// Mean of the middle pair (ranks 3 and 4) of eight values, by a 19-comparator sorting network
+// (written out so the values stay in registers).
+int32_t middlePairMean8(int32_t (&v)[8]) {
+    orderPair(v[0], v[2]), orderPair(v[1], v[3]), orderPair(v[4], v[6]), orderPair(v[5], v[7]);
+    orderPair(v[0], v[4]), orderPair(v[1], v[5]), orderPair(v[2], v[6]), orderPair(v[3], v[7]);
+    orderPair(v[0], v[1]), orderPair(v[2], v[3]), orderPair(v[4], v[5]), orderPair(v[6], v[7]);
+    orderPair(v[2], v[4]), orderPair(v[3], v[5]);
+    orderPair(v[1], v[4]), orderPair(v[3], v[6]);
+    orderPair(v[1], v[2]), orderPair(v[3], v[4]), orderPair(v[5], v[6]);
+    return static_cast<int32_t>((int64_t{v[3]} + v[4]) >> 1);
+}
+
+int32_t middlePairAt(const Window& window, const Offset (&offsets)[8]) {
+    int32_t values[8];
+    for (int i = 0; i < 8; ++i) values[i] = window.at(offsets[i].dx, offsets[i].dy) >> 4;
+    return middlePairMean8(values);
+}
+
+int32_t middlePairAt(const Window& window, const Offset (&offsets)[4]) {
+    const auto at = [&](int i) { return window.at(offsets[i].dx, offsets[i].dy) >> 4; };
+    return middlePairMean4(at(0), at(1), at(2), at(3));
 }
 
 int32_t middlePairOf(const int32_t n[9], const int (&members)[4]) {
-    int32_t values[4] = {n[members[0]], n[members[1]], n[members[2]], n[members[3]]};
-    return middlePairMean(values, 4);
+    return middlePairMean4(n[members[0]], n[members[1]], n[members[2]], n[members[3]]);
 }
 
 // The member whose rank within `members` is `rank`; ties rank by index, as in rankValues.
 int memberWithRank(const int32_t n[9], const int* members, int count, int rank) {
     for (int a = 0; a < count; ++a) {
+        const int i = members[a];
         int r = 0;
         for (int b = 0; b < count; ++b) {
-            const int i = members[a], j = members[b];
-            if (i != j && (n[i] > n[j] || (n[i] == n[j] && i > j))) ++r;
+            const int j = members[b];
+            r += (n[i] > n[j]) | ((n[i] == n[j]) & (i > j));
         }
-        if (r == rank) return members[a];
+        if (r == rank) return i;
     }
     return members[0];  // ranks within a set are 0 .. count - 1, so not reached
 }
@@ -237,17 +260,17 @@ bool anySelected(const bool (&use)[3], bool useFixed, const TestResults& t) {
 
 }  // namespace
 
-int Ranks::find(int target) const {
-    for (int i : kFindOrder)
-        if (full[i] % 8 == target) return i;
-    return 4;
-}
-
 Ranks rankValues(const int32_t n[9]) {
+    // Branch-free counts: a lower index loses ties, a higher one wins them.
     Ranks ranks;
-    for (int i = 0; i < 9; ++i)
-        for (int j = 0; j < 9; ++j)
-            if (i != j && (n[i] > n[j] || (n[i] == n[j] && i > j))) ++ranks.full[i];
+    for (int i = 0; i < 9; ++i) {
+        int rank = 0;
+        for (int j = 0; j < i; ++j) rank += n[i] >= n[j];
+        for (int j = i + 1; j < 9; ++j) rank += n[i] > n[j];
+        ranks.full[i] = rank;
+    }
+    for (int& first : ranks.firstWithRank) first = 4;
+    for (int k = 7; k >= 0; --k) ranks.firstWithRank[ranks.full[kFindOrder[k]] & 7] = kFindOrder[k];
     return ranks;
 }
 

@@ -77,7 +77,8 @@ PixelVerdict judgePixel(const Settings& settings, PixelClass pixelClass, const W
 // else the centre 4.
 struct Ranks {
     int full[9] = {};
-    int find(int target) const;
+    int firstWithRank[8] = {};  // find(t) for t = 0 .. 7
+    int find(int target) const { return target >= 0 && target < 8 ? firstWithRank[target] : 4; }
 };
 Ranks rankValues(const int32_t n[9]);
 
