@@ -95,14 +95,51 @@ public:
 
     const uint32_t* row(int r) const { return rows_.data() + static_cast<size_t>(r) * stride_ + kMargin; }
 
-    // Window row r (0 .. 8) at column c.
-    uint32_t at(int r, int c) const { return rows_[static_cast<size_t>(r) * stride_ + static_cast<size_t>(c + kMargin)]; }
-
 private:
     const Inputs& inputs_;
     int width_, height_, stride_;
     std::vector<uint32_t> rows_;
 };
+
+// A neighbour position of a kernel: window row r (0 .. 8, green-window numbering), column
+// offset dx, and the kernel's own row and column for the taking-part test.
+struct Tap {
+    int windowRow, dx;
+    uint32_t kernel;
+    int kernelRow, kernelColumn;
+};
+
+// The taps of both kernels except the centre, whose weight is always 64.
+struct TapLists {
+    std::vector<Tap> green, redBlue;
+};
+
+TapLists buildTaps(const Kernels& kernels) {
+    TapLists taps;
+    for (int r = 0; r < 9; ++r)
+        for (int c = r & 1; c < 9; c += 2)  // r + c even
+            if (r != 4 || c != 4) taps.green.push_back({r, c - 4, kernels.green[r][c], r, c});
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 7; ++c)
+            if (r != 2 || c != 3) taps.redBlue.push_back({kRedBlueRows[r], 2 * (c - 3), kernels.redBlue[r][c], r, c});
+    return taps;
+}
+
+// Weighted mean of the centre and the taking-part taps, rounded half up. With kWhole every tap
+// takes part (a pixel away from the edges); otherwise only those inside `geometry`.
+template <bool kWhole>
+uint64_t weightedMean(const RowWindow& window, const std::vector<Tap>& taps, int x, const WindowGeometry& geometry,
+                      uint32_t centre, const Strength& strength) {
+    uint64_t sum = uint64_t{centre} * kCentreWeight, weights = kCentreWeight;
+    for (const Tap& t : taps) {
+        if (!kWhole && !geometry.contains(t.kernelRow, t.kernelColumn)) continue;
+        const uint32_t v = window.row(t.windowRow)[x + t.dx];
+        const uint64_t w = tapWeight(t.kernel, centre, v, strength);
+        sum += v * w;
+        weights += w;
+    }
+    return (sum + (weights >> 1)) / weights;  // weights >= 64
+}
 
 }  // namespace
 
@@ -182,50 +219,6 @@ Gains selectGains(const Config& config) {
     return {{256, 256, 256, 256}};
 }
 
-namespace {
-
-// A neighbour position of a kernel: window row r (0 .. 8, green-window numbering), column
-// offset dx, and the kernel's own row and column for the taking-part test.
-struct Tap {
-    int windowRow, dx;
-    uint32_t kernel;
-    int kernelRow, kernelColumn;
-};
-
-// The taps of both kernels except the centre, whose weight is always 64.
-struct TapLists {
-    std::vector<Tap> green, redBlue;
-};
-
-TapLists buildTaps(const Kernels& kernels) {
-    TapLists taps;
-    for (int r = 0; r < 9; ++r)
-        for (int c = r & 1; c < 9; c += 2)  // r + c even
-            if (r != 4 || c != 4) taps.green.push_back({r, c - 4, kernels.green[r][c], r, c});
-    for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 7; ++c)
-            if (r != 2 || c != 3) taps.redBlue.push_back({kRedBlueRows[r], 2 * (c - 3), kernels.redBlue[r][c], r, c});
-    return taps;
-}
-
-// Weighted mean of the centre and the taking-part taps, rounded half up. With kWhole every tap
-// takes part (a pixel away from the edges); otherwise only those inside `geometry`.
-template <bool kWhole>
-uint64_t weightedMean(const RowWindow& window, const std::vector<Tap>& taps, int x, const WindowGeometry& geometry,
-                      uint32_t centre, const Strength& strength) {
-    uint64_t sum = uint64_t{centre} * kCentreWeight, weights = kCentreWeight;
-    for (const Tap& t : taps) {
-        if (!kWhole && !geometry.contains(t.kernelRow, t.kernelColumn)) continue;
-        const uint32_t v = window.row(t.windowRow)[x + t.dx];
-        const uint64_t w = tapWeight(t.kernel, centre, v, strength);
-        sum += v * w;
-        weights += w;
-    }
-    return (sum + (weights >> 1)) / weights;  // weights >= 64
-}
-
-}  // namespace
-
 uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCentreOnly, ImageComponent& output) {
     const ImageComponent& line0 = *inputs.line[0];
     const int width = line0.getWidth(), height = line0.getHeight();
@@ -236,7 +229,7 @@ uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCe
     const int narrow = (mode & kModeNarrowRedBlue) != 0 ? 1 : 0;
     const TapLists taps = buildTaps(buildKernels(config));
     // The full windows: every row, and the wide or narrow red/blue columns.
-    const WindowGeometry kWholeGreen{0, 9, 0, 9};
+    const WindowGeometry wholeGreen{0, 9, 0, 9};
     const WindowGeometry wholeRedBlue{0, 5, narrow, 7 - narrow};
     const Gains gains = selectGains(config);
     const bool shading = (mode & kModeShadingGains) != 0 && config.isp_lsc_ctrl != 0 && inputs.gain != nullptr;
@@ -277,7 +270,7 @@ uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCe
                 WindowGeometry g = green ? greenGeometry(x, y, width, height)
                                          : redBlueGeometry(x, y, width, height, narrow);
                 if (centreRowOnly) g.rowEnd = g.rowStart + 1;
-                const WindowGeometry& whole = green ? kWholeGreen : wholeRedBlue;
+                const WindowGeometry& whole = green ? wholeGreen : wholeRedBlue;
                 const std::vector<Tap>& list = green ? taps.green : taps.redBlue;
                 const bool all = g.rowStart == whole.rowStart && g.rowEnd == whole.rowEnd &&
                                  g.columnStart == whole.columnStart && g.columnEnd == whole.columnEnd;
