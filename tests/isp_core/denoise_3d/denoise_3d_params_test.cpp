@@ -104,6 +104,23 @@ TEST(Denoise3dDriverParams, BrightnessStabilityOfTwoAverages) {
     for (const Row& row : rows) EXPECT_EQ(brightnessStability(row.last, row.lastLast), row.stability) << row.last << " " << row.lastLast;
 }
 
+TEST(Denoise3dDriverParams, FrameBrightnessDoesNotWrapForLargeFrames) {
+    struct Row {
+        uint32_t frameAverage;
+        int width, height;
+        float brightness;
+    };
+    const Row rows[] = {
+        {500, 16, 8, 16000.0f},              // 500 * 4096 / 128
+        {7, 3, 3, 3185.0f},                  // 28672 / 9 = 3185.8, truncated
+        {2000000, 2000, 2000, 2048.0f},      // 8.192e9 would wrap at 32 bits (to 974)
+        {0xFFFFFFFFu, 1, 1, 17592186040320.0f},
+        {100, 0, 5, 0.0f},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(frameBrightness(row.frameAverage, row.width, row.height), row.brightness) << row.frameAverage;
+}
+
 TEST(Denoise3dRegisters, ReadsActiveCopiesOfTheFirstEightWords) {
     auto record = makeResetRegisterRecord();
     for (int k = 0; k < kRegisterWords; ++k) storeRegister(*record, programmedAddress(k), 0x100 + k);

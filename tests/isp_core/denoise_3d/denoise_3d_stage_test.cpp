@@ -186,7 +186,7 @@ TEST_F(Denoise3dStage, FrameSequencesMatchTheNaiveFilterWithTheirFiles) {
             EXPECT_EQ(dnr3d::StateFiles(scratchDir->path()).readReference(c.width, c.height), newReference) << k;
             EXPECT_EQ(registerBits(*record, dnr3d::ISP_DENOISE3D_AVERAGE), frameAverage) << k;
             EXPECT_EQ(record->denoise3dFrameCount, k);
-            const float average = static_cast<float>((uint64_t{frameAverage} * 4096u) / (c.width * c.height));
+            const float average = static_cast<float>((frameAverage * 4096u) / static_cast<uint32_t>(c.width * c.height));
             averages.push_back(average);
             const dnr3d::SensorInfo last = sensorFile(dnr3d::kLastSensorFile);
             EXPECT_EQ(last.width, c.width);

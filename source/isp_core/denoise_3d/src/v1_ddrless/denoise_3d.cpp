@@ -76,9 +76,7 @@ void IspDenoise3D::rotateSensorInfo(int width, int height, uint32_t frameAverage
     }
     current_.width = width;
     current_.height = height;
-    // Mean R + 2G + B per pixel in x1/16 units; 64-bit, so large frames do not wrap.
-    const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    current_.average = static_cast<float>((uint64_t{frameAverage} * 4096u) / pixels);
+    current_.average = dnr3d::frameBrightness(frameAverage, width, height);
     files_.writeSensorInfo(dnr3d::kLastSensorFile, current_);
 }
 

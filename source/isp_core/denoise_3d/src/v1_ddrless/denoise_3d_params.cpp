@@ -70,6 +70,12 @@ Params driverParams(const DriverValues& values, const Params& asRead) {
     return p;
 }
 
+float frameBrightness(uint32_t frameAverage, int width, int height) {
+    const uint64_t pixels = static_cast<uint64_t>(width > 0 ? width : 0) * static_cast<uint64_t>(height > 0 ? height : 0);
+    if (pixels == 0) return 0.0f;
+    return static_cast<float>((uint64_t{frameAverage} * 4096u) / pixels);
+}
+
 int32_t brightnessStability(float lastAverage, float lastLastAverage) {
     const float b = lastAverage, c = lastLastAverage;
     const float q = std::max(b, c) / std::min(b + 1.0f, c + 1.0f);

@@ -57,6 +57,10 @@ Params driverParams(const DriverValues& values, const Params& asRead);
 extern const int32_t kSpatialCurve[kCurvePoints];
 extern const int32_t kTemporalCurve[kCurvePoints];
 
+// Frame brightness kept in the sensor record: frameAverage * 4096 / (width * height), the
+// mean R + 2 G + B per pixel in 1/16. Computed in 64 bits, so large frames do not wrap.
+float frameBrightness(uint32_t frameAverage, int width, int height);
+
 // Brightness stability a of the averages of the last two frames: 1024 when they are equal,
 // falling to 0 when the larger is 1.5 times the smaller plus 1.
 int32_t brightnessStability(float lastAverage, float lastLastAverage);
