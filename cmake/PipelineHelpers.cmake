@@ -1,7 +1,8 @@
 # pipeline_add_test(NAME SOURCES file... LIBS lib...)
-# One GoogleTest executable, registered with CTest test by test. Tests run in the
-# folder tests/data is copied beside, and get PIPELINE_TEST_DATA pointing at the
-# source tree's test data.
+# One GoogleTest executable, registered with CTest test by test, run in its build
+# folder with PIPELINE_TEST_DATA pointing at the source tree's tests/data. OpenMP waits
+# passively in tests: CTest runs many processes side by side, and spinning teams would
+# starve each other.
 function(pipeline_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -11,7 +12,7 @@ function(pipeline_add_test name)
     PIPELINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES TIMEOUT 600)
+                       PROPERTIES TIMEOUT 600 ENVIRONMENT "OMP_WAIT_POLICY=passive")
 endfunction()
 
 # pipeline_add_library(NAME SOURCES file... LIBS lib...)
