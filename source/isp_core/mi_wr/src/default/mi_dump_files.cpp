@@ -1,0 +1,37 @@
+// Memory-interface writer (MI_MP): dump files of one frame.
+#include "isp_core/mi_wr/src/default/mi_dump_files.h"
+
+namespace algmod::mi {
+
+std::string DumpFiles::fileName(const char* plane, int ispId, int sensorId, int frameNumber) {
+    char name[128];
+    std::snprintf(name, sizeof name, "dump_isp%d_sensorid%d_mi_mp_out_data_%s_frame%d", ispId, sensorId, plane,
+                  frameNumber);
+    return std::string(name) + ".txt";
+}
+
+DumpFiles::DumpFiles(const std::string& directory, int ispId, int sensorId, int frameNumber) {
+    static const char* const kPlaneNames[kPlanes] = {"y", "cb", "cr"};
+    for (int p = 0; p < kPlanes; ++p) {
+        const std::string name = fileName(kPlaneNames[p], ispId, sensorId, frameNumber);
+        const std::string path = directory.empty() ? name : directory + "/" + name;
+        files_[p] = std::fopen(path.c_str(), "wb");
+        if (files_[p] == nullptr) failures_.push_back(path);
+        std::FILE* file = files_[p];
+        lines_[p] = std::make_unique<DumpLines>([file](const char* text, size_t length) {
+            if (file != nullptr) std::fwrite(text, 1, length, file);
+        });
+    }
+}
+
+DumpFiles::~DumpFiles() { close(); }
+
+void DumpFiles::close() {
+    for (int p = 0; p < kPlanes; ++p) {
+        if (lines_[p]) lines_[p]->flush();
+        if (files_[p] != nullptr) std::fclose(files_[p]);
+        files_[p] = nullptr;
+    }
+}
+
+}  // namespace algmod::mi

@@ -1,0 +1,42 @@
+// Memory-interface writer (MI_MP): the three dump files of one frame (y, cb, cr), created in a given
+// directory and written through buffered streams.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "isp_core/mi_wr/src/default/mi_dump_lines.h"
+
+namespace algmod::mi {
+
+class DumpFiles {
+public:
+    // Creates (replacing) "dump_isp<i>_sensorid<s>_mi_mp_out_data_{y,cb,cr}_frame<f>.txt"
+    // in `directory` ("" for the working directory), in the order y, cb, cr.
+    DumpFiles(const std::string& directory, int ispId, int sensorId, int frameNumber);
+    ~DumpFiles();
+    DumpFiles(const DumpFiles&) = delete;
+    DumpFiles& operator=(const DumpFiles&) = delete;
+
+    DumpLines& luma() { return *lines_[0]; }
+    DumpLines& chroma() { return *lines_[1]; }
+
+    // Flushes and closes the files in the order y, cb, cr (the cr file stays empty in
+    // the semi-planar layout).
+    void close();
+
+    // The files that could not be created; their lines are dropped.
+    const std::vector<std::string>& failures() const { return failures_; }
+
+    static std::string fileName(const char* plane, int ispId, int sensorId, int frameNumber);
+
+private:
+    static constexpr int kPlanes = 3;
+    std::FILE* files_[kPlanes] = {nullptr, nullptr, nullptr};
+    std::unique_ptr<DumpLines> lines_[kPlanes];
+    std::vector<std::string> failures_;
+};
+
+}  // namespace algmod::mi
