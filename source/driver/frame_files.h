@@ -1,0 +1,19 @@
+// Small per-frame text files of the driver: the exposure file beside each frame's input,
+// and the removal of the state files that earlier runs left in the working directory.
+#pragma once
+
+#include <string>
+
+// "exposure_time=%4.3f\ngain=%4.3f\n": the exposure time in seconds and the sensor gain.
+std::string exposureFileText(float integrationTime, float sensorGain);
+
+// Creates (truncating) `path` and writes `text`. Returns false, after a warning naming
+// the file, when it cannot be created or written; the frame goes on without it.
+bool writeTextFile(const std::string& path, const std::string& text);
+
+// State files the 3-D denoise stage and the sensor records keep across frames.
+extern const char* const kFrameStateFiles[3];  // "3d_denoise.ref", "sensor_last.inf", "sensor_last_last.inf"
+
+// Deletes the state files in `directory` ("" for the working directory); a missing file
+// is no error.
+void removeFrameStateFiles(const std::string& directory);

@@ -1,0 +1,44 @@
+// Input loaders' shared file access.
+#include "driver/input_loaders_file.h"
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+
+const char* const kMemorySourceName = "(memory)";
+
+InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return InputReadStatus::kCannotOpen;
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fclose(file);
+        return InputReadStatus::kCannotOpen;
+    }
+    if (static_cast<uint64_t>(info.st_size) > kMaxInputFileBytes) {
+        std::fclose(file);
+        return InputReadStatus::kTooLarge;
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) {
+        bytes.clear();
+        return InputReadStatus::kCannotOpen;
+    }
+    bytes.resize(got);  // a file that shrank while being read
+    return InputReadStatus::kOk;
+}
+
+void reportTooLargeInput(const std::string& name) {
+    std::printf("error: %s is larger than %" PRIu64 " bytes, the largest input accepted\n\n", name.c_str(),
+                kMaxInputFileBytes);
+}
+
+void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samplesAnnounced) {
+    std::printf("WARNING: %s holds %" PRIu64 " of the %" PRIu64 " samples its frame announces; the rest are 0\n\n",
+                name.c_str(), samplesRead, samplesAnnounced);
+}

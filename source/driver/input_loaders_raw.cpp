@@ -1,0 +1,43 @@
+// Headerless raw loader (".raw", ".bayer"): samples only, with the frame size and
+// depth from the configuration, read as a type-0 mosaic.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "driver/input_loaders.h"
+
+int loadHeaderlessRawFromMemory(const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t bits,
+                                RawImage& image, const std::string& sourceName) {
+    const std::string problem = rawFrameProblem(width, height, bits, kRawRggb);
+    if (!problem.empty()) {
+        std::printf("error: %s: %s\n\n", sourceName.c_str(), problem.c_str());
+        clearRawImage(image);
+        return 0;
+    }
+    allocRawImage(image, width, height, bits, kRawRggb);
+    // Whole samples only: a trailing partial sample counts as missing.
+    const size_t sampleBytes = rawSampleBytes(bits);
+    const size_t copied = std::min(size / sampleBytes * sampleBytes, image.buffer.size());
+    std::copy(data, data + copied, image.buffer.begin());
+    if (copied < image.buffer.size()) {
+        warnShortInput(sourceName, copied / sampleBytes, image.buffer.size() / sampleBytes);
+    }
+    return 1;
+}
+
+int loadHeaderlessRaw(const std::string& name, int32_t width, int32_t height, int32_t bits, RawImage& image) {
+    std::vector<uint8_t> bytes;
+    switch (readInputFile(name, bytes)) {
+        case InputReadStatus::kCannotOpen:
+            std::printf("Can NOT Load the bayer raw image: %s\n\n", name.c_str());
+            clearRawImage(image);
+            return 0;
+        case InputReadStatus::kTooLarge:
+            reportTooLargeInput(name);
+            clearRawImage(image);
+            return 0;
+        case InputReadStatus::kOk: break;
+    }
+    std::printf("Load the raw image: %s\n\n", name.c_str());
+    return loadHeaderlessRawFromMemory(bytes.data(), bytes.size(), width, height, bits, image, name);
+}

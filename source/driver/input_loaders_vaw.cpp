@@ -1,0 +1,60 @@
+// VAW loader: a 128-byte header (width, height, bits, type), then the samples in the
+// RawImage layout.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "driver/input_loaders.h"
+
+namespace {
+
+constexpr size_t kVawHeaderBytes = 128;
+
+}  // namespace
+
+int loadVawFromMemory(const uint8_t* data, size_t size, RawImage& image, const std::string& sourceName) {
+    if (size < kVawHeaderBytes) {
+        std::printf("error: %s: the VAW header needs %zu bytes, the input holds %zu\n\n", sourceName.c_str(),
+                    kVawHeaderBytes, size);
+        clearRawImage(image);
+        return 0;
+    }
+    const int32_t width = data[0] | data[1] << 8;   // unsigned 16-bit little-endian
+    const int32_t height = data[2] | data[3] << 8;  // unsigned 16-bit little-endian
+    const int32_t bits = data[4];
+    const int32_t type = data[5];
+    const std::string problem = rawFrameProblem(width, height, bits, type);
+    if (!problem.empty()) {
+        std::printf("error: %s: %s\n\n", sourceName.c_str(), problem.c_str());
+        clearRawImage(image);
+        return 0;
+    }
+    allocRawImage(image, width, height, bits, type);
+
+    const size_t available = size - kVawHeaderBytes;
+    // Whole samples only: a trailing partial sample counts as missing.
+    const size_t sampleBytes = rawSampleBytes(bits);
+    const size_t copied = std::min(available / sampleBytes * sampleBytes, image.buffer.size());
+    std::copy(data + kVawHeaderBytes, data + kVawHeaderBytes + copied, image.buffer.begin());
+    if (copied < image.buffer.size()) {
+        warnShortInput(sourceName, copied / sampleBytes, image.buffer.size() / sampleBytes);
+    }
+    return 1;
+}
+
+int loadVaw(const std::string& name, RawImage& image) {
+    std::vector<uint8_t> bytes;
+    switch (readInputFile(name, bytes)) {
+        case InputReadStatus::kCannotOpen:
+            std::printf("error:Can NOT Load the vaw image: %s\n\n", name.c_str());
+            clearRawImage(image);
+            return 0;
+        case InputReadStatus::kTooLarge:
+            reportTooLargeInput(name);
+            clearRawImage(image);
+            return 0;
+        case InputReadStatus::kOk: break;
+    }
+    std::printf("Load the vaw image: %s\n\n", name.c_str());
+    return loadVawFromMemory(bytes.data(), bytes.size(), image, name);
+}

@@ -1,0 +1,131 @@
+// Sections STITCHING and DRC: HDR stitching control, white-balance gains and exposure
+// ratios (0x3300-0x33DC), and the compression stage's copies of them.
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/config_access.h"
+#include "driver/read_tuning_sections.h"
+#include "driver/shared/register_map.h"
+#include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_values.h"
+#include "driver/shared/tuning_values_sections.h"
+#include "driver/tuning_conversions.h"
+#include "driver/tuning_frontend_codes.h"
+#include "driver/tuning_register_writes.h"
+#include "vpp_core/logger.h"
+
+namespace {
+
+constexpr int kExposures = 3;
+constexpr uint32_t kGainRegisterStride = 8;  // G/RB pair per exposure from 0x33C8
+constexpr uint32_t kHdrModeStitch = 0x300;   // ISP_SENSOR_CTRL bits 8-9 = 3
+constexpr uint32_t kAcqPropStitching = 0x80000000u;
+
+// stitching_mode as configured, for the DRC reader's copy.
+int configuredStitchingMode = 0;
+
+Logger& stitchingLog() {
+    static Logger log("STITCHING");
+    return log;
+}
+
+// A ratio must be a positive number: anything else would divide by zero or flip
+// the register fields, so it keeps the default with a warning.
+double readRatio(const char* key, double defaultValue) {
+    const double value = getConfigDouble(key, defaultValue);
+    if (tuning::isUsableRatio(value)) return value;
+    stitchingLog().print(LOG_WARNING, "%s = %g is not a positive ratio; the default %g is kept", key, value,
+                         defaultValue);
+    return defaultValue;
+}
+
+// White-balance gains of the three exposures as 10-bit codes, in key order r, b, g.
+struct ExposureGains {
+    int32_t red, blue, green;
+};
+
+void writeExposureGains(IspSim& sim, const ExposureGains (&gains)[kExposures]) {
+    for (int n = 0; n < kExposures; ++n) {
+        const uint32_t greenAddress = reg::ISP_STITCHING0_EXP0_AWB_GAIN_G + kGainRegisterStride * n;
+        const uint32_t greenWord = tuning::stitchingGainGreenWord(gains[n].green);
+        const uint32_t redBlueWord = tuning::stitchingGainRedBlueWord(gains[n].red, gains[n].blue);
+        writeRegisterLogged(&sim, greenAddress, greenWord);
+        writeRegisterLogged(&sim, greenAddress + 4, redBlueWord);
+        std::printf("ISP_STITCHING0_EXP%d_AWB_GAIN_G:%d\n", n, static_cast<int>(greenWord));
+        std::printf("ISP_STITCHING0_EXP%d_AWB_GAIN_RB:%d\n", n, static_cast<int>(redBlueWord));
+    }
+}
+
+}  // namespace
+
+int readStitchingSection(IspSim& sim) {
+    selectConfigSection("STITCHING");
+    stitching_enable = getConfigInt("stitching_enable", 0);
+    configuredStitchingMode = getConfigInt("stitching_mode", 0);
+    const int hdrSensorType = getConfigInt("hdr_sensor_type", 0);
+
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_CTRL,
+                        (static_cast<uint32_t>(stitching_enable) & 1u) |
+                            (static_cast<uint32_t>(bayer_pattern) & 3u) << 3 |
+                            (static_cast<uint32_t>(configuredStitchingMode) & 3u) << 9);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_MODE, static_cast<uint32_t>(hdrSensorType));
+    if (stitching_enable != 0) {
+        tuning::orRegisterLogged(sim, reg::ISP_SENSOR_CTRL, kHdrModeStitch);
+        stitchingActive = 1;
+        tuning::orRegisterLogged(sim, reg::ISP_ACQ_PROP, kAcqPropStitching);
+    }
+
+    ls_extend_bit = getConfigInt("ls_extend_bit", -1);
+    vs_extend_bit = getConfigInt("vs_extend_bit", -1);
+    stitching_motion_enable = getConfigInt("stitching_motion_enable", 0);
+    stitching_motion_thr = getConfigInt("stitching_motion_thr", 0);
+    stitching_VS_dark_thr = getConfigInt("stitching_VS_dark_thr", 0);
+
+    static const char* const kGainKeys[kExposures][3] = {
+        {"hdr_awb_gain_r_0", "hdr_awb_gain_b_0", "hdr_awb_gain_g_0"},
+        {"hdr_awb_gain_r_1", "hdr_awb_gain_b_1", "hdr_awb_gain_g_1"},
+        {"hdr_awb_gain_r_2", "hdr_awb_gain_b_2", "hdr_awb_gain_g_2"},
+    };
+    ExposureGains gains[kExposures];
+    for (int n = 0; n < kExposures; ++n) {
+        gains[n].red = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][0], 1.0));
+        gains[n].blue = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][1], 1.0));
+        gains[n].green = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][2], 1.0));
+    }
+    // With a calibrated sensor the white-balance firmware owns these registers.
+    if (sensor_type == 0 || (sensor_type == 1 && awb_enable == 0)) writeExposureGains(sim, gains);
+
+    ratioLS = readRatio("ratioLS", 0.5);
+    ratioLSVS = readRatio("ratioLSVS", 2.0);
+    base_frame = getConfigInt("base_frame", 0);
+    transLStart = getConfigDouble("transLStart", 0.2);
+    transLEnd = getConfigDouble("transLEnd", 0.9);
+    transVSStart = getConfigDouble("transVSStart", 0.95);
+    transVSEnd = getConfigDouble("transVSEnd", 1.0);
+    transVSStart2 = getConfigDouble("transVSStart2", 0.0);
+    transVSEnd2 = getConfigDouble("transVSEnd2", 0.1);
+    if (base_frame == 1) ratioLSVS = ratioLSVS / ratioLS;
+
+    stitchingVsNormFactor =
+        tuning::stitchingVsNormFactor(hdrSensorType, ls_extend_bit, vs_extend_bit, ratioLS, ratioLSVS);
+
+    const uint32_t ratioLsWord = tuning::stitchingRatioLsWord(ratioLS);
+    const uint32_t ratioLsvsWord = tuning::stitchingRatioLsvsWord(ratioLSVS);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS, ratioLsWord);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS, ratioLsvsWord);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS_SHD, ratioLsWord);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS_SHD, ratioLsvsWord);
+    return 0;
+}
+
+int readDrcSection(IspSim&) {
+    selectConfigSection("DRC");
+    drc_enable = getConfigInt("drc_enable", 0);
+    drc_bri = getConfigInt("drc_bri", 0);
+    drcStitchingMode = configuredStitchingMode;
+    drcRatioLs = ratioLS;
+    drcRatioLsvs = ratioLSVS;
+    drcExtendBits = tuning::wrapAdd(ls_extend_bit, vs_extend_bit);
+    drc_2dol_extend_bit = getConfigInt("drc_2dol_extend_bit", 0);
+    return 0;
+}

@@ -1,0 +1,33 @@
+// Readers of the tuning sections, in the order configureSimulator runs them. Each
+// selects its section, reads its keys with their defaults, writes its registers
+// through writeRegisterLogged and sets its process-wide values
+// (driver/shared/tuning_values_sections.h). Each has the signature of a
+// configuration step and returns 0; AE's result ends the configuration.
+#pragma once
+
+struct IspSim;
+
+int readStitchingSection(IspSim& sim);        // STITCHING
+int readEdgeEnhancementSection(IspSim& sim);  // EDGE_ENHANCEMENT: values only
+int readWdr4Section(IspSim& sim);             // WDR4; its enable reaches DENOISE2D through
+                                              // wdr3FirmwareConfig.enable
+int readDenoise3dSection(IspSim& sim);        // DENOISE3D (report lines)
+int readDenoise2dSection(IspSim& sim);        // DENOISE2D, after WDR4
+int readGwdrSection(IspSim& sim);             // GWDR: values only
+int readDrcSection(IspSim& sim);              // DRC: copies of the stitching values
+int readBlsSection(IspSim& sim);              // BLS
+int readAwbGainSection(IspSim& sim);          // AWB_gain
+int readCcmSection(IspSim& sim);              // CCM
+int readDpccSection(IspSim& sim);             // DPCC
+int readGammaSection(IspSim& sim);            // GAMMA
+int readV3amSection(IspSim& sim);             // V3AM: values only
+int readCprocSection(IspSim& sim);            // CPROC and the colour-space matrix
+int readCnrSection(IspSim& sim);              // CNR
+int readCnr2Section(IspSim& sim);             // CNR2: values only
+int readDemosaicSection(IspSim& sim);         // DEMOSAIC (report lines)
+int programHistogramDefaults(IspSim& sim);    // histogram window, no section
+int readDefogSection(IspSim& sim);            // DEFOG: values only
+int readGreenBalanceSection(IspSim& sim);     // Green_Balance: values only
+int readVsmSection(IspSim& sim);              // VSM
+int programCompandCurves(IspSim& sim);        // companding curves from two SENSOR keys
+int readAeSection(IspSim& sim);               // AE, after the calibration load

@@ -1,0 +1,47 @@
+// Register codes of the Bayer front-end tuning sections: HDR stitching gains and
+// exposure ratios, black levels and white-balance gains.
+#pragma once
+
+#include <cstdint>
+
+namespace tuning {
+
+// White-balance gain of one stitching exposure as the 10-bit field of its gain
+// register: trunc(gain * 256 + 0.5) (8 fractional bits, rounded). A gain of 4.0 or
+// more, or below 0, is clamped to the field (0..1023) so it never spills into the
+// neighbouring field.
+int32_t stitchingGainCode(double gain);
+
+// ISP_STITCHING0_EXPn_AWB_GAIN_G: the green code in bits 0-9 and again in 16-25.
+uint32_t stitchingGainGreenWord(int32_t greenCode);
+// ISP_STITCHING0_EXPn_AWB_GAIN_RB: red in bits 16-25, blue in bits 0-9.
+uint32_t stitchingGainRedBlueWord(int32_t redCode, int32_t blueCode);
+
+// ISP_STITCHING0_RATIO_LS: trunc(16 / ratioLS) in bits 12-23, min(trunc(4096 *
+// ratioLS), 4095) in bits 0-11. Both minimums are taken unsigned (a negative value
+// gives 4095); the upper field is clamped the same way so it never spills past bit 23.
+uint32_t stitchingRatioLsWord(double ratioLS);
+// ISP_STITCHING0_RATIO_LSVS: trunc(16 * ratioLSVS) in bits 12-23, trunc(4096 /
+// ratioLSVS) in bits 0-11, each clamped (unsigned) to 4095.
+uint32_t stitchingRatioLsvsWord(double ratioLSVS);
+
+// Normalisation of the very-short exposure: (1 - 2^-e) / (1 - 0.95 * ratioLS) for the
+// HDR sensor types 3..6 (e = lsExtendBit), else (1 - 2^-e) / (1 - 0.95 / ratioLSVS)
+// (e = vsExtendBit); 0 when e is negative.
+double stitchingVsNormFactor(int hdrSensorType, int lsExtendBit, int vsExtendBit,
+                             double ratioLS, double ratioLSVS);
+
+// A ratio key is usable only when it is a positive finite number.
+bool isUsableRatio(double ratio);
+
+// Black level saturated to a 21-bit two's-complement field: -1048576 and below give
+// 0x100000, above 0xFFFFF gives 0xFFFFF, otherwise the low 21 bits.
+int32_t blackLevelCode(int32_t level);
+
+// White-balance gain stage code: the gain clamped to 0..3.996, then trunc(gain * 256)
+// (truncation, not rounding) in a 10-bit field.
+int32_t awbGainCode(double gain);
+// isp64_awb_gain_gain_g / _rb layout: high code in bits 16-25, low code in bits 0-9.
+uint32_t awbGainWord(int32_t highCode, int32_t lowCode);
+
+}  // namespace tuning

@@ -1,0 +1,96 @@
+// Test fixture of the tuning readers: a simulator context, a configuration loaded from
+// text and the register log of one reader call, parsed into (address, value) writes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/config_access.h"
+#include "driver/shared/register_file.h"
+#include "driver/shared/sim_context.h"
+#include "vpp_core/parameters.h"
+
+namespace tuning_test {
+
+struct Write {
+    uint32_t address;
+    uint32_t value;
+    bool operator==(const Write& other) const { return address == other.address && value == other.value; }
+};
+inline std::ostream& operator<<(std::ostream& out, const Write& w) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04x=%08x", w.address, w.value);
+    return out << text;
+}
+using Writes = std::vector<Write>;
+
+inline std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TuningReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tuning_test_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        dir_ = made;
+        sim_ = createIspSim(0, 4096);
+        ASSERT_NE(sim_, nullptr);
+    }
+    void TearDown() override {
+        closeRegisterLog();
+        registerLogOn = 0;
+        destroyIspSim(sim_);
+        (void)std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+
+    // Loads `ini` as the configuration.
+    void loadIni(const std::string& ini) {
+        const std::string path = dir_ + "/config.ini";
+        std::ofstream(path, std::ios::binary) << ini;
+        Parameters::clear();
+        loadConfigFile(path.c_str());
+    }
+
+    // Runs `reader` on the configuration `ini` and returns its logged writes.
+    template <typename Reader>
+    Writes run(Reader reader, const std::string& ini) {
+        loadIni(ini);
+        const std::string logPath = dir_ + "/register.log";
+        EXPECT_TRUE(openRegisterLog(logPath));
+        registerLogOn = 1;
+        reader(*sim_);
+        closeRegisterLog();
+        registerLogOn = 0;
+        Writes writes;
+        std::istringstream lines(readWholeFile(logPath));
+        for (std::string line; std::getline(lines, line);) {
+            unsigned address = 0;
+            unsigned value = 0;
+            EXPECT_EQ(std::sscanf(line.c_str(), "0 %8x %8x", &address, &value), 2) << line;
+            EXPECT_EQ(line.size(), 19u) << line;
+            writes.push_back({address, value});
+        }
+        return writes;
+    }
+
+    uint32_t reg(uint32_t address) const { return registerBits(*sim_->regiVari, address); }
+
+    std::string dir_;
+    IspSim* sim_ = nullptr;
+};
+
+}  // namespace tuning_test
