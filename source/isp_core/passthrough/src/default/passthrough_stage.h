@@ -1,0 +1,49 @@
+// Stand-in stage (no registers): hands the picture on under the instance name of a block
+// that is not built yet, in the format the next stage expects.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "isp_core/common/isp_stage.h"
+
+namespace algmod {
+
+// What a stand-in hands on.
+enum class StandInOutput {
+    Unchanged,     // a copy of its input
+    Bayer16Bits,   // the Bayer mosaic brought to 16 bits by a shift, as the Bayer tone
+                   // mapping hands it on while disabled (20 to 16 bits: >> 4)
+    RgbFromBayer,  // a full-colour picture at the input's depth, each pixel taking the
+                   // colours of its 2x2 Bayer cell (greens averaged, rounding down); holds
+                   // the place of the demosaic filter until that stage is built
+};
+
+class PassThroughStage : public IspStage {
+public:
+    static constexpr int kSideInputSlots = 6;
+
+    PassThroughStage(const std::string& name, globalRegiVari* registers,
+                     StandInOutput output = StandInOutput::Unchanged);
+
+    // Second inputs the pipeline assembly wires to a block; a stand-in keeps them and
+    // never reads them. A slot outside 0..5 is ignored.
+    void setSideInput(int slot, const Image* image);
+    const Image* sideInput(int slot) const;
+
+    StandInOutput output() const { return output_; }
+
+protected:
+    void decodeRegisters() override {}
+    // Unchanged: the skeleton's copy of the input (Image::assign); otherwise compute().
+    bool isEnabled() const override { return output_ != StandInOutput::Unchanged; }
+    void checkInputFormat(const ImageInfo& info) override;
+    void rewriteOutputFormat(ImageInfo& info) override;
+    void compute(const Image& input, Image& output) override;
+
+private:
+    StandInOutput output_;
+    std::array<const Image*, kSideInputSlots> sideInputs_{};
+};
+
+}  // namespace algmod
