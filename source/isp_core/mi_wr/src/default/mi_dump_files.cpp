@@ -31,6 +31,8 @@ void DumpFiles::close() {
         if (lines_[p]) lines_[p]->flush();
         if (files_[p] != nullptr) std::fclose(files_[p]);
         files_[p] = nullptr;
+        // Lines put after closing are dropped, never written to a closed stream.
+        lines_[p] = std::make_unique<DumpLines>(nullptr);
     }
 }
 
