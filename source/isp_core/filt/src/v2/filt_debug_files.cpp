@@ -1,0 +1,73 @@
+// Demosaic filter v2.2: the three debug text files, written through in-memory buffers.
+#include "isp_core/filt/src/v2/filt_debug_files.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace dmsc {
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 20;
+const char* const kFileNames[3] = {"debugFile_1.txt", "debugFile_2.txt", "debugFile_3.txt"};
+
+// Created by static initialisation, so the files exist (empty) from program start on,
+// whether or not a demosaic ever runs.
+FiltDebugFiles processWideFiles(".");
+
+}  // namespace
+
+void FiltDebugFiles::BufferedFile::line(int32_t value) {
+    if (file == nullptr) return;
+    char text[16];
+    const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value);
+    *r.ptr = '\n';
+    buffer.append(text, r.ptr + 1);
+    if (buffer.size() >= kFlushSize) flush();
+}
+
+void FiltDebugFiles::BufferedFile::flush() {
+    if (file != nullptr && !buffer.empty()) std::fwrite(buffer.data(), 1, buffer.size(), file);
+    buffer.clear();
+}
+
+void FiltDebugFiles::BufferedFile::close() {
+    flush();
+    if (file != nullptr) std::fclose(file);
+    file = nullptr;
+}
+
+FiltDebugFiles::FiltDebugFiles(const std::string& directory) {
+    for (int k = 0; k < 3; ++k) {
+        files_[k].file = std::fopen((directory + "/" + kFileNames[k]).c_str(), "wb");
+        if (files_[k].file != nullptr) files_[k].buffer.reserve(kFlushSize + 16);
+    }
+}
+
+FiltDebugFiles::~FiltDebugFiles() {
+    for (BufferedFile& f : files_) f.close();
+}
+
+void FiltDebugFiles::begin(int width, int height) {
+    if (!pending_) return;
+    for (BufferedFile& f : files_) {
+        f.line(width);
+        f.line(height);
+    }
+}
+
+void FiltDebugFiles::pixel(int32_t demoireMeasure, int32_t eastGradient) {
+    if (!pending_) return;
+    files_[0].line(demoireMeasure);
+    files_[1].line(0);
+    files_[2].line(std::min(eastGradient >> 4, 255));
+}
+
+void FiltDebugFiles::end() {
+    if (!pending_) return;
+    for (BufferedFile& f : files_) f.close();
+    pending_ = false;
+}
+
+FiltDebugFiles& FiltDebugFiles::processWide() { return processWideFiles; }
+
+}  // namespace dmsc

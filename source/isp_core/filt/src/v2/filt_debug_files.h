@@ -1,0 +1,49 @@
+// Demosaic filter v2.2: the three debug text files ("debugFile_1.txt" .. "debugFile_3.txt").
+//
+// The files are created empty when the program starts; the first demosaic of the run fills
+// them (width, height, then one "%d\n" line per pixel: the demoire measure, 0, and the
+// eastward gradient scaled to 0..255) and closes them; later frames leave them alone.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "isp_core/filt/src/v2/demosaic_passes.h"
+
+namespace dmsc {
+
+class FiltDebugFiles : public DemosaicTrace {
+public:
+    // Creates (truncates) the three files in `directory`. A file that cannot be created
+    // receives nothing.
+    explicit FiltDebugFiles(const std::string& directory);
+    ~FiltDebugFiles() override;
+    FiltDebugFiles(const FiltDebugFiles&) = delete;
+    FiltDebugFiles& operator=(const FiltDebugFiles&) = delete;
+
+    // True until one frame has been written.
+    bool pending() const { return pending_; }
+
+    void begin(int width, int height) override;
+    void pixel(int32_t demoireMeasure, int32_t eastGradient) override;
+    void end() override;  // flushes and closes the files; nothing is written afterwards
+
+    // The files of the working directory, created at program start.
+    static FiltDebugFiles& processWide();
+
+private:
+    // A file with its own output buffer: lines are appended in memory and written in
+    // large blocks.
+    struct BufferedFile {
+        std::FILE* file = nullptr;
+        std::string buffer;
+        void line(int32_t value);
+        void flush();
+        void close();
+    };
+
+    BufferedFile files_[3];
+    bool pending_ = true;
+};
+
+}  // namespace dmsc
