@@ -3,11 +3,14 @@
 #include "driver/pipeline_chain_table.h"
 
 #include "driver/shared/register_file.h"
+#include "isp_core/cnr/src/default/cnr.h"
 #include "isp_core/col_corr/src/default/col_corr.h"
 #include "isp_core/conv422/src/default/conv422.h"
 #include "isp_core/conv_rot/src/default/conv_rot.h"
 #include "isp_core/cproc/src/default/cproc.h"
 #include "isp_core/csm/src/default/csm.h"
+#include "isp_core/filt/src/v2/filt.h"
+#include "isp_core/gamma_out/src/default/gamma_out.h"
 #include "isp_core/mi_wr/src/default/mi_wr.h"
 #include "isp_core/out_if/src/default/out_if.h"
 #include "isp_core/passthrough/src/default/passthrough_stage.h"
@@ -47,8 +50,8 @@ const std::vector<StageRow> kBayerChain = {
     {"2DNR", standIn},
     {"Denoise3D", standIn},
     {"AFM", standIn},
-    {"Filt", standIn<StandInOutput::RgbFromBayer>},
-    {"Cnr", standIn},
+    {"Filt", stage<algmod::Isp64Filt>},
+    {"Cnr", stage<algmod::Isp64Cnr>},
     {"AwbMeas64", standIn},
     {"Vsm", standIn},
     {"Avs", standIn},
@@ -56,7 +59,7 @@ const std::vector<StageRow> kBayerChain = {
     {"AwbMeas", standIn},
     {"AEM", standIn},
     {"Wdr", standIn},
-    {"Gamma_Out", standIn},
+    {"Gamma_Out", stage<algmod::Isp64Gamma_Out>},
     {"CNR2", standIn},
     {"EDGE_ENHANCEMENT", standIn},
     {"Csm", stage<algmod::Isp64Csm>},

@@ -20,17 +20,33 @@ using driver_test::readFile;
 using driver_test::ScratchDir;
 using namespace pipeline_test;
 
-// Luma of a flat grey 12-bit sample v after the whole chain, with the stand-ins passing the
-// mosaic on and the identity colour correction: 20-bit v << 8 in the chain, 16-bit v << 4
-// after the Bayer tone mapping, 12-bit v in the colour correction (identity), 10-bit
-// v >> 2 in the colour-space matrix (Y' = (128 * Y10 + 64) >> 7 = Y10 for the matrix rows
-// 38 + 75 + 15 = 128), then colour processing with contrast 128: (Y10 * 128 + 256) >> 9.
-// Chroma: the matrix rows for Cb and Cr sum to 0, so both stay 512 (10 bits) and leave
-// colour processing as 128; the BMP converter then gives R = G = B = Y.
-// Colour processing clips luma to 255.
+// A flat grey 12-bit sample v through the chain: 20-bit v << 8 from the data reader,
+// 16-bit v << 4 after the Bayer tone mapping's stand-in, 12-bit v through the demosaic
+// (flat: every colour v), the chroma noise reduction and the identity colour correction;
+// the linear output gamma then maps v to the 10-bit value below (segment k from x_k with
+// width 64 * 2^g: v10 = (((((y[k+1] - y[k]) * (v - x_k)) >> 4 >> g >> 1) + 1 + 2 * y[k]) >> 1):
+//   0 -> 0; 1000 -> (116 + 1 + 384) >> 1 = 250 (k 8: 768..1024, y 192..256);
+//   2048 -> (0 + 1 + 1024) >> 1 = 512; 3000 -> (220 + 1 + 1278) >> 1 = 749 (k 13: 2560..3072,
+//   y 639..767); 4095 -> (257 + 1 + 1790) >> 1 = 1024, clamped to 1023 (y16 1023 taken as 1024).
+int gammaOf(int v12) {
+    switch (v12) {
+        case 0: return 0;
+        case 1000: return 250;
+        case 2048: return 512;
+        case 3000: return 749;
+        case 4095: return 1023;
+    }
+    ADD_FAILURE() << "no hand-computed gamma value for " << v12;
+    return -1;
+}
+
+// Luma of the picture: the colour-space matrix keeps a grey's 10-bit value (Y' = (128 * v10
+// + 64) >> 7 for the rows 38 + 75 + 15 = 128; Cb and Cr rows sum to 0, so chroma stays 512),
+// then colour processing with contrast 128 gives (v10 * 128 + 256) >> 9, clipped to 255, or,
+// disabled, v10 >> 2. Chroma leaves as 128, and the BMP converter gives R = G = B = Y.
 int greyLuma(int v12, bool colourProcessing) {
-    const int y10 = v12 >> 2;
-    const int y8 = colourProcessing ? (y10 * 128 + 256) >> 9 : y10 >> 2;
+    const int v10 = gammaOf(v12);
+    const int y8 = colourProcessing ? (v10 * 128 + 256) >> 9 : v10 >> 2;
     return y8 > 255 ? 255 : y8;
 }
 
@@ -40,6 +56,7 @@ struct FlatCase {
     int height;
     uint16_t sample;
     bool colourProcessing;
+    bool demosaicBypass;
 };
 
 class FlatFrame : public ::testing::TestWithParam<FlatCase> {};
@@ -52,6 +69,7 @@ TEST_P(FlatFrame, GivesAFlatPictureOfThePredictedGrey) {
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, c.colourProcessing);
+    programDemosaic(*sim, c.demosaicBypass);
     loadFrame(*sim, c.width, c.height, 12, flatFrame(c.width, c.height, c.sample));
     ASSERT_EQ(runPipeline(*sim, runIspPipeline), 0);
 
@@ -73,11 +91,13 @@ TEST_P(FlatFrame, GivesAFlatPictureOfThePredictedGrey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pipeline, FlatFrame,
-    ::testing::Values(FlatCase{"mid_grey_processed", 16, 8, 3000, true},   // (750*128+256)>>9 = 188
-                      FlatCase{"mid_grey_truncated", 16, 8, 3000, false},  // 750 >> 2 = 187
-                      FlatCase{"white", 8, 4, 4095, true},                 // 1023 -> (1023*128+256)>>9 = 256 -> clip 255
-                      FlatCase{"black", 8, 4, 0, true},
-                      FlatCase{"odd_width_cropped_even", 9, 3, 2048, true}),
+    ::testing::Values(FlatCase{"grey_processed", 16, 8, 1000, true, false},    // (250*128+256)>>9 = 63
+                      FlatCase{"grey_truncated", 16, 8, 1000, false, false},   // 250 >> 2 = 62
+                      FlatCase{"grey_demosaic_off", 16, 8, 1000, true, true},  // 63
+                      FlatCase{"light_grey", 12, 6, 3000, true, false},        // 187
+                      FlatCase{"white", 8, 4, 4095, true, false},              // 256, clipped to 255
+                      FlatCase{"black", 8, 4, 0, true, false},
+                      FlatCase{"odd_width_cropped_even", 9, 3, 2048, true, false}),  // 128
     [](const ::testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.label); });
 
 TEST(PipelineBmp, HeaderAndBottomUpRows) {
@@ -87,7 +107,8 @@ TEST(PipelineBmp, HeaderAndBottomUpRows) {
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
-    // 6 x 4: rows 0-1 dark (1000 -> 63), rows 2-3 bright (3000 -> 188).
+    programDemosaic(*sim, true);  // rows stay apart: no interpolation across the edge
+    // 6 x 4: rows 0-1 dark (1000 -> 63), rows 2-3 bright (3000 -> 187).
     const int w = 6, h = 4;
     std::vector<uint16_t> samples(w * h, 1000);
     for (int i = 2 * w; i < w * h; ++i) samples[i] = 3000;
@@ -108,7 +129,7 @@ TEST(PipelineBmp, HeaderAndBottomUpRows) {
     EXPECT_EQ(bmp.xPixelsPerMetre, 3780u);
     EXPECT_EQ(bmp.yPixelsPerMetre, 3780u);
     // The file starts with the picture's bottom row.
-    EXPECT_EQ(static_cast<uint8_t>(bmp.bytes[54]), 188);
+    EXPECT_EQ(static_cast<uint8_t>(bmp.bytes[54]), 187);
     EXPECT_EQ(static_cast<uint8_t>(bmp.bytes[54 + 3 * 20]), 63);
     for (int r = 0; r < 4; ++r) {
         EXPECT_EQ(bmp.bytes[54 + r * 20 + 18], 0) << "padding of file row " << r;
@@ -152,7 +173,7 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
     ASSERT_EQ(video.size(), 3 * frameBytes);
     for (size_t i = 0; i < video.size(); ++i) {
         const size_t inFrame = i % frameBytes;
-        const int expected = inFrame < static_cast<size_t>(w * h) ? 188 : 128;
+        const int expected = inFrame < static_cast<size_t>(w * h) ? 187 : 128;
         ASSERT_EQ(static_cast<uint8_t>(video[i]), expected) << "byte " << i;
     }
 }
@@ -202,7 +223,7 @@ TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
     for (int y = 0; y < bmp.height; ++y)
         for (int x = 0; x < bmp.width; ++x)
             for (int ch = 0; ch < 3; ++ch)
-                ASSERT_EQ(bmp.pixel(x, y, ch), 188) << "pixel (" << x << ", " << y << ") channel " << ch;
+                ASSERT_EQ(bmp.pixel(x, y, ch), 187) << "pixel (" << x << ", " << y << ") channel " << ch;
     const std::string video = readFile("rs.yuv");
     const int w = c.widthOut, h = c.heightOut;
     ASSERT_EQ(video.size(), static_cast<size_t>(w * h + 2 * (w / 2) * ((h + 1) / 2)));
@@ -256,7 +277,7 @@ TEST(PipelineDump, DownScaledPictureIsDumpedAtItsOwnSize) {
         for (int x = 0; x < wo; ++x) {
             const auto& line = luma[y * wo + x];
             ASSERT_EQ(line.first, static_cast<uint32_t>(y * 64 + x)) << "row " << y << " column " << x;
-            ASSERT_EQ(line.second, 188u);
+            ASSERT_EQ(line.second, 187u);
         }
     const auto chroma = dumpLines(readFile("dump_isp0_sensorid0_mi_mp_out_data_cb_frame0.txt"), wellFormed);
     EXPECT_TRUE(wellFormed);

@@ -48,7 +48,7 @@ TEST(PipelineTables, StandInsAreTheBlocksNotBuiltYet) {
                               "Denoise3D", "AFM", "AwbMeas64", "Vsm", "Avs", "AwbMeas", "AEM", "Wdr", "CNR2",
                               "EDGE_ENHANCEMENT", "Hist", "Hist64", "IS"})
         EXPECT_EQ(names.count(later), 1u) << later << " should be a stand-in";
-    for (const char* real : {"ColCorr", "Csm", "Conv422", "OUT_IF", "Cproc"})
+    for (const char* real : {"Filt", "Cnr", "ColCorr", "Gamma_Out", "Csm", "Conv422", "OUT_IF", "Cproc"})
         EXPECT_EQ(names.count(real), 0u) << real << " should be the real stage";
 }
 

@@ -24,11 +24,34 @@ using SimPtr = std::unique_ptr<IspSim, void (*)(IspSim*)>;
 
 inline SimPtr makeSim() { return SimPtr(createIspSim(0, kTestBufferBytes), destroyIspSim); }
 
-// The colour-space matrix and colour processing as the CPROC section programs them with
-// contrast 1, brightness 0, saturation 1 and hue 0: the matrix 38, 75, 15 / -22, -42, 64 /
-// 64, -54, -10 (9-bit codes), both range bits of ISP_CTRL, and ISP_CPROC_CTRL with the
-// three full-range bits and `enable`.
+// The output gamma curve the GAMMA section writes for gamma_value 1: the integer part of
+// 1023 * x / 4096 + 0.5 at x = 0, 64, 128, 192, 256, 384, 512, 640, 768, 1024, 1280, 1536,
+// 2048, 2560, 3072, 3584, 4096.
+inline void programLinearGamma(IspSim& sim) {
+    const int32_t points[17] = {0, 16, 32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 639, 767, 895, 1023};
+    for (int k = 0; k < 17; ++k) writeRegister(sim.regiVari, reg::ISP64_GAMMA_OUT_Y0 + 4 * k, points[k]);
+}
+
+// The demosaic as the DEMOSAIC section leaves it for these tests: the blur kernel
+// 2 4 2 / 4 10 4 / 2 4 2 of the constant kernel words (ISP_DMSC_LINE_T 0x0A102102,
+// ISP_DMSC_DEPURPLE_T 0x00084084), so a flat window is not sharpened, and ISP_DMSC_CTRL
+// bit 0 (bypass: every output plane a copy of the mosaic) as asked; the other fields keep
+// their reset values.
+inline void programDemosaic(IspSim& sim, bool bypass) {
+    constexpr uint32_t kDmscCtrl = 0x3E00;
+    writeRegister(sim.regiVari, 0x3E2C, 0x0A102102);
+    writeRegister(sim.regiVari, 0x3E30, 0x00084084);
+    const uint32_t ctrl = registerBits(*sim.regiVari, kDmscCtrl);
+    writeRegister(sim.regiVari, kDmscCtrl, static_cast<int32_t>(bypass ? ctrl | 1u : ctrl & ~1u));
+}
+
+// The demosaic on, the linear output gamma, and the colour-space matrix and colour processing as the CPROC
+// section programs them with contrast 1, brightness 0, saturation 1 and hue 0: the matrix
+// 38, 75, 15 / -22, -42, 64 / 64, -54, -10 (9-bit codes), both range bits of ISP_CTRL, and
+// ISP_CPROC_CTRL with the three full-range bits and `enable`.
 inline void programColourProcessing(IspSim& sim, bool enable) {
+    programDemosaic(sim, false);
+    programLinearGamma(sim);
     const uint32_t matrix[9] = {38, 75, 15, 490, 470, 64, 64, 458, 502};
     for (int i = 0; i < 9; ++i) writeRegister(sim.regiVari, reg::CSM_COEFF0 + 4 * i, static_cast<int32_t>(matrix[i]));
     writeRegister(sim.regiVari, reg::ISP_CTRL, registerValue(*sim.regiVari, reg::ISP_CTRL) | (3 << 13));

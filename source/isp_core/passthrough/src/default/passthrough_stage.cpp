@@ -2,10 +2,8 @@
 // that is not built yet, in the format the next stage expects.
 #include "isp_core/passthrough/src/default/passthrough_stage.h"
 
-#include <algorithm>
 #include <cstdint>
 
-#include "isp_core/common/bayer.h"
 
 namespace algmod {
 namespace {
@@ -32,39 +30,6 @@ void bayerToDepth(const ImageComponent& in, ImageComponent& out, int toBits) {
         const int32_t* src = in.getPixel(0, y);
         int32_t* dst = out.getPixel(0, y);
         for (int x = 0; x < out.getWidth(); ++x) dst[x] = shiftToDepth(src[x], fromBits, toBits);
-    }
-}
-
-// First column (or row) of the 2x2 cell that holds position p of a line of n samples; a
-// last odd sample borrows the cell to its left.
-int cellStart(int p, int n) { return std::max(0, std::min(p & ~1, n - 2)); }
-
-void rgbFromBayer(const ImageComponent& in, int patternCode, Image& out) {
-    const int width = in.getWidth();
-    const int height = in.getHeight();
-    ImageComponent* planes[3] = {out.getPlane(0), out.getPlane(1), out.getPlane(2)};
-    for (int y = 0; y < height; ++y) {
-        const int cy = cellStart(y, height);
-        for (int x = 0; x < width; ++x) {
-            const int cx = cellStart(x, width);
-            int32_t red = 0;
-            int32_t blue = 0;
-            int64_t greenSum = 0;
-            int greens = 0;
-            for (int dy = 0; dy < 2 && cy + dy < height; ++dy) {
-                for (int dx = 0; dx < 2 && cx + dx < width; ++dx) {
-                    const int32_t s = *in.getPixel(cx + dx, cy + dy);
-                    switch (bayer::colourAt(patternCode, cx + dx, cy + dy)) {
-                        case bayer::kRed: red = s; break;
-                        case bayer::kBlue: blue = s; break;
-                        default: greenSum += s; ++greens; break;
-                    }
-                }
-            }
-            *planes[0]->getPixel(x, y) = red;
-            *planes[1]->getPixel(x, y) = greens ? static_cast<int32_t>(greenSum / greens) : 0;
-            *planes[2]->getPixel(x, y) = blue;
-        }
     }
 }
 
@@ -95,19 +60,11 @@ void PassThroughStage::rewriteOutputFormat(ImageInfo& info) {
             info.lumaBits = kBayer16Bits;
             info.chromaBits = kBayer16Bits;
             break;
-        case StandInOutput::RgbFromBayer:
-            info.colorFormat = P_COLOR_RGB;
-            break;
     }
 }
 
 void PassThroughStage::compute(const Image& input, Image& output) {
-    const ImageComponent& mosaic = *input.getPlane(0);
-    if (output_ == StandInOutput::Bayer16Bits) {
-        bayerToDepth(mosaic, *output.getPlane(0), kBayer16Bits);
-    } else if (output_ == StandInOutput::RgbFromBayer) {
-        rgbFromBayer(mosaic, bayerPatternCode(), output);
-    }
+    if (output_ == StandInOutput::Bayer16Bits) bayerToDepth(*input.getPlane(0), *output.getPlane(0), kBayer16Bits);
 }
 
 }  // namespace algmod

@@ -14,9 +14,6 @@ enum class StandInOutput {
     Unchanged,     // a copy of its input
     Bayer16Bits,   // the Bayer mosaic brought to 16 bits by a shift, as the Bayer tone
                    // mapping hands it on while disabled (20 to 16 bits: >> 4)
-    RgbFromBayer,  // a full-colour picture at the input's depth, each pixel taking the
-                   // colours of its 2x2 Bayer cell (greens averaged, rounding down); holds
-                   // the place of the demosaic filter until that stage is built
 };
 
 class PassThroughStage : public IspStage {
