@@ -2,6 +2,9 @@
 // chain and the main output path to the BMP picture, the YUV video and the memory dump.
 #include "driver/pipeline_assembly.h"
 
+#include <malloc.h>
+
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,6 +31,20 @@ constexpr const char* kVersion = "0.1";
 constexpr const char* kDataReaderName = "dataReader";
 constexpr const char* kChainFormatName = "bayer";  // the chain reads 20-bit Bayer words
 constexpr int kChainBits = 20;
+
+// Every frame creates and frees the same images. Keeping freed memory in the heap for the
+// next frame spares the system the page faults of fresh memory, which cost more than the
+// stages' own work on a large frame.
+void keepFrameMemoryForNextFrame() {
+#ifdef __GLIBC__
+    static const bool kept = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);  // images up to 32 MiB come from the heap ...
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);   // ... which keeps them after the frame
+        return true;
+    }();
+    (void)kept;
+#endif
+}
 
 void printPipelineBanner() {
     mainLogger.print(LOG_INFO, "ISP pipeline CModel");
@@ -180,6 +197,7 @@ int runIspPipeline(IspSim& sim) {
         return kStatusConfiguration;
     }
 
+    keepFrameMemoryForNextFrame();
     initLogging("");
     printPipelineBanner();
     runFrame(sim, control);

@@ -32,22 +32,24 @@ struct StandInRun {
         ImageInfo info = input->getInfo();
         stage->init(info);
         stage->process(input.get());
-        return *stage->getOutputImage();
+        return *stage->getLastOutput();
     }
 };
 
-TEST(PassThroughStage, CopiesEveryPlaneAndKeepsTheFormat) {
+TEST(PassThroughStage, HandsTheInputImageOnAsItCame) {
     StandInRun r(StandInOutput::Unchanged, ImageInfo::frame(5, 3, P_COLOR_P422, 16, 16),
                  [](int x, int y, int p) { return 1000 * p + 10 * y + x; });
     r.stage->setSideInput(0, r.input.get());
     r.stage->setSideInput(6, r.input.get());  // outside the slots: ignored
-    const Image& out = r.run();
+    r.run();
     EXPECT_EQ(r.stage->getName(), "Lsc");
+    EXPECT_EQ(r.stage->getOutputImage(), nullptr);  // owns no image
+    EXPECT_EQ(r.stage->getLastOutput(), r.input.get());
     EXPECT_EQ(r.stage->sideInput(0), r.input.get());
     EXPECT_EQ(r.stage->sideInput(6), nullptr);
     EXPECT_TRUE(ImageInfo::compatible(r.stage->getOutputInfo(), r.input->getInfo()));
     for (int p = 0; p < 3; ++p) {
-        const ImageComponent& plane = *out.getPlane(p);
+        const ImageComponent& plane = *r.input->getPlane(p);
         for (int y = 0; y < plane.getHeight(); ++y)
             for (int x = 0; x < plane.getWidth(); ++x) ASSERT_EQ(*plane.getPixel(x, y), 1000 * p + 10 * y + x);
     }

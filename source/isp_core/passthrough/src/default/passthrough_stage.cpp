@@ -10,10 +10,13 @@ namespace {
 
 constexpr int kBayer16Bits = 16;
 
+constexpr const char* kInitFinished = "===> stand-in initMain finished";
+constexpr const char* kProcFinished = "===> stand-in procMain finished";
+
 const StageProfile kStandInProfile = {
-    "===> stand-in initMain finished",
-    "===> stand-in procMain finished",
-    "stand-in: picture passed on unchanged",
+    kInitFinished,
+    kProcFinished,
+    "",
     SizeLines::InputOutput,
     /*printRegistersOnConfigure=*/false,
 };
@@ -37,6 +40,32 @@ void bayerToDepth(const ImageComponent& in, ImageComponent& out, int toBits) {
 
 PassThroughStage::PassThroughStage(const std::string& name, globalRegiVari* registers, StandInOutput output)
     : IspStage(name, registers, kStandInProfile), output_(output) {}
+
+void PassThroughStage::initMain(ImageInfo& info) {
+    if (output_ != StandInOutput::Unchanged) {
+        IspStage::initMain(info);
+        return;
+    }
+    logger.configure();
+    moduleRegistry.insert(logger.getName());
+    requiredInfo.window = false;
+    requiredInfo.windowDontCare = false;
+    logger.print(LOG_INFO, "%s", kInitFinished);
+}
+
+void PassThroughStage::procMain(Image* input) {
+    if (output_ != StandInOutput::Unchanged) {
+        IspStage::procMain(input);
+        return;
+    }
+    if (input == nullptr) {
+        logger.print(LOG_ERROR, "no input image to process");
+        return;
+    }
+    logger.print(LOG_INFO, "picture passed on unchanged");
+    logger.print(LOG_INFO, "%s", kProcFinished);
+    pushImage(input);
+}
 
 void PassThroughStage::setSideInput(int slot, const Image* image) {
     if (slot >= 0 && slot < kSideInputSlots) sideInputs_[slot] = image;

@@ -11,7 +11,7 @@ namespace algmod {
 
 // What a stand-in hands on.
 enum class StandInOutput {
-    Unchanged,     // a copy of its input
+    Unchanged,     // its input image itself: the stand-in owns no image and copies nothing
     Bayer16Bits,   // the Bayer mosaic brought to 16 bits by a shift, as the Bayer tone
                    // mapping hands it on while disabled (20 to 16 bits: >> 4)
 };
@@ -23,6 +23,11 @@ public:
     PassThroughStage(const std::string& name, globalRegiVari* registers,
                      StandInOutput output = StandInOutput::Unchanged);
 
+    // Unchanged: the skeleton's set-up without an output image, and each image handed on
+    // as it came (a frame's images then cost nothing in the blocks not built yet).
+    void initMain(ImageInfo& info) override;
+    void procMain(Image* input) override;
+
     // Second inputs the pipeline assembly wires to a block; a stand-in keeps them and
     // never reads them. A slot outside 0..5 is ignored.
     void setSideInput(int slot, const Image* image);
@@ -32,8 +37,7 @@ public:
 
 protected:
     void decodeRegisters() override {}
-    // Unchanged: the skeleton's copy of the input (Image::assign); otherwise compute().
-    bool isEnabled() const override { return output_ != StandInOutput::Unchanged; }
+    bool isEnabled() const override { return true; }
     void checkInputFormat(const ImageInfo& info) override;
     void rewriteOutputFormat(ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
