@@ -126,8 +126,13 @@ private:
 
 // The main path on the colour processing's picture, then the frame's picture files.
 void runMainPath(FrameObjects& objects, globalRegiVari& record) {
+    // The image the chain's last stage handed on (its own output image).
+    Image* colourPicture = objects.lastChainStage().getLastOutput();
+    if (colourPicture == nullptr) {
+        mainLogger.print(LOG_ERROR, "the chain produced no picture for the main path");
+        return;
+    }
     objects.connectMainPath();
-    Image* colourPicture = objects.lastChainStage().getOutputImage();
     ProcessingModule& resizer = objects.pathHead();
     ImageInfo info = colourPicture->getInfo();
     resizer.init(info);

@@ -2,6 +2,8 @@
 // values the stages predict for flat frames, the BMP layout, the YUV video, the
 // memory-interface dump of a resized picture and the frames the assembly refuses.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -345,5 +347,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"one_row_up_to_500", 8, 1, 8, 500},   // up-scale factor 0
                       RefusedCase{"down_to_zero_rows", 8, 8, 8, 0}),   // scale outside 1..0xFFFF
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.label); });
+
+// Pages of a buffer that are resident: the pages some code has written (or read).
+size_t residentPages(const IspSimBuffer& buffer) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t start = reinterpret_cast<uintptr_t>(buffer.data) & ~(page - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(buffer.data) + buffer.size;
+    std::vector<unsigned char> flags((end - start + page - 1) / page);
+    if (mincore(reinterpret_cast<void*>(start), end - start, flags.data()) != 0) return SIZE_MAX;
+    size_t resident = 0;
+    for (unsigned char f : flags) resident += f & 1;
+    return resident;
+}
+
+// A small frame touches only the pages its samples need in the context's 256 MiB buffers,
+// with or without HDR stitching selected (whose stand-in widens the first exposure).
+class PipelineMemory : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PipelineMemory, SmallFrameTouchesOnlyThePagesOfItsSamples) {
+    ScratchDir dir;
+    OutputSettings keep;
+    outputname = "mem";
+    dump_yuv_video = 0;
+    SimPtr sim(createIspSim(0), destroyIspSim);  // the full 256 MiB buffers
+    ASSERT_NE(sim, nullptr);
+    programColourProcessing(*sim, true);
+    if (GetParam()) writeRegister(sim->regiVari, reg::ISP_SENSOR_CTRL, 3 << 8);  // HDR mode 3
+    loadFrame(*sim, 64, 48, 12, flatFrame(64, 48, 3000));
+    ASSERT_EQ(runPipeline(*sim, runIspPipeline), 0);
+    EXPECT_TRUE(fileExists("mem_frame0_out0001.bmp"));
+
+    // 64 x 48 samples: 6 KiB as 16-bit input, 12 KiB as 32-bit words; a few pages each.
+    EXPECT_LE(residentPages(sim->hdrInput[0]), 8u);
+    EXPECT_LE(residentPages(sim->acqBuffer), 8u);
+    EXPECT_LE(residentPages(sim->mpOutBuffer), 8u);
+    // The exposures the frame does not use: at most the page of the allocator's header.
+    EXPECT_LE(residentPages(sim->hdrInput[1]), 1u);
+    EXPECT_LE(residentPages(sim->hdrInput[2]), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineMemory, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "hdr_stitching" : "single_exposure");
+                         });
 
 }  // namespace
