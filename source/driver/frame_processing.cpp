@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "driver/pipeline_assembly.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -10,11 +11,9 @@
 
 namespace {
 
-// The pipelines by context type. The full ISP pipeline (kFullIspPipeline) joins
-// when the pipeline assembly is built; until then a frame runs no pipeline and
-// only advances the frame count.
+// The pipelines by context type.
 const std::vector<PipelineRow>& pipelines() {
-    static const std::vector<PipelineRow> rows = {};
+    static const std::vector<PipelineRow> rows = {{kFullIspPipeline, runIspPipeline}};
     return rows;
 }
 

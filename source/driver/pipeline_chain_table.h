@@ -1,0 +1,30 @@
+// Pipeline assembly: the stages of one frame by instance name, in chain order: the Bayer
+// chain after the data reader, and the main output path.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vpp_core/processing_module.h"
+
+struct globalRegiVari;
+
+// One stage of a chain: its instance name (also its logger name and configuration
+// section) and the factory that builds it for a frame. A block that is not built yet is
+// a stand-in row (algmod::PassThroughStage); building it swaps that row's factory.
+struct StageRow {
+    const char* name;
+    std::unique_ptr<ProcessingModule> (*make)(const std::string& name, globalRegiVari* record);
+};
+
+// The Bayer chain, "Drc" to "Cproc"; the data reader heads it and the global NullModule
+// ends it.
+const std::vector<StageRow>& bayerChainRows();
+
+// The main output path, "MRESIZE", "MCovRot", "MI_MP" (path 0); the main-path data
+// writer ends it.
+const std::vector<StageRow>& mainPathRows();
+
+// Instance names of the rows that are stand-ins, in chain order (for messages and tests).
+std::vector<std::string> standInNames();

@@ -1,0 +1,50 @@
+// Pipeline assembly: the frame's raw exposures into the chain buffer (HDR stitching or the
+// widening of the first exposure, then the input formatter and the chain formatter).
+#include "driver/pipeline_raw_input.h"
+
+#include <cstdio>
+
+#include "driver/shared/register_file.h"
+#include "driver/shared/sim_context.h"
+#include "isp_core/chain_format/src/default/chain_format.h"
+#include "isp_core/inform/src/default/inform.h"
+
+namespace {
+
+size_t inputSampleCount(const globalRegiVari& record) {
+    if (record.informSizeWidth <= 0 || record.informSizeHeight <= 0) return 0;
+    return static_cast<size_t>(record.informSizeWidth) * static_cast<size_t>(record.informSizeHeight);
+}
+
+// The first exposure's 16-bit samples become 32-bit words << 4 in place.
+void widenFirstExposure(IspSim& sim) {
+    IspSimBuffer& first = sim.hdrInput[0];
+    const size_t count = inputSampleCount(*sim.regiVari);
+    if (!widenRawSamples(first.data, first.size, count))
+        std::printf("error: the input of %zu samples does not fit the exposure buffer as 32-bit words\n", count);
+}
+
+// Stand-in of HDR stitching: the first exposure alone, widened as without stitching.
+const StitchingStep kStitching = {"HdrCombine2", widenFirstExposure};
+
+uint32_t* words(IspSimBuffer& buffer) { return reinterpret_cast<uint32_t*>(buffer.data); }
+
+}  // namespace
+
+const StitchingStep& stitchingStep() { return kStitching; }
+
+void formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords) {
+    globalRegiVari& record = *sim.regiVari;
+    if (hdrMode == kHdrModeStitching) {
+        kStitching.run(sim);
+    } else {
+        widenFirstExposure(sim);
+    }
+    algmod::inform formatter(words(sim.hdrInput[0]), sim.hdrInput[0].size / sizeof(uint32_t), words(sim.acqBuffer),
+                             sim.acqBuffer.size / sizeof(uint32_t), record.informSizeHeight,
+                             record.informSizeWidth, &record);
+    formatter.process();
+    algmod::ChainFormat chainFormat(words(sim.acqBuffer), sim.acqBuffer.size / sizeof(uint32_t), chain, chainWords,
+                                    &record);
+    chainFormat.process();
+}

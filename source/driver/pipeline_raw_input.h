@@ -1,0 +1,24 @@
+// Pipeline assembly: the frame's raw exposures into the chain buffer (HDR stitching or the
+// widening of the first exposure, then the input formatter and the chain formatter).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct IspSim;
+
+// ISP_SENSOR_CTRL bits 8-9 value that selects HDR stitching (set by the stitching section).
+constexpr uint32_t kHdrModeStitching = 3;
+
+// HDR stitching of the exposures into the first exposure buffer as 32-bit samples
+// (HdrCombine2). A later block swaps the stand-in for the real stitching here.
+struct StitchingStep {
+    const char* name;
+    void (*run)(IspSim& sim);
+};
+const StitchingStep& stitchingStep();
+
+// Fills the chain buffer (`chainWords` 32-bit words, zero-filled by the caller) from the
+// context's first exposure buffer through acqBuffer. Reads only the w x h samples of the
+// input size, never the whole exposure buffers.
+void formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords);

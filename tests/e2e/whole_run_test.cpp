@@ -1,0 +1,275 @@
+// Whole runs of pipeline_sim: flat frames give flat pictures of the grey the stages predict,
+// in 24-bit bottom-up BMP files at 3780 pixels per metre, 4:2:0 YUV frames of the right
+// size, and in a dump-case run the memory-interface files in their "%08x %08x" layout;
+// a resized run dumps the resized picture; the bundled chart example keeps its colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../driver/driver_test_support.h"
+
+namespace {
+
+using driver_test::fileExists;
+using driver_test::readFile;
+using driver_test::runProgram;
+using driver_test::ScratchDir;
+using driver_test::writeFile;
+
+// A headerless 12-bit frame: little-endian 16-bit samples, all `value`.
+void writeFlatRaw(const std::string& name, int width, int height, uint16_t value) {
+    std::string bytes;
+    bytes.reserve(2 * static_cast<size_t>(width) * height);
+    for (int i = 0; i < width * height; ++i) {
+        bytes.push_back(static_cast<char>(value & 0xFF));
+        bytes.push_back(static_cast<char>(value >> 8));
+    }
+    writeFile(name, bytes);
+}
+
+uint32_t u32(const std::string& b, size_t at) {
+    return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 | static_cast<uint8_t>(b[at + 2]) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+uint16_t u16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+size_t bmpRowBytes(int width) { return (3 * static_cast<size_t>(width) + 3) / 4 * 4; }
+
+// Checks the 24-bit BMP layout of a width x height picture.
+void expectBmpLayout(const std::string& b, int width, int height) {
+    ASSERT_GE(b.size(), 54u);
+    EXPECT_EQ(b.substr(0, 2), "BM");
+    const size_t image = bmpRowBytes(width) * height;
+    EXPECT_EQ(b.size(), 54 + image);
+    EXPECT_EQ(u32(b, 2), 54 + image);
+    EXPECT_EQ(u32(b, 10), 54u);
+    EXPECT_EQ(u32(b, 14), 40u);
+    EXPECT_EQ(u32(b, 18), static_cast<uint32_t>(width));
+    EXPECT_EQ(u32(b, 22), static_cast<uint32_t>(height));  // positive: bottom-up rows
+    EXPECT_EQ(u16(b, 26), 1);
+    EXPECT_EQ(u16(b, 28), 24);
+    EXPECT_EQ(u32(b, 30), 0u);
+    EXPECT_EQ(u32(b, 34), image);
+    EXPECT_EQ(u32(b, 38), 3780u);
+    EXPECT_EQ(u32(b, 42), 3780u);
+}
+
+// Byte `channel` (0 B, 1 G, 2 R) of pixel (x, y), y counted from the top of the picture.
+uint8_t bmpPixel(const std::string& b, int width, int height, int x, int y, int channel) {
+    return static_cast<uint8_t>(b[54 + (height - 1 - y) * bmpRowBytes(width) + 3 * x + channel]);
+}
+
+// Number of pixel bytes (padding excluded) that differ from `value`; all of them when the
+// file is missing or short.
+size_t bmpBytesNotEqual(const std::string& b, int width, int height, int value) {
+    if (b.size() < 54 + bmpRowBytes(width) * height) return 3 * static_cast<size_t>(width) * height;
+    size_t wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) wrong += bmpPixel(b, width, height, x, y, c) != value;
+    return wrong;
+}
+
+struct DumpCheck {
+    size_t lines = 0;
+    bool layout = true;  // every line "%08x %08x\n", lower-case hexadecimal
+    uint32_t firstAddress = 0;
+    std::vector<uint32_t> addresses;
+    size_t valuesNotEqual = 0;
+};
+
+DumpCheck checkDump(const std::string& text, uint32_t value) {
+    DumpCheck d;
+    d.layout = text.size() % 18 == 0;
+    for (size_t at = 0; at + 18 <= text.size(); at += 18) {
+        for (size_t i = 0; i < 17; ++i) {
+            const char c = text[at + i];
+            const bool ok = i == 8 ? c == ' ' : (std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'f'));
+            if (!ok) d.layout = false;
+        }
+        if (text[at + 17] != '\n') d.layout = false;
+        const uint32_t address = static_cast<uint32_t>(std::strtoul(text.substr(at, 8).c_str(), nullptr, 16));
+        const uint32_t byte = static_cast<uint32_t>(std::strtoul(text.substr(at + 9, 8).c_str(), nullptr, 16));
+        d.addresses.push_back(address);
+        d.valuesNotEqual += byte != value;
+        ++d.lines;
+    }
+    if (!d.addresses.empty()) d.firstAddress = d.addresses.front();
+    return d;
+}
+
+// Grey of a flat 12-bit frame through the run's default chain: the stand-ins pass the
+// mosaic on (20-bit, then 16-bit after the Bayer tone mapping's stand-in); the demosaic
+// keeps a flat field (the constant blur kernel the DEMOSAIC section writes gives no
+// sharpening, denoise strength 0), so do the chroma noise reduction and the identity
+// colour correction of the CCM defaults; the GAMMA default (gamma 1) maps 1000 -> 250 and
+// 3000 -> 749 (10 bits, Part-style segment interpolation worked out by hand); the CPROC
+// matrix keeps a grey's value with neutral chroma; colour processing, disabled by default,
+// keeps the top 8 bits (62, 187), and enabled rounds: (v10 * 128 + 256) >> 9 (63, 187).
+constexpr int kGrey1000 = 62;
+constexpr int kGrey3000 = 187;
+constexpr int kGrey1000Processed = 63;
+
+const char* const kTwoFrameConfig =
+    "[read]\n"
+    "outputname = out\n"
+    "width = 640\n"
+    "height = 480\n"
+    "frames = 2\n"
+    "dump_case_enable = 1\n"
+    "case_directory = case\n"
+    "dump_yuv_video = 1\n"
+    "yuv_video_filename = out.yuv\n"
+    "[HDR0]\n"
+    "filename = flat.raw\n"
+    "bit = 12\n";
+
+TEST(WholeRun, TwoFramesOf640x480GivePicturesYuvFramesAndDumps) {
+    ScratchDir scratch;
+    writeFlatRaw("flat0.raw", 640, 480, 1000);
+    writeFlatRaw("flat1.raw", 640, 480, 3000);
+    writeFile("run.ini", kTwoFrameConfig);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("0 error(s), 0 warning(s)"), std::string::npos) << run.output;
+
+    const int greys[2] = {kGrey1000, kGrey3000};
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const std::string bmp = readFile("out_frame" + std::to_string(frame) + "_out0001.bmp");
+        expectBmpLayout(bmp, 640, 480);
+        EXPECT_EQ(bmpBytesNotEqual(bmp, 640, 480, greys[frame]), 0u);
+
+        const std::string stem = "dump_isp0_sensorid0_mi_mp_out_data_";
+        const std::string suffix = "_frame" + std::to_string(frame) + ".txt";
+        const DumpCheck luma = checkDump(readFile(stem + "y" + suffix), greys[frame]);
+        EXPECT_TRUE(luma.layout);
+        ASSERT_EQ(luma.lines, 640u * 480u);  // 640 bytes per row = the line length
+        for (size_t i = 0; i < luma.lines; ++i) ASSERT_EQ(luma.addresses[i], i);
+        EXPECT_EQ(luma.valuesNotEqual, 0u);
+        const DumpCheck chroma = checkDump(readFile(stem + "cb" + suffix), 128);
+        EXPECT_TRUE(chroma.layout);
+        ASSERT_EQ(chroma.lines, 640u * 480u);  // 320 Cb, Cr pairs per row
+        EXPECT_EQ(chroma.firstAddress, 4u * 640 * 480);
+        EXPECT_EQ(chroma.valuesNotEqual, 0u);
+        EXPECT_TRUE(fileExists(stem + "cr" + suffix));
+        EXPECT_EQ(readFile(stem + "cr" + suffix), "");
+    }
+
+    // Two 4:2:0 frames: Y, then U and V of 320 x 240 each.
+    const std::string yuv = readFile("out.yuv");
+    const size_t frameBytes = 640 * 480 * 3 / 2;
+    ASSERT_EQ(yuv.size(), 2 * frameBytes);
+    for (int frame = 0; frame < 2; ++frame) {
+        size_t wrong = 0;
+        for (size_t i = 0; i < frameBytes; ++i) {
+            const int expected = i < 640 * 480 ? greys[frame] : 128;
+            wrong += static_cast<uint8_t>(yuv[frame * frameBytes + i]) != expected;
+        }
+        EXPECT_EQ(wrong, 0u) << "frame " << frame;
+    }
+}
+
+TEST(WholeRun, ResizedRunWritesAndDumpsTheResizedPicture) {
+    ScratchDir scratch;
+    writeFlatRaw("flat0.raw", 640, 480, 1000);
+    writeFile("run.ini",
+              "[read]\noutputname = small\nwidth = 640\nheight = 480\nframes = 1\ndump_case_enable = 1\n"
+              "case_directory = case\ndump_yuv_video = 1\nyuv_video_filename = small.yuv\n"
+              "[HDR0]\nfilename = flat.raw\nbit = 12\n"
+              "[RESIZE]\nresize_enable = 1\nwidth_out = 320\nheight_out = 240\n"
+              "[CPROC]\ncproc_enable = 1\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+
+    const std::string bmp = readFile("small_frame0_out0001.bmp");
+    expectBmpLayout(bmp, 320, 240);
+    EXPECT_EQ(bmpBytesNotEqual(bmp, 320, 240, kGrey1000Processed), 0u);
+    EXPECT_EQ(readFile("small.yuv").size(), 320u * 240u * 3 / 2);
+
+    // The picture registers hold the frame size (640 x 480, line length 640); the dump
+    // takes the 320 x 240 picture: 320 bytes per row, each row one line length further.
+    const DumpCheck luma = checkDump(readFile("dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt"), kGrey1000Processed);
+    EXPECT_TRUE(luma.layout);
+    ASSERT_EQ(luma.lines, 320u * 240u);
+    for (size_t y = 0; y < 240; ++y)
+        for (size_t x = 0; x < 320; ++x) ASSERT_EQ(luma.addresses[y * 320 + x], y * 640 + x);
+    EXPECT_EQ(luma.valuesNotEqual, 0u);
+}
+
+// Pictures are numbered by the frames the run has processed, from 0, whatever start_frame
+// selects as the first input of the series.
+TEST(WholeRun, PictureNumbersStartAtZeroWhateverTheStartFrame) {
+    ScratchDir scratch;
+    writeFlatRaw("flat3.raw", 16, 8, 1000);
+    writeFlatRaw("flat4.raw", 16, 8, 3000);
+    writeFile("run.ini",
+              "[read]\noutputname = s\nwidth = 16\nheight = 8\nframes = 2\nstart_frame = 3\n"
+              "[HDR0]\nfilename = flat.raw\nbit = 12\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(bmpBytesNotEqual(readFile("s_frame0_out0001.bmp"), 16, 8, kGrey1000), 0u);
+    EXPECT_EQ(bmpBytesNotEqual(readFile("s_frame1_out0001.bmp"), 16, 8, kGrey3000), 0u);
+    EXPECT_FALSE(fileExists("s_frame3_out0001.bmp"));
+}
+
+TEST(WholeRun, PercentInTheOutputNameIsKeptAsText) {
+    ScratchDir scratch;
+    writeFlatRaw("flat0.raw", 16, 8, 3000);
+    writeFile("run.ini",
+              "[read]\noutputname = p%s%d%n\nwidth = 16\nheight = 8\nframes = 1\n"
+              "[HDR0]\nfilename = flat.raw\nbit = 12\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::string bmp = readFile("p%s%d%n_frame0_out0001.bmp");
+    expectBmpLayout(bmp, 16, 8);
+    EXPECT_EQ(bmpBytesNotEqual(bmp, 16, 8, kGrey3000), 0u);
+}
+
+// The bundled example: the chart's patches keep their colours (top row red, green, blue,
+// yellow, cyan, magenta), its white border stays bright and its black patch dark.
+TEST(WholeRun, BundledChartKeepsItsColours) {
+    ScratchDir scratch;
+    const std::string source = PIPELINE_SOURCE_DIR;
+    ASSERT_EQ(std::system(("perl '" + source + "/examples/make_example_input.pl' >/dev/null").c_str()), 0);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", source + "/examples/example.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    for (const char* name : {"chart_frame0_out0001.bmp", "chart_frame1_out0001.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string bmp = readFile(name);
+        expectBmpLayout(bmp, 640, 480);
+        if (bmp.size() != 54 + bmpRowBytes(640) * 480) continue;
+        auto px = [&](int x, int y, int c) { return static_cast<int>(bmpPixel(bmp, 640, 480, x, y, c)); };
+        // Patch centres of the top row (frame 1 is moved right by 8 pixels: still inside).
+        enum { B, G, R };
+        const int y = 60;
+        struct Patch {
+            int x;
+            int strongest;  // channel that dominates
+        };
+        for (const Patch& p : {Patch{53, R}, Patch{160, G}, Patch{266, B}}) {
+            const int other1 = (p.strongest + 1) % 3, other2 = (p.strongest + 2) % 3;
+            EXPECT_GT(px(p.x, y, p.strongest), px(p.x, y, other1) + 60) << "patch at " << p.x;
+            EXPECT_GT(px(p.x, y, p.strongest), px(p.x, y, other2) + 60) << "patch at " << p.x;
+        }
+        // Yellow (R and G high, B low), cyan (G and B high), magenta (R and B high).
+        EXPECT_GT(std::min(px(373, y, R), px(373, y, G)), px(373, y, B) + 60);
+        EXPECT_GT(std::min(px(480, y, G), px(480, y, B)), px(480, y, R) + 60);
+        EXPECT_GT(std::min(px(586, y, R), px(586, y, B)), px(586, y, G) + 60);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GT(px(320, 1, c), 200) << "border";
+            EXPECT_LT(px(586, 180, c), 60) << "black patch";
+        }
+    }
+    EXPECT_EQ(readFile("chart.yuv").size(), 2u * 640 * 480 * 3 / 2);
+}
+
+}  // namespace
