@@ -24,19 +24,21 @@ uint32_t currentSensor(const globalRegiVari& record) {
 
 }  // namespace
 
-void processFrame(IspSim* sim) {
-    if (!sim) return;
+int processFrame(IspSim* sim) {
+    if (!sim) return 0;
     globalRegiVari& record = *sim->regiVari;
     record.informSizeWidth = sim->inputSize.width;
     record.informSizeHeight = sim->inputSize.height;
     record.informBits = sim->inputSize.bits;
     frameNumber = record.sensorFrameCount[currentSensor(record)];
+    int status = 0;
     for (const PipelineRow& pipeline : pipelines()) {
         if (pipeline.type == sim->type) {
-            pipeline.run(*sim);
+            status = pipeline.run(*sim);
             break;
         }
     }
     // The pipeline may switch the sensor: the frame counts for the one it ends with.
     record.sensorFrameCount[currentSensor(record)] += 1;
+    return status;
 }

@@ -56,7 +56,7 @@ int runFrame(IspSim& sim, int frameIndex) {
         if (const int status = step.run(sim, frameIndex)) return status;
     }
     std::printf("\nisp processing %d frame...\n", frameIndex);
-    processFrame(&sim);
+    if (const int status = processFrame(&sim)) return status;
     // Makes the registers programmed during this frame active for the next one.
     writeRegisterLogged(&sim, reg::ISP_CTRL, registerBits(*sim.regiVari, reg::ISP_CTRL) | kFrameControlBits);
     if (dump_case_enable != 0) closeFrameDumpFiles();

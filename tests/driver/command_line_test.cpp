@@ -94,6 +94,10 @@ const std::vector<CommandLineCase> kCases = {
      nullptr, {"error: start_frame -1 is negative", kFailed}, {"isp processing"}, false},
     {"sensor type without calibration database", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n", 10,
      nullptr, {"error: sensor_type 1 needs the calibration database", kFailed}, {"isp processing"}, false},
+    {"resize the pipeline refuses (one row scaled up has scale 0)", {"-pf", "cfg.ini"},
+     "[read]\noutputname = out\nframes = 2\nwidth = 4\nheight = 1\n[HDR0]\nfilename = in.raw\nbit = 12\n"
+     "[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 500\n",
+     10, nullptr, {"isp processing 0 frame", "error: frame 0 not processed", kFailed}, {"isp processing 1"}, false},
     {"resize that divides by zero", {"-pf", "cfg.ini"},
      "[read]\nwidth = 1\nheight = 1\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\n", 10, nullptr,
      {"error: RESIZE cannot scale 1x1 to 0x500", kFailed}, {"isp processing"}, false},
