@@ -4,6 +4,8 @@
 // stored samples or is refused.
 //   dng_seed_writer FOLDER   writes the seeds into FOLDER and checks them
 //   dng_seed_writer          checks them only
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -27,9 +29,9 @@ struct Window {
 struct Seed {
     const char* name;
     std::function<void(TestDng&)> change;
-    bool compress = false;  // data blocks as lossless JPEG streams
-    bool loads = true;
-    Window window{0, 0, 32, 24};  // the loaded part of the stored samples
+    bool compress = false;          // data blocks as lossless JPEG streams
+    const char* refusal = nullptr;  // part of the loader's message; nullptr: the seed loads
+    Window window{0, 0, 32, 24};    // the loaded part of the stored samples
 };
 
 void activeAreaAndCrop(TestDng& dng) {
@@ -49,7 +51,7 @@ const std::vector<Seed>& seeds() {
         {"ok_8bit.dng", [](TestDng& d) { d.bits = 8; }},
         {"ok_subifd_be14_strips.dng",
          [](TestDng& d) { d.rawInSubIfd = true; d.bigEndian = true; d.bits = 14; d.rowsPerStrip = 7; }},
-        {"ok_active_area_crop.dng", activeAreaAndCrop, false, true, {4, 3, 30, 22}},
+        {"ok_active_area_crop.dng", activeAreaAndCrop, false, nullptr, {4, 3, 30, 22}},
         {"ok_digests_iso_exposure.dng",
          [](TestDng& d) {
              d.bits = 12;
@@ -86,47 +88,58 @@ const std::vector<Seed>& seeds() {
              d.compression = 7;
              d.digest = TestDigest::kLegacy;
          },
-         true, true, {4, 3, 30, 22}},
-        {"bad_no_dng_version.dng", [](TestDng& d) { d.dngVersion = false; }, false, false},
-        {"bad_linear_raw.dng", [](TestDng& d) { d.photometric = 34892; }, false, false},
-        {"bad_deflate.dng", [](TestDng& d) { d.compression = 8; }, false, false},
-        {"bad_lossy_jpeg.dng", [](TestDng& d) { d.compression = 34892; }, false, false},
-        {"bad_float.dng", [](TestDng& d) { d.sampleFormat = 3; }, false, false},
-        {"bad_truncated.dng", [](TestDng& d) { d.truncateDataBy = 3; }, false, false},
+         true, nullptr, {4, 3, 30, 22}},
+        {"bad_crop_too_wide.dng",
+         [](TestDng& d) {
+             d.width = 32768;  // one more than the input size register holds
+             d.height = 1;
+             d.bits = 8;
+         },
+         false, "exceeds the input size registers"},
+        {"bad_no_dng_version.dng", [](TestDng& d) { d.dngVersion = false; }, false, "is not a DNG format file"},
+        {"bad_linear_raw.dng", [](TestDng& d) { d.photometric = 34892; }, false,
+         "Only Support BGGR CFA Pattern Now"},
+        {"bad_deflate.dng", [](TestDng& d) { d.compression = 8; }, false, "Unsupported format!"},
+        {"bad_lossy_jpeg.dng", [](TestDng& d) { d.compression = 34892; }, false, "Unsupported format!"},
+        {"bad_float.dng", [](TestDng& d) { d.sampleFormat = 3; }, false, "Unsupported format!"},
+        {"bad_truncated.dng", [](TestDng& d) { d.truncateDataBy = 3; }, false, "the raw image data is truncated"},
         {"bad_active_area_small.dng", [](TestDng& d) { d.activeArea = std::array<uint32_t, 4>{0, 0, 8, 8}; }, false,
-         false},
-        {"bad_cfa_rgbg.dng", [](TestDng& d) { d.cfaPattern = {0, 1, 2, 1}; }, false, false},
+         "cannot decode the raw image"},
+        {"bad_cfa_rgbg.dng", [](TestDng& d) { d.cfaPattern = {0, 1, 2, 1}; }, false, "Unsupported format!"},
         {"bad_cfa_2x4.dng",
          [](TestDng& d) {
              d.cfaCols = 4;
              d.cfaPattern = {0, 1, 0, 1, 1, 2, 1, 2};
          },
-         false, false},
-        {"bad_uncompressed_tiles.dng", [](TestDng& d) { d.tileWidth = 16; d.tileLength = 16; }, false, false},
-        {"bad_strips_reversed.dng", [](TestDng& d) { d.rowsPerStrip = 5; d.reverseStrips = true; }, false, false},
-        {"bad_strip_gaps.dng", [](TestDng& d) { d.rowsPerStrip = 5; d.stripGap = 6; }, false, false},
+         false, "Unsupported format!"},
+        {"bad_uncompressed_tiles.dng", [](TestDng& d) { d.tileWidth = 16; d.tileLength = 16; }, false,
+         "in tiles or in strips out of sequence"},
+        {"bad_strips_reversed.dng", [](TestDng& d) { d.rowsPerStrip = 5; d.reverseStrips = true; }, false,
+         "in tiles or in strips out of sequence"},
+        {"bad_strip_gaps.dng", [](TestDng& d) { d.rowsPerStrip = 5; d.stripGap = 6; }, false,
+         "in tiles or in strips out of sequence"},
         {"bad_crop_outside.dng",
          [](TestDng& d) {
              activeAreaAndCrop(d);
              d.cropOrigin = std::array<TestRational, 2>{{{10, 1}, {0, 1}}};
              d.cropSize = std::array<TestRational, 2>{{{25, 1}, {22, 1}}};
          },
-         false, false},
+         false, "lies outside the active area"},
         {"bad_crop_zero_denominator.dng",
          [](TestDng& d) {
              activeAreaAndCrop(d);
              d.cropOrigin = std::array<TestRational, 2>{{{1, 0}, {0, 1}}};
          },
-         false, false},
+         false, "the default crop has a zero denominator"},
         {"bad_new_digest.dng",
          [](TestDng& d) {
              d.bits = 12;
              d.digest = TestDigest::kNew;
              d.flipSample = 31;
          },
-         false, false},
+         false, "does not match its NewRawImageDigest"},
         {"bad_legacy_digest.dng", [](TestDng& d) { d.digest = TestDigest::kLegacy; d.corruptLegacyDigest = true; },
-         false, false},
+         false, "does not match its RawImageDigest"},
         {"bad_lj92_digest.dng",
          [](TestDng& d) {
              d.bits = 12;
@@ -134,7 +147,7 @@ const std::vector<Seed>& seeds() {
              d.digest = TestDigest::kNew;
              d.flipSample = 100;
          },
-         true, false},
+         true, "does not match its NewRawImageDigest"},
     };
     return list;
 }
@@ -175,13 +188,37 @@ bool makeSeed(const Seed& seed, std::vector<uint8_t>& file, std::vector<uint16_t
     return fuzz_seeds::replaceDataBlocks(file, streams);
 }
 
+// What `action` prints on standard output (the loaders' messages), kept off the console.
+std::string printedBy(const std::function<void()>& action) {
+    std::fflush(stdout);
+    std::FILE* capture = std::tmpfile();
+    const int saved = capture != nullptr ? dup(fileno(stdout)) : -1;
+    if (saved < 0) {
+        if (capture != nullptr) std::fclose(capture);
+        action();
+        return {};
+    }
+    dup2(fileno(capture), fileno(stdout));
+    action();
+    std::fflush(stdout);
+    dup2(saved, fileno(stdout));
+    close(saved);
+    std::string text;
+    std::rewind(capture);
+    for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+    std::fclose(capture);
+    return text;
+}
+
 // Loads the seed and compares the outcome with what the seed is meant to show.
 bool checkSeed(const Seed& seed, const std::vector<uint8_t>& file, const std::vector<uint16_t>& stored,
                uint32_t storedWidth) {
     RawImage image;
     float gain = 1.0f, exposure = 1.0f;
-    const int result = loadDngFromMemory(file.data(), file.size(), image, gain, exposure, seed.name);
-    if (!seed.loads) return result == -1;
+    int result = 0;
+    const std::string printed =
+        printedBy([&] { result = loadDngFromMemory(file.data(), file.size(), image, gain, exposure, seed.name); });
+    if (seed.refusal != nullptr) return result == -1 && printed.find(seed.refusal) != std::string::npos;
     if (result != 0 || image.width != static_cast<int32_t>(seed.window.width) ||
         image.height != static_cast<int32_t>(seed.window.height)) {
         return false;
@@ -211,8 +248,8 @@ int main(int argc, char** argv) {
             continue;
         }
         if (!checkSeed(seed, file, stored, width)) {
-            std::fprintf(stderr, "dng_seed_writer: %s does not %s as intended\n", seed.name,
-                         seed.loads ? "load" : "fail");
+            std::fprintf(stderr, "dng_seed_writer: %s is not %s as intended\n", seed.name,
+                         seed.refusal == nullptr ? "loaded" : "refused");
             ++failures;
         }
         if (folder.empty()) continue;
