@@ -15,12 +15,18 @@ constexpr float kConfiguredGain = 1.5f;
 constexpr float kConfiguredExposure = 0.02f;
 
 // The stored image LibRaw decodes (margins included) is held twice, by LibRaw and by
-// the loader; it is capped like the loaded frame, at two bytes per sample.
+// the loader; it is capped like the loaded frame, at two bytes per sample. Only images
+// LibRaw can size need the cap: its sizes are 16-bit, and the loader refuses an image
+// whose LibRaw sizes differ from its own before anything is unpacked, so wider or taller
+// ones stay in the fuzz whatever they announce.
+constexpr uint32_t kLargestLibRawSize = 0xFFFF;
+
 bool storedImageWithinCap(const uint8_t* data, size_t size) {
     DngMetadata metadata;
     if (!readDngMetadata(data, size, metadata)) return true;
-    const uint64_t bytes = uint64_t{metadata.raw.width} * metadata.raw.height * 2;
-    return bytes <= fuzz_support::frameCapBytes();
+    const DngRawIfd& raw = metadata.raw;
+    if (raw.width > kLargestLibRawSize || raw.height > kLargestLibRawSize) return true;
+    return uint64_t{raw.width} * raw.height * 2 <= fuzz_support::frameCapBytes();
 }
 
 }  // namespace
