@@ -80,6 +80,19 @@ bool parseInt(const std::string& text, int& result) {
     return endsNumber(end);
 }
 
+// The whole file in one buffer; false when it cannot be opened or read (a folder,
+// for instance).
+bool readWholeFile(const std::string& fileName, std::vector<char>& text) {
+    FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (file == nullptr) return false;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.insert(text.end(), chunk, chunk + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return !failed;
+}
+
 }  // namespace
 
 std::string Parameters::normalizeName(const std::string& name) {
@@ -103,12 +116,18 @@ bool Parameters::load(const std::string& fileName) {
         }
     }
 
-    CSimpleIniCaseA ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false);
-    FILE* file = std::fopen(fileName.c_str(), "rb");
-    const SI_Error status = file != nullptr ? ini.LoadFile(file) : SI_FILE;
-    if (file != nullptr) std::fclose(file);
-    if (status < 0) {
+    std::vector<char> text;
+    if (!readWholeFile(fileName, text)) {
         parametersLogger.print(LOG_ERROR, "configuration file `%s' not found", fileName.c_str());
+        return false;
+    }
+    return loadFromMemory(text.data(), text.size(), fileName);
+}
+
+bool Parameters::loadFromMemory(const char* data, size_t size, const std::string& sourceName) {
+    CSimpleIniCaseA ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false);
+    if (ini.LoadData(data, size) < 0) {
+        parametersLogger.print(LOG_ERROR, "configuration `%s' cannot be read", sourceName.c_str());
         return false;
     }
 

@@ -7,6 +7,7 @@
 // ERROR line on `parametersLogger`.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class Parameters {
@@ -18,6 +19,10 @@ public:
     // file that cannot be read is reported and leaves the store unchanged.
     // Returns whether the file was read.
     static bool load(const std::string& fileName);
+
+    // Reads INI text held in memory into the store, as load does with a file's
+    // bytes; `sourceName` names the text in messages. Returns whether it was read.
+    static bool loadFromMemory(const char* data, size_t size, const std::string& sourceName = "(memory)");
 
     // Empties the store; no section is current afterwards.
     static void clear();

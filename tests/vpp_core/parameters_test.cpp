@@ -227,6 +227,25 @@ TEST_F(ParametersTest, RefusedAndMissingFiles) {
     EXPECT_TRUE(Parameters::hasSection("b"));
 }
 
+TEST_F(ParametersTest, TextInMemoryReadsLikeAFileAndEndsAtItsSize) {
+    // The text is not terminated: the reader stops at the size it is given.
+    const std::string text = "[HDR_0]\nfilename = $VPP_TEST_ROOT/a.raw\n[read]\nwidth = 6401234";
+    Parameters::clear();
+    ASSERT_TRUE(Parameters::loadFromMemory(text.data(), text.size() - 4, "inline"));
+    Parameters::selectSection("hdr0");
+    EXPECT_EQ(Parameters::getString("filename"), "/data/run/a.raw");
+    Parameters::selectSection("read");
+    EXPECT_EQ(Parameters::getIntOr("width", 0), 640);
+    EXPECT_TRUE(Parameters::loadFromMemory(text.data(), 0, "nothing")) << "empty text is an empty configuration";
+    EXPECT_EQ(logText(), "");
+}
+
+TEST_F(ParametersTest, FolderIsNotAConfigurationFile) {
+    Parameters::clear();
+    EXPECT_FALSE(Parameters::load(scratch.path()));
+    EXPECT_EQ(logText(), errorLine("configuration file `" + scratch.path() + "' not found"));
+}
+
 TEST_F(ParametersTest, AddSectionKeepsTheFirstWrittenSectionAndItsEntries) {
     Parameters::addSection("My_Stage");
     Parameters::setValue("a", "1");
