@@ -58,8 +58,11 @@ bool uncompressedLayoutReadable(const DngRawIfd& raw) {
     if (raw.compression != kCompressionNone) return true;
     if (raw.tiled) return false;
     const uint64_t rowBytes = (uint64_t{raw.width} * raw.bitsPerSample + 7) / 8;
+    uint64_t stripBytes = 0;
+    if (__builtin_mul_overflow(uint64_t{raw.rowsPerStrip}, rowBytes, &stripBytes)) return false;
     for (size_t k = 1; k < raw.blockOffsets.size(); ++k) {
-        if (raw.blockOffsets[k] != raw.blockOffsets[k - 1] + uint64_t{raw.rowsPerStrip} * rowBytes) return false;
+        if (raw.blockOffsets[k] - raw.blockOffsets[k - 1] != stripBytes || raw.blockOffsets[k] < raw.blockOffsets[k - 1])
+            return false;
     }
     return true;
 }
@@ -76,7 +79,8 @@ bool dataBlocksComplete(const DngRawIfd& raw, size_t size) {
         if (raw.compression != kCompressionNone) continue;
         uint64_t rows = rowsPerBlock;
         if (!raw.tiled) rows = std::min<uint64_t>(rowsPerBlock, raw.height - k * rowsPerBlock);
-        if (bytes < rows * rowBytes) return false;
+        // bytes < rows * rowBytes, without the product (it can pass 2^64 for absurd sizes).
+        if (rows != 0 && bytes / rows < rowBytes) return false;
     }
     return true;
 }
