@@ -7,30 +7,15 @@
 #include "driver/read_tuning_sections.h"
 #include "driver/report.h"
 #include "driver/shared/sim_context.h"
+#include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/tuning_conversions.h"
 #include "driver/tuning_demosaic_codes.h"
 
 namespace {
 
-// Registers of the demosaic block.
-constexpr uint32_t ISP_DMSC_CTRL = 0x3E00;
-constexpr uint32_t ISP_DMSC_DIR_THR = 0x3E04;
-constexpr uint32_t ISP_DMSC_DEMOIRE_AREA = 0x3E08;
-constexpr uint32_t ISP_DMSC_DEMOIRE = 0x3E0C;
-constexpr uint32_t ISP_DMSC_DEMOIRE_EDGE = 0x3E10;
-constexpr uint32_t ISP_DMSC_SHARPEN_FACTOR = 0x3E14;
-constexpr uint32_t ISP_DMSC_SHARPEN_CLIP = 0x3E18;
-constexpr uint32_t ISP_DMSC_SHARPEN_T = 0x3E1C;
-constexpr uint32_t ISP_DMSC_SHARPEN_R = 0x3E20;
-constexpr uint32_t ISP_DMSC_SHARPEN_LINE = 0x3E24;
-constexpr uint32_t ISP_DMSC_SHARPEN_LINE_R = 0x3E28;
-constexpr uint32_t ISP_DMSC_LINE_T = 0x3E2C;
-constexpr uint32_t ISP_DMSC_DEPURPLE_T = 0x3E30;
-constexpr uint32_t ISP_DMSC_DEPURPLE = 0x3E34;
-constexpr uint32_t ISP_DMSC_SKIN_CB_THR = 0x3E38;
-constexpr uint32_t ISP_DMSC_SKIN_CR_THR = 0x3E3C;
-constexpr uint32_t ISP_DMSC_SKIN_Y_THR = 0x3E40;
+// Registers of the demosaic block: reg::ISP_DMSC_*.
+using namespace reg;
 // Chromatic-aberration registers of the filter block; only the register log shows them.
 constexpr uint32_t ISP_FILT_CAC_CTRL = 0x2580;
 constexpr uint32_t ISP_FILT_CAC_COUNT_START = 0x2584;

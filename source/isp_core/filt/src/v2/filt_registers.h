@@ -4,30 +4,31 @@
 
 #include <cstdint>
 
+#include "driver/shared/register_map.h"
 #include "isp_core/common/register_fields.h"
 #include "isp_core/filt/src/v2/filt_config.h"
 
 namespace dmsc {
 
-// Register addresses of the block.
-constexpr uint32_t ISP_DMSC_CTRL = 0x3E00;
-constexpr uint32_t ISP_DMSC_DIR_THR = 0x3E04;
-constexpr uint32_t ISP_DMSC_DEMOIRE_AREA = 0x3E08;
-constexpr uint32_t ISP_DMSC_DEMOIRE = 0x3E0C;
-constexpr uint32_t ISP_DMSC_DEMOIRE_EDGE = 0x3E10;
-constexpr uint32_t ISP_DMSC_SHARPEN_FACTOR = 0x3E14;
-constexpr uint32_t ISP_DMSC_SHARPEN_CLIP = 0x3E18;
-constexpr uint32_t ISP_DMSC_SHARPEN_T = 0x3E1C;
-constexpr uint32_t ISP_DMSC_SHARPEN_R = 0x3E20;
-constexpr uint32_t ISP_DMSC_SHARPEN_LINE = 0x3E24;
-constexpr uint32_t ISP_DMSC_SHARPEN_LINE_R = 0x3E28;
-constexpr uint32_t ISP_DMSC_LINE_T = 0x3E2C;
-constexpr uint32_t ISP_DMSC_DEPURPLE_T = 0x3E30;
-constexpr uint32_t ISP_DMSC_DEPURPLE = 0x3E34;
-constexpr uint32_t ISP_DMSC_SKIN_CB_THR = 0x3E38;
-constexpr uint32_t ISP_DMSC_SKIN_CR_THR = 0x3E3C;
-constexpr uint32_t ISP_DMSC_SKIN_Y_THR = 0x3E40;
-constexpr uint32_t ISP_CAC_CTRL = 0x3E50;  // 0x3E50-0x3E68: ctrl, count start, a, b, c, x norm, y norm
+// Register addresses of the block (defined with the register map).
+using reg::ISP_DMSC_CTRL;
+using reg::ISP_DMSC_DIR_THR;
+using reg::ISP_DMSC_DEMOIRE_AREA;
+using reg::ISP_DMSC_DEMOIRE;
+using reg::ISP_DMSC_DEMOIRE_EDGE;
+using reg::ISP_DMSC_SHARPEN_FACTOR;
+using reg::ISP_DMSC_SHARPEN_CLIP;
+using reg::ISP_DMSC_SHARPEN_T;
+using reg::ISP_DMSC_SHARPEN_R;
+using reg::ISP_DMSC_SHARPEN_LINE;
+using reg::ISP_DMSC_SHARPEN_LINE_R;
+using reg::ISP_DMSC_LINE_T;
+using reg::ISP_DMSC_DEPURPLE_T;
+using reg::ISP_DMSC_DEPURPLE;
+using reg::ISP_DMSC_SKIN_CB_THR;
+using reg::ISP_DMSC_SKIN_CR_THR;
+using reg::ISP_DMSC_SKIN_Y_THR;
+using reg::ISP_CAC_CTRL;  // 0x3E50-0x3E68: ctrl, count start, a, b, c, x norm, y norm
 
 // One member per hardware field, named after it.
 struct DmscRegisters {
