@@ -10,6 +10,7 @@
 
 #include "driver/shared/register_file.h"
 #include "vpp_core/fixed_point.h"
+#include "vpp_core/logger.h"
 
 class Logger;
 
@@ -72,6 +73,18 @@ template <typename Config, std::size_t N>
 void printFields(const Logger& logger, const char* sectionPattern, const char* prefix,
                  const RegisterField<Config> (&table)[N], const Config& config) {
     printFieldLines(logger, sectionPattern, fieldLines(prefix, table, config));
+}
+
+// INFO lines of every field in decimal and, masked to its width, in hexadecimal:
+// "<name> = <value> (0x%03x)".
+template <typename Config, std::size_t N>
+void printFieldsWithHex(const Logger& logger, const RegisterField<Config> (&table)[N], const Config& config) {
+    if (!logger.isEnabled(LOG_INFO)) return;
+    const std::vector<std::string> texts = formatFieldLines(fieldLines("", table, config));
+    for (std::size_t i = 0; i < N; ++i) {
+        const uint32_t masked = fixp::field(static_cast<uint32_t>(config.*(table[i].member)), 0, table[i].width);
+        logger.print(LOG_INFO, "%s (0x%03x)", texts[i].c_str(), masked);
+    }
 }
 
 // Selects the configuration section `section` and reads one integer key per field, named

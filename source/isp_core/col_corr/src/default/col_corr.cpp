@@ -37,17 +37,6 @@ const StageProfile kColCorrProfile = {
     /*printRegistersOnConfigure=*/true,
 };
 
-// Each field in decimal and, masked to its width, in hexadecimal.
-void printFieldsDecimalAndHex(const Logger& logger, const Config& config) {
-    if (!logger.isEnabled(LOG_INFO)) return;
-    const std::vector<std::string> texts = formatFieldLines(fieldLines("", kColCorrFields, config));
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const RegisterField<Config>& f = kColCorrFields[i];
-        const uint32_t masked = static_cast<uint32_t>(config.*(f.member)) & ((1u << f.width) - 1u);
-        logger.print(LOG_INFO, "%s (0x%03x)", texts[i].c_str(), masked);
-    }
-}
-
 }  // namespace
 
 Isp64ColCorr::Isp64ColCorr(const std::string& name, globalRegiVari* registers)
@@ -55,7 +44,7 @@ Isp64ColCorr::Isp64ColCorr(const std::string& name, globalRegiVari* registers)
 
 void Isp64ColCorr::decodeRegisters() { decodeFields(registerFile(), kColCorrFields, config_); }
 
-void Isp64ColCorr::printRegisters() { printFieldsDecimalAndHex(logger, config_); }
+void Isp64ColCorr::printRegisters() { printFieldsWithHex(logger, kColCorrFields, config_); }
 
 void Isp64ColCorr::checkInputFormat(const ImageInfo& info) {
     logger.print(LOG_INFO, "input bit depth: luma %d, chroma %d", info.lumaBits, info.chromaBits);

@@ -36,24 +36,13 @@ const StageProfile kCsmProfile = {
     /*printRegistersOnConfigure=*/true,
 };
 
-// Each field in decimal and, masked to its width, in hexadecimal.
-void printFieldsDecimalAndHex(const Logger& logger, const Config& config) {
-    if (!logger.isEnabled(LOG_INFO)) return;
-    const std::vector<std::string> texts = formatFieldLines(fieldLines("", kCsmFields, config));
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const RegisterField<Config>& f = kCsmFields[i];
-        const uint32_t masked = static_cast<uint32_t>(config.*(f.member)) & ((1u << f.width) - 1u);
-        logger.print(LOG_INFO, "%s (0x%03x)", texts[i].c_str(), masked);
-    }
-}
-
 }  // namespace
 
 Isp64Csm::Isp64Csm(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kCsmProfile) {}
 
 void Isp64Csm::decodeRegisters() { decodeFields(registerFile(), kCsmFields, config_); }
 
-void Isp64Csm::printRegisters() { printFieldsDecimalAndHex(logger, config_); }
+void Isp64Csm::printRegisters() { printFieldsWithHex(logger, kCsmFields, config_); }
 
 void Isp64Csm::checkInputFormat(const ImageInfo& info) {
     logger.print(LOG_INFO, "input bit depth: luma %d, chroma %d", info.lumaBits, info.chromaBits);
