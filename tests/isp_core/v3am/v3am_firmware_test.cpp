@@ -101,8 +101,8 @@ TEST(V3amFirmware, WhiteBalanceBranches) {
         EXPECT_EQ(awb.weights[1] + awb.weights[4] + awb.weights[5], 0.0f);
         EXPECT_NEAR(awb.weights[0] + awb.weights[2] + awb.weights[3], 1.0f, 1e-5f);
     }
-    // quirk: the weight of the V3AM_awb_tl84 key belongs to "CWF": 1024 x 0.005 is 10 or
-    // less and the gains fall back to D50's; the V3AM_awb_cwf key does not touch them.
+    // The weight of the V3AM_awb_tl84 key belongs to "CWF": 1024 x 0.005 is 10 or less and
+    // the gains fall back to D50's; the V3AM_awb_cwf key does not touch them.
     {
         const WhiteBalanceResult low = runFirmware(cwfBlocks, lightCwfKey, kUnity, model()).whiteBalance;
         EXPECT_EQ(low.rGain, 2.27f);

@@ -43,7 +43,7 @@ TEST(V3amSimulation, DepthsAndLimits) {
     } cases[] = {
         {12, 1000, 1.999f, 1999},           // truncated
         {16, 1000 << 4, 1.5f, 1500 << 4},   // 12-bit result shifted back up
-        {20, 0xFFFFF, 1.0f, 0xFFF << 8},    // quirk: the low 8 bits are lost
+        {20, 0xFFFFF, 1.0f, 0xFFF << 8},    // the low 8 bits are lost
         {16, 0xFFFF, 3.0f, 0xFFF << 4},     // limited to 0xFFF before the shift
         {10, 301, 1.5f, 451},               // 1204 x 1.5 = 1806, back to 10 bits: 451
         {10, 1023, 8.0f, 1023},             // 4092 x 8 limited, >> 2

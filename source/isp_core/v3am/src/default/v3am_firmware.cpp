@@ -174,8 +174,7 @@ WhiteBalanceResult whiteBalance(const BlockSums& sums, const FirmwareValues& val
     awb.delta = std::sqrt(db * db + dr * dr);
     if (awb.delta > kStableGainStep) {
         awb.stable = false;
-        // quirk: the step to the new gains is taken whole (no damping); only the float
-        // rounding of previous + (new - previous) remains.
+        // quirk: the "unstable" step is taken whole, previous + (new - previous), no damping.
         r = previous[0] + dr;
         b = previous[3] + db;
     }

@@ -15,8 +15,8 @@ struct LightSource {
 };
 
 // Index i takes the white-point weight of the i-th V3AM_awb_* key (d50, d65, tl84, cwf,
-// a, h). quirk: the weight of V3AM_awb_tl84 belongs to "CWF" and that of V3AM_awb_cwf to
-// "TL84".
+// a, h), so the keys tl84 and cwf weigh the sources named "CWF" and "TL84".
+// quirk: the weights of the CWF and TL84 keys are swapped between the two sources.
 extern const LightSource kLightSourceTable[kLightSources];
 
 struct ExposureRow {

@@ -26,9 +26,8 @@ struct SimulationSums {
 // times its quad gain, truncated to an integer within 0..0xFFF (a negative, infinite or
 // undefined product gives 0 or 0xFFF, never an undefined conversion), written to the
 // same position of `output` shifted back to `bits`.
-// quirk: the result is requantised to 12 bits whatever the picture's depth.
-// quirk: with an odd width or height the last column or row is not written (it keeps
-// what `output` held, the copied input).
+// quirk: the result is requantised to 12 bits and shifted back to the picture's depth.
+// quirk: an odd last column or row is not gained (it keeps the copied input in `output`).
 SimulationSums applyQuadGains(const ImageComponent& input, int bits, const QuadValues& gains, ImageComponent& output);
 
 }  // namespace v3am
