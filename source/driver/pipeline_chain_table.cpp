@@ -15,6 +15,7 @@
 #include "isp_core/out_if/src/default/out_if.h"
 #include "isp_core/passthrough/src/default/passthrough_stage.h"
 #include "isp_core/self_resize/src/default/self_resize.h"
+#include "isp_core/v3am/src/default/v3am.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ std::unique_ptr<ProcessingModule> standIn(const std::string& name, globalRegiVar
 const std::vector<StageRow> kBayerChain = {
     {"Drc", standIn},
     {"Compand", standIn},
-    {"3AM", standIn},
+    {"3AM", stage<algmod::Isp64V3am>},
     {"Lsc", standIn},
     {"Awb_gain", standIn},
     {"DrcBayer", standIn<StandInOutput::Bayer16Bits>},

@@ -4,6 +4,7 @@
 
 #include "isp_core/out_if/src/default/out_if.h"
 #include "isp_core/passthrough/src/default/passthrough_stage.h"
+#include "isp_core/v3am/src/default/v3am.h"
 
 namespace {
 
@@ -14,6 +15,10 @@ const Image* noImageYet(ProcessingModule&) { return nullptr; }
 
 void attachToStandIn(ProcessingModule& receiver, int slot, const Image* image) {
     if (auto* standIn = dynamic_cast<algmod::PassThroughStage*>(&receiver)) standIn->setSideInput(slot, image);
+}
+
+void attachV3amInput(ProcessingModule& receiver, int, const Image* image) {
+    if (auto* v3am = dynamic_cast<algmod::Isp64V3am*>(&receiver)) v3am->setSideInput(image);
 }
 
 void attachOutIfRaw(ProcessingModule& receiver, int, const Image* image) {
@@ -35,7 +40,7 @@ const std::vector<SideInputRow> kSideInputs = {
     {"Hist", 0, "ColCorr", outputImage, attachToStandIn},
     {"Hist64", 0, "Compand", outputImage, attachToStandIn},
     {"AEM", 0, "DrcBayer", noImageYet, attachToStandIn},  // grey image of the tone mapping
-    {"3AM", 0, "Compand", outputImage, attachToStandIn},
+    {"3AM", 0, "Compand", outputImage, attachV3amInput},
     {"OUT_IF", 0, "dataReader", outputImage, attachOutIfRaw},
     {"OUT_IF", 1, "Dpf", outputImage, attachOutIfSecond},
 };

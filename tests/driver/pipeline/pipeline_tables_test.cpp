@@ -44,11 +44,11 @@ TEST(PipelineTables, FactoriesBuildStagesUnderTheirInstanceNames) {
 TEST(PipelineTables, StandInsAreTheBlocksNotBuiltYet) {
     const std::vector<std::string> standIns = standInNames();
     const std::set<std::string> names(standIns.begin(), standIns.end());
-    for (const char* later : {"Drc", "Compand", "3AM", "Lsc", "Awb_gain", "DrcBayer", "Dpcc", "Dpf", "2DNR",
+    for (const char* later : {"Drc", "Compand", "Lsc", "Awb_gain", "DrcBayer", "Dpcc", "Dpf", "2DNR",
                               "Denoise3D", "AFM", "AwbMeas64", "Vsm", "Avs", "AwbMeas", "AEM", "Wdr", "CNR2",
                               "EDGE_ENHANCEMENT", "Hist", "Hist64", "IS"})
         EXPECT_EQ(names.count(later), 1u) << later << " should be a stand-in";
-    for (const char* real : {"Filt", "Cnr", "ColCorr", "Gamma_Out", "Csm", "Conv422", "OUT_IF", "Cproc"})
+    for (const char* real : {"Filt", "Cnr", "ColCorr", "Gamma_Out", "Csm", "Conv422", "OUT_IF", "Cproc", "3AM"})
         EXPECT_EQ(names.count(real), 0u) << real << " should be the real stage";
 }
 
