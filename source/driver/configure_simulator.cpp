@@ -55,6 +55,8 @@ int loadCalibration(IspSim& sim) {
     std::cout.setstate(std::ios::failbit);
     if (sensor_type == 0) return 0;
     if (checkFileExists(calib_xml_file.c_str()) != 0) return kStatusConfiguration;
+    // The reader's diagnostics go to stderr: what the driver printed comes first.
+    std::fflush(stdout);
     switch (CalibDb::LoadCalibDb(calib_xml_file)) {
     case CalibDbReadResult::Ok:
         break;
