@@ -217,6 +217,7 @@ void adaptFrame(IspSim* sim, int frameIndex, float integrationTime, float sensor
     ctx.integrationTime = integrationTime;
     for (const AwbStep& step : kAwbSteps) {
         if (const int status = step.run(ctx)) {
+            std::fflush(stdout);  // the warning follows what the frame printed so far
             std::fprintf(stderr, "warning: awbDriver: frame %d: %s failed (status %d); nothing programmed\n",
                          frameIndex, step.name, status);
             return;
@@ -224,6 +225,7 @@ void adaptFrame(IspSim* sim, int frameIndex, float integrationTime, float sensor
     }
     for (float& gain : ctx.gains) gain = gain * kGainHeadroom;
     if (!resultsFinite(ctx)) {
+        std::fflush(stdout);
         std::fprintf(stderr,
                      "warning: awbDriver: frame %d: a gain, matrix entry or offset is not a number (status 6);"
                      " nothing programmed\n",

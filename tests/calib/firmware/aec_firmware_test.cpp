@@ -81,11 +81,16 @@ TEST_F(AecFirmwareTest, TinyOutputWindow) {
 TEST_F(AecFirmwareTest, SettingsComeFromTheStoreWhenItHasAnExposureEntry) {
     set_point = 80;
     ASSERT_EQ(calibDbCreate(), 0);
-    setupAec(sim_, calibDbHandle);  // no AEC entry: defaults
+    testing::internal::CaptureStderr();
+    setupAec(sim_, calibDbHandle);  // no AEC entry: the defaults, warned
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: setupAec: the calibration store has no AEC entry; the exposure control uses its defaults\n");
     EXPECT_EQ(aecContext.setPoint, 80.0f);
     EXPECT_EQ(aecContext.dampOver, 0.1f);
     calibDbHandle->aecGlobals = new CalibDbAecGlobals{100.0f, 2.0f, 0.3f, 0.2f, 0.0f, 0.0f, 0.0f};
+    testing::internal::CaptureStderr();
     setupAec(sim_, calibDbHandle);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(aecContext.setPoint, 100.0f);
     EXPECT_EQ(aecContext.target, 80.0f);  // the configured set point until the first evaluation
     EXPECT_EQ(aecContext.clmTolerance, 2.0f);
