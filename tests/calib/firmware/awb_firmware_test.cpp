@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "awb_test_store.h"
 #include "calib/awb_firmware.h"
+#include "calib/calib_db.h"
+#include "calib/calib_report.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
@@ -265,6 +268,49 @@ TEST_F(AwbFirmwareTest, AFailingLaterFrameProgramsAndWritesNothing) {
         EXPECT_EQ(record(), "");
         EXPECT_NE(warning.find("warning: awbDriver: frame 1:"), std::string::npos) << warning;
     }
+}
+
+// Frames 1-3 on the sample calibration from a fixed measurement: every frame adapts, the
+// smallest gain code is 260, and a second pass from frame 0 writes the same bytes.
+TEST_F(AwbFirmwareTest, SampleCalibrationAdaptsEveryLaterFrame) {
+    std::ostringstream console, diagnostics;
+    calibdb::setCalibOutput(console, diagnostics);
+    ASSERT_EQ(CalibDb::LoadCalibDb(PIPELINE_SOURCE_DIR "/examples/calib/sample_calib.xml"), CalibDbReadResult::Ok);
+    calibdb::resetCalibOutput();
+    store(reg::ISP_ACQ_H_SIZE, 640);
+    store(reg::ISP_ACQ_V_SIZE, 480);
+    store(reg::ISP_OUT_H_SIZE_SHD, 640);
+    store(reg::ISP_OUT_V_SIZE_SHD, 480);
+
+    auto pass = [&] {
+        std::vector<std::string> out;
+        EXPECT_EQ(awbDriver(sim_, calibDbHandle, 0, 0.02f, 2.0f), 0) << awbFailureReason();
+        for (int frame = 1; frame <= 3; ++frame) {
+            SCOPED_TRACE(frame);
+            record();
+            logLines();
+            // A warm grey; 40,000 white pixels lie between the thresholds of 640x480.
+            store(reg::ISP_AWB_WHITE_CNT, 40000);
+            store(reg::ISP_AWB_MEAN, 120u << 16 | 124u << 8 | 134u);
+            for (uint32_t b = 0; b < 16; ++b) store(reg::ISP_HIST_BIN_0 + 4 * b, 1000 * (b + 1));
+            EXPECT_EQ(awbDriver(sim_, calibDbHandle, frame, 0.02f, 2.0f), 0);
+            const std::vector<std::string> lines = logLines();
+            const std::string text = record();
+            EXPECT_EQ(awbContext->evaluation, 3);
+            EXPECT_NE(text.find("WhitePixelEvaluation =3\t"), std::string::npos) << text;
+            EXPECT_NE(text.find("[CCM]\n"), std::string::npos);
+            const uint32_t g = lastValue(lines, 0x0538);
+            const uint32_t rb = lastValue(lines, 0x053C);
+            const uint32_t codes[] = {g >> 16, g & 0x3FF, rb >> 16, rb & 0x3FF};
+            EXPECT_EQ(*std::min_element(std::begin(codes), std::end(codes)), 260u);
+            EXPECT_EQ(lines.back(), line(0x2264, 0)) << "lens-shading tables loaded";
+            out.push_back(text);
+            for (const std::string& l : lines) out.back() += l + "\n";
+        }
+        return out;
+    };
+    const std::vector<std::string> first = pass();
+    EXPECT_EQ(pass(), first);
 }
 
 }  // namespace
