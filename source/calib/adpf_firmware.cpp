@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "calib/calib_db_store.h"
+#include "calib/firmware_registers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -120,7 +121,7 @@ int adpfPlan(float gain, uint32_t previousMode, std::vector<AdpfWrite>* writes) 
 int adpfDriver(IspSim* sim, float gain) {
     if (!sim) return kCalibDbNoRecord;
     std::vector<AdpfWrite> writes;
-    const uint32_t previousMode = registerBits(*sim->regiVari, reg::ISP_DPF_MODE - static_cast<uint32_t>(sim->regBase));
+    const uint32_t previousMode = firmwareRegister(*sim, reg::ISP_DPF_MODE);
     if (const int status = adpfPlan(gain, previousMode, &writes)) return status;
     for (const AdpfWrite& write : writes) writeRegisterLogged(sim, write.address, write.value);
     return kCalibDbOk;

@@ -11,6 +11,7 @@
 #include "calib/awb_init.h"
 #include "calib/awb_steps.h"
 #include "calib/calib_db_store.h"
+#include "calib/firmware_registers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -38,10 +39,6 @@ constexpr int kLscGridSide = 17;
 std::string& failureReason() {
     static std::string reason;
     return reason;
-}
-
-uint32_t readRegister(const IspSim& sim, uint32_t address) {
-    return registerBits(*sim.regiVari, address - static_cast<uint32_t>(sim.regBase));
 }
 
 void appendf(std::string* text, const char* format, ...) {
@@ -155,22 +152,22 @@ void writeRecord(const std::string& text) {
 }
 
 void readMeasurement(const IspSim& sim, AwbContext& ctx) {
-    ctx.whiteCount = readRegister(sim, reg::ISP_AWB_WHITE_CNT);
-    const uint32_t mean = readRegister(sim, reg::ISP_AWB_MEAN);
+    ctx.whiteCount = firmwareRegister(sim, reg::ISP_AWB_WHITE_CNT);
+    const uint32_t mean = firmwareRegister(sim, reg::ISP_AWB_MEAN);
     ctx.meanY = static_cast<uint8_t>(mean >> 16);
     ctx.meanCb = static_cast<uint8_t>(mean >> 8);
     ctx.meanCr = static_cast<uint8_t>(mean);
-    for (int i = 0; i < kAwbHistogramBins; ++i) ctx.bins[i] = readRegister(sim, reg::ISP_HIST_BIN_0 + 4u * i);
+    for (int i = 0; i < kAwbHistogramBins; ++i) ctx.bins[i] = firmwareRegister(sim, reg::ISP_HIST_BIN_0 + 4u * i);
 
     const uint32_t gAddress = stitchingActive != 0 ? reg::ISP_STITCHING0_EXP0_AWB_GAIN_G : reg::ISP64_AWB_GAIN_GAIN_G;
     const uint32_t rbAddress = stitchingActive != 0 ? reg::ISP_STITCHING0_EXP0_AWB_GAIN_G + 4u : reg::ISP64_AWB_GAIN_GAIN_RB;
-    const uint32_t gWord = readRegister(sim, gAddress);
-    const uint32_t rbWord = readRegister(sim, rbAddress);
+    const uint32_t gWord = firmwareRegister(sim, gAddress);
+    const uint32_t rbWord = firmwareRegister(sim, rbAddress);
     ctx.currentGains[0] = awbGainFromCode(rbWord >> 16);
     ctx.currentGains[1] = awbGainFromCode(gWord >> 16);
     ctx.currentGains[2] = awbGainFromCode(gWord);
     ctx.currentGains[3] = awbGainFromCode(rbWord);
-    for (int i = 0; i < 9; ++i) ctx.currentMatrix[i] = awbMatrixFromCode(readRegister(sim, reg::COL_CORR_COEFF0 + 4u * i));
+    for (int i = 0; i < 9; ++i) ctx.currentMatrix[i] = awbMatrixFromCode(firmwareRegister(sim, reg::COL_CORR_COEFF0 + 4u * i));
 
     if (ctx.whiteCount < ctx.whiteMin) ctx.evaluation = 1;
     else if (ctx.whiteCount < ctx.whiteMax) ctx.evaluation = 3;
@@ -185,8 +182,8 @@ int initialiseFrame0(IspSim* sim, const CalibDbStore* store) {
         return kCalibDbNoStore;
     }
     AwbContext& ctx = *awbContext;
-    const auto width = static_cast<uint16_t>(readRegister(*sim, reg::ISP_ACQ_H_SIZE));
-    const auto height = static_cast<uint16_t>(readRegister(*sim, reg::ISP_ACQ_V_SIZE));
+    const auto width = static_cast<uint16_t>(firmwareRegister(*sim, reg::ISP_ACQ_H_SIZE));
+    const auto height = static_cast<uint16_t>(firmwareRegister(*sim, reg::ISP_ACQ_V_SIZE));
     if (const int status = awbInitialise(ctx, store, width, height, &failureReason())) return status;
     if (!resultsFinite(ctx)) {
         failureReason() = std::string("illumination ") + ctx.illuminations[0]->name +
@@ -296,10 +293,10 @@ int awbOutputStep(IspSim* sim, const AwbContext& ctx, std::string* text) {
     }
 
     const AwbWindow& w = ctx.adaptedWindow;
-    const uint32_t outWidth = readRegister(*sim, reg::ISP_OUT_H_SIZE_SHD);
-    const uint32_t outHeight = readRegister(*sim, reg::ISP_OUT_V_SIZE_SHD);
-    const uint32_t outHOffs = readRegister(*sim, reg::ISP_OUT_H_OFFS_SHD);
-    const uint32_t outVOffs = readRegister(*sim, reg::ISP_OUT_V_OFFS_SHD);
+    const uint32_t outWidth = firmwareRegister(*sim, reg::ISP_OUT_H_SIZE_SHD);
+    const uint32_t outHeight = firmwareRegister(*sim, reg::ISP_OUT_V_SIZE_SHD);
+    const uint32_t outHOffs = firmwareRegister(*sim, reg::ISP_OUT_H_OFFS_SHD);
+    const uint32_t outVOffs = firmwareRegister(*sim, reg::ISP_OUT_V_OFFS_SHD);
     writeRegisterLogged(sim, kAwbProp, w.maxY != 0 ? 6u : 2u);
     writeRegisterLogged(sim, kAwbThresh,
                         static_cast<uint32_t>(w.maxY) << 24 | static_cast<uint32_t>(w.minY) << 16 |

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "calib/calib_db_store.h"
+#include "calib/firmware_registers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -55,8 +56,8 @@ void cacDriver(int enable, IspSim* sim, const CalibDbStore* store, int sensorTyp
         writeRegisterLogged(sim, reg::ISP_CAC_CTRL, 0);
         return;
     }
-    const uint32_t width = registerBits(*sim->regiVari, reg::ISP_OUT_H_SIZE_SHD - static_cast<uint32_t>(sim->regBase));
-    const uint32_t height = registerBits(*sim->regiVari, reg::ISP_OUT_V_SIZE_SHD - static_cast<uint32_t>(sim->regBase));
+    const uint32_t width = firmwareRegister(*sim, reg::ISP_OUT_H_SIZE_SHD);
+    const uint32_t height = firmwareRegister(*sim, reg::ISP_OUT_V_SIZE_SHD);
     const CalibDbResolution* resolution =
         store ? resolutionOfSize(*store, static_cast<uint16_t>(width), static_cast<uint16_t>(height)) : nullptr;
     if (!resolution) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "calib/aec_firmware.h"
+#include "firmware_sim_fixture.h"
 #include "calib/calib_db_store.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -18,37 +19,8 @@
 
 namespace {
 
-class AecFirmwareTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sim_ = createIspSim(0, 4096);
-        ASSERT_NE(sim_, nullptr);
-        // One file per test process: CTest runs the cases of this fixture side by side.
-        logPath_ = ::testing::TempDir() + "aec_firmware_log_" + std::to_string(::getpid()) + ".txt";
-        ASSERT_TRUE(openRegisterLog(logPath_));
-        registerLogOn = 1;
-    }
-    void TearDown() override {
-        closeRegisterLog();
-        registerLogOn = 0;
-        destroyIspSim(sim_);
-        calibDbDestroy();
-        std::remove(logPath_.c_str());
-    }
-    void store(uint32_t address, uint32_t value) {
-        storeRegister(*sim_->regiVari, address, static_cast<int32_t>(value));
-    }
-    std::vector<std::string> logLines() {
-        closeRegisterLog();
-        std::ifstream in(logPath_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    IspSim* sim_ = nullptr;
-    std::string logPath_;
-};
+// The calibration store some cases create is freed by the fixture.
+using AecFirmwareTest = FirmwareSimTest;
 
 TEST_F(AecFirmwareTest, SetupWithoutStoreProgramsTheWindowFromTheActiveOutputWindow) {
     set_point = 90;
