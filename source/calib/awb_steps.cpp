@@ -91,8 +91,10 @@ int awbExposurePrior(AwbContext& ctx) {
     } else {
         ctx.dampingCoef = ctx.dampingCoef + ctx.dampCoefAdd;
     }
-    if (ctx.dampingCoef < ctx.dampingCoefMin) ctx.dampingCoef = ctx.dampingCoefMin;
-    if (ctx.dampingCoef > ctx.dampingCoefMax) ctx.dampingCoef = ctx.dampingCoefMax;
+    // Written so that a coefficient that is no number (a store value) ends up at a limit too:
+    // it becomes a Q16 factor of the lens-shading damping.
+    if (!(ctx.dampingCoef >= ctx.dampingCoefMin)) ctx.dampingCoef = ctx.dampingCoefMin;
+    if (!(ctx.dampingCoef <= ctx.dampingCoefMax)) ctx.dampingCoef = ctx.dampingCoefMax;
     return kCalibDbOk;
 }
 
@@ -255,6 +257,8 @@ int awbLensShadingAdaptation(AwbContext& ctx) {
     const int status = awbInterpolate(ctx.sensorGain, ill.vigGains, ill.vig, ill.vigCount, &v);
     if (curveFailed(status)) return status;
     ctx.vignetting = v;
+    // The blend weights below become integers: a vignetting that is no number stops here.
+    if (!std::isfinite(v)) return kCalibDbOutOfRange;
     // A resolution beyond the four profile rows has no profiles.
     const int r = ctx.resolutionIndex;
     const int count = (r >= 0 && r < static_cast<int>(kCalibLscResolutionSlots)) ? ctx.lscCount[r][ctx.best] : 0;
