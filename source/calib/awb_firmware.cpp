@@ -212,6 +212,7 @@ void adaptFrame(IspSim* sim, int frameIndex, float integrationTime, float sensor
     readMeasurement(*sim, ctx);
     ctx.sensorGain = sensorGain;
     ctx.integrationTime = integrationTime;
+    // quirk: the estimation runs whatever the switches say; they only gate the output step.
     for (const AwbStep& step : kAwbSteps) {
         if (const int status = step.run(ctx)) {
             std::fflush(stdout);  // the warning follows what the frame printed so far
@@ -264,6 +265,7 @@ int awbOutputStep(IspSim* sim, const AwbContext& ctx, std::string* text) {
         appendf(text, "[AWB_gain]\n");
         appendf(text, "awb_gain_r=%4.3f\n", static_cast<double>(ctx.gains[0]));
         appendf(text, "awb_gain_b=%4.3f\n", static_cast<double>(ctx.gains[3]));
+        // quirk: the record's green gain is Gb; Gr is programmed but not written down.
         appendf(text, "awb_gain_g=%4.3f\n", static_cast<double>(ctx.gains[2]));
         appendf(text, "\n[AWB_MeasWin]\n");
         appendWindow(text, ctx.measWindow);

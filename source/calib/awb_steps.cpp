@@ -345,6 +345,7 @@ int awbColourCorrectionAdaptation(AwbContext& ctx) {
     const float k = ctx.dampingCoef;
     for (int e = 0; e < 9; ++e) ctx.matrix[e] = (1.0f - k) * ctx.blendedMatrix[e] + k * ctx.matrix[e];
     for (int e = 0; e < 3; ++e) ctx.offsets[e] = (1.0f - k) * ctx.blendedOffsets[e] + k * ctx.offsets[e];
+    // quirk: the factor scales the carried offsets, so it compounds from frame to frame.
     for (int e = 0; e < 3; ++e) ctx.offsets[e] = ctx.offsets[e] * ctx.saturationFactor;
     return kCalibDbOk;
 }

@@ -47,6 +47,7 @@ uint32_t cacCoeffToFixed(float x) {
     int32_t code = 0;
     if (limited > 0.0f) code = static_cast<int32_t>(limited + 0.5f);
     else if (limited <= 0.0f) code = -static_cast<int32_t>(-limited + 0.5f);
+    // quirk: 16.0 codes as 256 & 0x1FF = 0x100, which the 9-bit field reads as -256.
     return static_cast<uint32_t>(code) & 0x1FFu;
 }
 
