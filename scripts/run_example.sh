@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the Release program and runs it on the bundled example.
+# Sets up the machine, builds the Release program and runs it on the bundled example
+# (both configurations: example.ini and example_calibrated.ini).
 # Everything the run writes lands in build/example/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,5 +16,7 @@ mkdir -p "$work"
 cd "$work"
 perl "$root/examples/make_example_input.pl"
 "$sim" -pf "$root/examples/example.ini" -rpt
+# The second configuration reads the sample calibration relative to this directory.
+"$sim" -pf "$root/examples/example_calibrated.ini"
 echo "run_example: outputs are in $work"
 ls -l "$work"

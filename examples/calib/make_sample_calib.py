@@ -5,7 +5,8 @@ The values are made up but shaped like a real sensor's: two resolutions (the exa
 and 1920x1080), three illuminations (A, TL84, D65) with their curves and profile lists, two
 lens-shading profiles (vignetting 100 and 70) and two colour-correction profiles (saturation 100
 and 74) per illumination, and one black-level, chromatic-aberration, denoise and defect-pixel
-profile set. Lens-shading grids are given for 640x480 only, which keeps the file small.
+profile set. Lens-shading grids are given for both resolutions, so that white balance with
+lens-shading adaptation runs at either size.
 
 Run: python3 examples/calib/make_sample_calib.py > examples/calib/sample_calib.xml
 """
@@ -133,9 +134,8 @@ def cc_name(illumination, saturation):
 
 
 def illumination_cell(name, door, wb, mean, _strength):
-    lsc_cells = [[text("LSC_PROFILE_LIST",
-                       " ".join(lsc_name("640x480", name, v) for v in VIGNETTINGS)),
-                  text("resolution", "640x480")]]
+    lsc_cells = [[text("LSC_PROFILE_LIST", " ".join(lsc_name(r[0], name, v) for v in VIGNETTINGS)),
+                  text("resolution", r[0])] for r in RESOLUTIONS]
     lines = [
         text("name", name),
         text("doorType", door),
@@ -167,8 +167,13 @@ def illumination_cell(name, door, wb, mean, _strength):
     return lines
 
 
+# Sector sizes of a quarter picture in 8 x 8 sectors, per resolution.
+LSC_SECTORS = {"640x480": (40, 30), "1920x1080": (120, 67)}
+
+
 def lsc_cell(resolution, illumination, vignetting, strength):
     scale = vignetting / 100.0
+    sector_x, sector_y = LSC_SECTORS[resolution]
     cell = [
         text("name", lsc_name(resolution, illumination, vignetting)),
         text("resolution", resolution),
@@ -177,8 +182,8 @@ def lsc_cell(resolution, illumination, vignetting, strength):
         array("LSC_No", [17]),
         array("LSC_Xo", [15]),
         array("LSC_Yo", [15]),
-        array("LSC_SECT_SIZE_X", [40] * 8),
-        array("LSC_SECT_SIZE_Y", [30] * 8),
+        array("LSC_SECT_SIZE_X", [sector_x] * 8),
+        array("LSC_SECT_SIZE_Y", [sector_y] * 8),
         array("vignetting", [float(vignetting)]),
     ]
     for colour, s in zip(["red", "greenR", "greenB", "blue"], strength):
@@ -220,8 +225,8 @@ def main():
     out += cell_list("globals", [globals_cell(r[0]) for r in RESOLUTIONS], 6)
     out += cell_list("illumination", [illumination_cell(*i) for i in ILLUMINATIONS], 6)
     out += ["    </AWB>"]
-    out += cell_list("LSC", [lsc_cell("640x480", i[0], v, i[4])
-                             for i in ILLUMINATIONS for v in VIGNETTINGS], 4)
+    out += cell_list("LSC", [lsc_cell(r[0], i[0], v, i[4])
+                             for r in RESOLUTIONS for i in ILLUMINATIONS for v in VIGNETTINGS], 4)
     out += cell_list("CC", [cc_cell(i[0], s) for i in ILLUMINATIONS for s in SATURATIONS], 4)
     out += ['    <AEC type="struct" size="[1 1]">']
     out += ["      " + array(n, [v]) for n, v in [

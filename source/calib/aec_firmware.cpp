@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 #include "calib/calib_db_store.h"
 #include "driver/shared/register_file.h"
@@ -22,8 +23,13 @@ uint32_t readRegister(const IspSim& sim, uint32_t address) {
 }
 
 aec::AecSettings settingsFromStore(const CalibDbStore* store) {
+    if (store == nullptr) return aec::defaultAecSettings(set_point);
     // A store without an AEC entry runs on the defaults, like no store at all.
-    if (store == nullptr || store->aecGlobals == nullptr) return aec::defaultAecSettings(set_point);
+    if (store->aecGlobals == nullptr) {
+        std::fprintf(stderr, "warning: setupAec: the calibration store has no AEC entry; the exposure control"
+                             " uses its defaults\n");
+        return aec::defaultAecSettings(set_point);
+    }
     const CalibDbAecGlobals& g = *store->aecGlobals;
     return {g.SetPoint, g.ClmTolerance, g.DampOver, g.DampUnder};
 }

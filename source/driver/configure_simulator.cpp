@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <iostream>
 
+#include "calib/cac_firmware.h"
+#include "calib/calib_db.h"
 #include "driver/config_access.h"
+#include "driver/file_check.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/run_status.h"
 #include "driver/section_readers.h"
@@ -43,16 +46,33 @@ int readSensor(IspSim&) {
 
 // The calibration reader traces to std::cout; its lines are not part of this
 // program's output, so the stream is switched off for the rest of the run (the
-// driver prints through stdio). A sensor type needs the calibration database and
-// its firmware, which this build does not have yet: such a configuration is refused
-// rather than run without the white-balance and exposure control it asks for.
-int loadCalibration(IspSim&) {
+// driver prints through stdio; the reader's diagnostics still reach stderr). With a
+// sensor type the database is loaded, the output size written again and the
+// chromatic-aberration firmware run once. A reader failure inside the file leaves
+// what was read and the run goes on; a file that is no calibration file ends the
+// configuration.
+int loadCalibration(IspSim& sim) {
     std::cout.setstate(std::ios::failbit);
     if (sensor_type == 0) return 0;
-    std::printf("error: sensor_type %d needs the calibration database, which this build cannot load yet;"
-                " set sensor_type = 0\n",
-                sensor_type);
-    return kStatusConfiguration;
+    if (checkFileExists(calib_xml_file.c_str()) != 0) return kStatusConfiguration;
+    // The reader's diagnostics go to stderr: what the driver printed comes first.
+    std::fflush(stdout);
+    switch (CalibDb::LoadCalibDb(calib_xml_file)) {
+    case CalibDbReadResult::Ok:
+        break;
+    case CalibDbReadResult::EntryFailed:
+        std::fprintf(stderr, "warning: %s: a calibration entry failed; the run goes on with what was read\n",
+                     calib_xml_file.c_str());
+        break;
+    case CalibDbReadResult::Unreadable:
+    case CalibDbReadResult::NotCalibrationFile:
+        std::printf("error:%s is not a calibration data file.\n", calib_xml_file.c_str());
+        return kStatusConfiguration;
+    }
+    writeRegisterLogged(&sim, reg::ISP_OUT_H_SIZE_SHD, static_cast<uint32_t>(simConfig.width));
+    writeRegisterLogged(&sim, reg::ISP_OUT_V_SIZE_SHD, static_cast<uint32_t>(simConfig.height));
+    cacDriver(cac_enable, &sim, calibDbHandle, sensor_type);
+    return 0;
 }
 
 // Every configuration step, in order. The order matters: `read` and RESIZE run before

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "calib/adpf_firmware.h"
+#include "calib/awb_firmware.h"
+#include "calib/calib_db_store.h"
 #include "driver/frame_feed.h"
 #include "driver/frame_files.h"
 #include "driver/frame_size_registers.h"
@@ -83,13 +86,32 @@ bool loadExposure(const ExposureInput& input, const std::string& name, RawImage&
     return false;
 }
 
-// The firmware that runs after the inputs when a sensor type is configured.
-void runSensorFirmware(IspSim* sim) {
-    // The white-balance firmware (awbDriver, writing awbCcFileName's file) and, on frame 0
-    // with adpf_enable, the denoise pre-filter firmware (adpfDriver) run here once built.
+// The firmware that runs after the inputs when a sensor type is configured: the
+// denoise pre-filter on frame 0 (or the filter off every frame) and the white-balance
+// firmware every frame, which writes the frame's "_awb_cc.txt". A white-balance
+// failure (frame 0 only) ends the run with its status.
+int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName) {
+    awbCcFile = std::fopen(ccFileName.c_str(), "wb");
+    if (!awbCcFile) std::fprintf(stderr, "warning: cannot create %s; the white-balance record is not written\n",
+                                 ccFileName.c_str());
     denoise3dSensorGain = sensorGain;
     eeSensorGain = sensorGain;
-    if (adpf_enable == 0) writeRegisterLogged(sim, reg::ISP_DPF_MODE, 0);
+    if (adpf_enable == 0) {
+        writeRegisterLogged(sim, reg::ISP_DPF_MODE, 0);
+    } else if (frameIndex == 0) {
+        if (const int status = adpfDriver(sim, sensorGain)) {
+            std::fprintf(stderr, "warning: adpfDriver: sensor gain %g has no denoise pre-filter setting (status %d);"
+                                 " the filter stays off\n",
+                         static_cast<double>(sensorGain), status);
+        }
+    }
+    const int status = awbDriver(sim, calibDbHandle, frameIndex, integration_time, sensorGain);
+    if (awbCcFile) {
+        if (std::fclose(awbCcFile) != 0) std::fprintf(stderr, "warning: cannot write %s\n", ccFileName.c_str());
+        awbCcFile = nullptr;
+    }
+    if (status != 0) std::printf("error: awbDriver: %s (status %d)\n", awbFailureReason().c_str(), status);
+    return status;
 }
 
 }  // namespace
@@ -126,6 +148,6 @@ int prepareFrame(IspSim* context, int frameIndex) {
     }
 
     writeTextFile(exposureFileName(lastFrameName, frame), exposureFileText(integration_time, sensorGain));
-    if (sensor_type != 0) runSensorFirmware(context);
+    if (sensor_type != 0) return runSensorFirmware(context, frameIndex, awbCcFileName(lastFrameName, frame));
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "calib/awb_context.h"
+#include "calib/calib_db_store.h"
 #include "driver/command_line.h"
 #include "driver/configure_simulator.h"
 #include "driver/file_check.h"
@@ -98,8 +100,10 @@ int runSimulator(int argc, const char* const argv[]) {
 }
 
 int finishSimulator() {
-    // The firmware's clean-up (white-balance state, calibration store) joins here
-    // with the firmware.
+    if (sensor_type != 0) {
+        awbRelease();
+        if (calibDbHandle) calibDbRelease(calibDbHandle);
+    }
     if (yuvVideoFile) std::fclose(yuvVideoFile);
     yuvVideoFile = nullptr;
     closeReport();

@@ -102,14 +102,17 @@ TEST_F(SampleCalibrationTest, IlluminationsWithCurvesAndProfileLists) {
   EXPECT_EQ(a->vig[1], 70.0f);
   EXPECT_EQ(a->ccProfileCount, 2);
   EXPECT_STREQ(a->CC_PROFILE_LIST[1], "A_74");
-  EXPECT_EQ(a->alscCount, 1);
+  EXPECT_EQ(a->alscCount, 2);
   EXPECT_EQ(a->lscProfileCount[0], 2);
+  EXPECT_EQ(a->lscProfileCount[1], 2);
   EXPECT_STREQ(d65->LSC_PROFILE_LIST[0][0], "640X480_D65_100");
   EXPECT_STREQ(d65->LSC_PROFILE_LIST[0][1], "640X480_D65_70");
+  EXPECT_STREQ(d65->LSC_PROFILE_LIST[1][0], "1920X1080_D65_100");
+  EXPECT_STREQ(d65->LSC_PROFILE_LIST[1][1], "1920X1080_D65_70");
 }
 
 TEST_F(SampleCalibrationTest, LensShadingProfilesHoldTheirGrids) {
-  ASSERT_EQ(listLength(store().lscProfiles), 6);
+  ASSERT_EQ(listLength(store().lscProfiles), 12);  // 3 illuminations x 2 vignettings x 2 resolutions
   const CalibDbLscProfile* a100 = store().lscProfiles;
   const CalibDbLscProfile* a70 = nth(store().lscProfiles, 1);
   const CalibDbLscProfile* d65 = nth(store().lscProfiles, 4);
@@ -135,6 +138,13 @@ TEST_F(SampleCalibrationTest, LensShadingProfilesHoldTheirGrids) {
   EXPECT_STREQ(d65->name, "640X480_D65_100");
   EXPECT_EQ(d65->LSC_SAMPLES_blue[16], 1638);
   EXPECT_EQ(d65->LSC_SAMPLES_greenR[0], 1597);  // 1024 x 1.56
+  // The 1920x1080 profiles follow, with their own sector sizes and the same grids.
+  const CalibDbLscProfile* full = nth(store().lscProfiles, 6);
+  EXPECT_STREQ(full->name, "1920X1080_A_100");
+  EXPECT_STREQ(full->resolution, "1920x1080");
+  EXPECT_EQ(full->LSC_SECT_SIZE_X[0], 120);
+  EXPECT_EQ(full->LSC_SECT_SIZE_Y[7], 67);
+  EXPECT_EQ(full->LSC_SAMPLES_red[0], 1761);
 }
 
 TEST_F(SampleCalibrationTest, ColourCorrectionProfilesWithTwoSaturations) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "calib/aec_firmware.h"
+#include "firmware_sim_fixture.h"
 #include "calib/calib_db_store.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -18,37 +19,8 @@
 
 namespace {
 
-class AecFirmwareTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sim_ = createIspSim(0, 4096);
-        ASSERT_NE(sim_, nullptr);
-        // One file per test process: CTest runs the cases of this fixture side by side.
-        logPath_ = ::testing::TempDir() + "aec_firmware_log_" + std::to_string(::getpid()) + ".txt";
-        ASSERT_TRUE(openRegisterLog(logPath_));
-        registerLogOn = 1;
-    }
-    void TearDown() override {
-        closeRegisterLog();
-        registerLogOn = 0;
-        destroyIspSim(sim_);
-        calibDbDestroy();
-        std::remove(logPath_.c_str());
-    }
-    void store(uint32_t address, uint32_t value) {
-        storeRegister(*sim_->regiVari, address, static_cast<int32_t>(value));
-    }
-    std::vector<std::string> logLines() {
-        closeRegisterLog();
-        std::ifstream in(logPath_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    IspSim* sim_ = nullptr;
-    std::string logPath_;
-};
+// The calibration store some cases create is freed by the fixture.
+using AecFirmwareTest = FirmwareSimTest;
 
 TEST_F(AecFirmwareTest, SetupWithoutStoreProgramsTheWindowFromTheActiveOutputWindow) {
     set_point = 90;
@@ -81,11 +53,16 @@ TEST_F(AecFirmwareTest, TinyOutputWindow) {
 TEST_F(AecFirmwareTest, SettingsComeFromTheStoreWhenItHasAnExposureEntry) {
     set_point = 80;
     ASSERT_EQ(calibDbCreate(), 0);
-    setupAec(sim_, calibDbHandle);  // no AEC entry: defaults
+    testing::internal::CaptureStderr();
+    setupAec(sim_, calibDbHandle);  // no AEC entry: the defaults, warned
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "warning: setupAec: the calibration store has no AEC entry; the exposure control uses its defaults\n");
     EXPECT_EQ(aecContext.setPoint, 80.0f);
     EXPECT_EQ(aecContext.dampOver, 0.1f);
     calibDbHandle->aecGlobals = new CalibDbAecGlobals{100.0f, 2.0f, 0.3f, 0.2f, 0.0f, 0.0f, 0.0f};
+    testing::internal::CaptureStderr();
     setupAec(sim_, calibDbHandle);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(aecContext.setPoint, 100.0f);
     EXPECT_EQ(aecContext.target, 80.0f);  // the configured set point until the first evaluation
     EXPECT_EQ(aecContext.clmTolerance, 2.0f);

@@ -13,40 +13,16 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
+#include "firmware_sim_fixture.h"
 
 namespace {
 
-class Wdr3FirmwareTest : public ::testing::Test {
+class Wdr3FirmwareTest : public FirmwareSimTest {
 protected:
-    void SetUp() override {
-        sim_ = createIspSim(0, 4096);
-        ASSERT_NE(sim_, nullptr);
-        // One file per test process: CTest runs the cases of this fixture side by side.
-        logPath_ = ::testing::TempDir() + "wdr3_firmware_log_" + std::to_string(::getpid()) + ".txt";
-        ASSERT_TRUE(openRegisterLog(logPath_));
-        registerLogOn = 1;
-    }
-    void TearDown() override {
-        closeRegisterLog();
-        registerLogOn = 0;
-        destroyIspSim(sim_);
-        std::remove(logPath_.c_str());
-    }
     void setAcquisition(uint32_t width, uint32_t height) {
         writeRegister(sim_->regiVari, reg::ISP_ACQ_H_SIZE, static_cast<int32_t>(width));
         writeRegister(sim_->regiVari, reg::ISP_ACQ_V_SIZE, static_cast<int32_t>(height));
     }
-    std::vector<std::string> logLines() {
-        closeRegisterLog();
-        std::ifstream in(logPath_);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-    uint32_t value(uint32_t address) const { return registerBits(*sim_->regiVari, address); }
-
-    IspSim* sim_ = nullptr;
-    std::string logPath_;
 };
 
 TEST_F(Wdr3FirmwareTest, FirstFrameWritesSixtyEightLoggedWordsAndCommitsTheStrengths) {

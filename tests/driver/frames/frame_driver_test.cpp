@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "../../calib/firmware/awb_test_store.h"
+#include "calib/awb_context.h"
 #include "driver/frame_prepare.h"
 #include "driver/frame_start.h"
 #include "driver/shared/register_file.h"
@@ -150,31 +152,56 @@ TEST_F(HeaderlessFrameTest, DigitalGainScalesTheFedSamples) {
     EXPECT_EQ(fedValue(0, 6), 0xFFF << 4);  // 0x666 * 3 clips at 4095
 }
 
-TEST_F(HeaderlessFrameTest, SensorTypeClearsTheDenoisePreFilterWithoutItsFirmware) {
+TEST_F(HeaderlessFrameTest, SensorTypeRunsTheDenoisePreFilterAndWhiteBalanceFirmware) {
+    awb_test::buildStore({});  // a calibration of the 4 x 2 frame
     struct Case {
-        int sensorType, adpfEnable;
-        bool cleared;
+        int sensorType, adpfEnable, frameIndex;
+        std::vector<std::string> next;  // the lines right after the frame size
     };
-    const Case cases[] = {{0, 0, false}, {1, 0, true}, {1, 1, false}, {0, 1, false}};
+    const Case cases[] = {
+        {0, 0, 0, {}},
+        {0, 1, 0, {}},
+        {1, 0, 0, {"0 00002800 00000000", "0 00000510 00000006"}},
+        {1, 0, 1, {"0 00002800 00000000"}},  // statistics registers still 0: the estimation fails, warned
+        {1, 1, 0, {"0 00002800 00000081", "0 00002810 0a0c0e0f"}},
+        {1, 1, 1, {}},  // the pre-filter is programmed on frame 0 only
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "sensor_type " << c.sensorType << " adpf_enable " << c.adpfEnable);
+        SCOPED_TRACE(testing::Message() << "sensor_type " << c.sensorType << " adpf_enable " << c.adpfEnable
+                                        << " frame " << c.frameIndex);
         sensor_type = c.sensorType;
         adpf_enable = c.adpfEnable;
         ASSERT_TRUE(openRegisterLog(frame0Log()));
         int status = -1;
-        console([&] { status = prepareFrame(sim_, 0); });
-        ASSERT_EQ(status, 0);
-        std::vector<std::string> expected = kFrameSize4x2Lines;
-        if (c.cleared) expected.push_back("0 00002800 00000000");
-        std::vector<std::string> lines = logLines(frame0Log());
+        console_ = console([&] { status = prepareFrame(sim_, c.frameIndex); });
+        ASSERT_EQ(status, 0) << console_;
+        closeFrameDumpFiles();
+        const std::string log = c.frameIndex == 0 ? frame0Log() : "case/dump_isp0_sensor0_register_frame1.txt";
+        std::vector<std::string> lines = logLines(log);
+        ASSERT_GE(lines.size(), kFrameSize4x2Lines.size() + c.next.size());
         // ISP_ACQ_PROP and ISP_CTRL keep what earlier rows ORed in, which is the same.
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + kFrameSize4x2Lines.size()), kFrameSize4x2Lines);
+        const auto next = lines.begin() + kFrameSize4x2Lines.size();
+        EXPECT_EQ(std::vector<std::string>(next, next + c.next.size()), c.next);
+        if (c.sensorType == 0) {
+            EXPECT_EQ(lines.size(), kFrameSize4x2Lines.size());
+        }
+        EXPECT_EQ(fileExists(c.frameIndex == 0 ? "in0_frame0_awb_cc.txt" : "in1_frame1_awb_cc.txt"), c.sensorType != 0);
     }
     sensor_type = 1;
     sensorGain = 2.5f;
     console([&] { prepareFrame(sim_, 0); });
     EXPECT_EQ(denoise3dSensorGain, 2.5f);
     EXPECT_EQ(eeSensorGain, 2.5f);
+
+    // Without a calibration of the frame size the white-balance set-up ends the frame.
+    calibDbDestroy();
+    int status = 0;
+    console_ = console([&] { status = prepareFrame(sim_, 0); });
+    EXPECT_EQ(status, 8);
+    EXPECT_NE(console_.find("error: awbDriver: no calibration store (status 8)\n"), std::string::npos) << console_;
+    sensor_type = 0;
+    awbRelease();
 }
 
 TEST_F(FrameDriverTest, ToneCurveOrDefogByGain) {

@@ -1,0 +1,163 @@
+// Whole runs with a sensor type on the sample calibration (examples/calib/sample_calib.xml):
+// the configuration's register lines, the white-balance record of frame 0, the later frames,
+// a rerun byte for byte, and a sensor type 2 run that leaves the colour correction alone.
+// Frames 1-3 depend on the measurements of the statistics stages, so they are checked for
+// their shape, not for frozen values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../driver/driver_test_support.h"
+
+namespace {
+
+using driver_test::fileExists;
+using driver_test::readFile;
+using driver_test::runProgram;
+using driver_test::ScratchDir;
+using driver_test::writeFile;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+constexpr int kFrames = 4;
+
+// A 12-bit frame with a diagonal ramp, a little different per frame.
+void writeRampRaw(const std::string& name, int frame) {
+    std::string bytes;
+    bytes.reserve(2 * static_cast<size_t>(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const uint16_t v = static_cast<uint16_t>((x * 3 + y * 5 + frame * 64) % 4096);
+            bytes.push_back(static_cast<char>(v & 0xFF));
+            bytes.push_back(static_cast<char>(v >> 8));
+        }
+    }
+    writeFile(name, bytes);
+}
+
+std::string config(int sensorType, int ccEnable) {
+    return "[read]\noutputname = cal\nwidth = 640\nheight = 480\nframes = 4\nbayer_pattern = 3\n"
+           "dump_case_enable = 1\ncase_directory = case\n"
+           "[HDR0]\nfilename = cal.raw\nbit = 12\n"
+           "[SENSOR]\nsensor_type = " + std::to_string(sensorType) +
+           "\nsensorGain = 2.0\nintegration_time = 0.02\n"
+           "calib_xml_file = " PIPELINE_SOURCE_DIR "/examples/calib/sample_calib.xml\n"
+           "cac_enable = 1\nadpf_enable = 1\nlsc_enable = 1\nawb_enable = 1\ncc_enable = " +
+           std::to_string(ccEnable) + "\n[AE]\nae_enable = 1\n";
+}
+
+driver_test::ProgramRun runCalibrated(int sensorType, int ccEnable) {
+    for (int n = 0; n < kFrames; ++n) writeRampRaw("cal" + std::to_string(n) + ".raw", n);
+    writeFile("cfg.ini", config(sensorType, ccEnable));
+    return runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) out.push_back(text.substr(from, at - from));
+    return out;
+}
+
+std::string awbRecord(int n) { return readFile("cal" + std::to_string(n) + "_frame" + std::to_string(n) + "_awb_cc.txt"); }
+
+// Every file a run leaves, by name, for the byte-for-byte rerun comparison.
+std::vector<std::string> outputFiles() {
+    std::vector<std::string> names = {"case/feature_list.txt"};
+    for (int n = 0; n < kFrames; ++n) {
+        const std::string f = std::to_string(n);
+        names.push_back("cal" + f + "_frame" + f + "_awb_cc.txt");
+        names.push_back("cal" + f + "_frame" + f + "_exposure_infor.txt");
+        names.push_back("case/dump_isp0_sensor0_register_frame" + f + ".txt");
+        names.push_back("cal_frame" + f + "_out0001.bmp");
+    }
+    return names;
+}
+
+const char* const kFrame0Record =
+    "[AWB_gain]\nawb_gain_r=1.000\nawb_gain_b=2.450\nawb_gain_g=1.000\n"
+    "\n[AWB_MeasWin]\nMaxY =233\nMinY =30\nRefCb=128\nRefCr=128\nMaxC =16\nMinC =16\n"
+    "\n[AWB_MeasRes]\nWhitePixelEvaluation =0\t[0:RANGE, 1:MIN, 2:MAX]\nRegionSize =0.500000\nRgProj=0.000000\n"
+    "\n[AWB_SetWin]\nMaxY =233\nMinY =30\nRefCb=128\nRefCr=128\nMaxC =16\nMinC =16\n"
+    "[CCM]\ncc_coeff0=1.600\ncc_coeff1=-0.450\ncc_coeff2=-0.150\ncc_coeff3=-0.300\ncc_coeff4=1.500\n"
+    "cc_coeff5=-0.200\ncc_coeff6=-0.050\ncc_coeff7=-0.550\ncc_coeff8=1.600\n"
+    "cc_offset_r=0.000\ncc_offset_g=0.000\ncc_offset_b=0.000\n\n";
+
+TEST(CalibratedRun, SampleCalibrationWithEveryFirmware) {
+    ScratchDir scratch;
+    const driver_test::ProgramRun run = runCalibrated(1, 1);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+
+    // Configuration: output size again, the chromatic-aberration words of the 640x480
+    // profile (centre 320 | 238 << 16 with y_offset -2), then the exposure window.
+    const std::vector<std::string> log = lines(readFile("case/dump_isp0_sensor0_register_frame0.txt"));
+    const auto at = std::find(log.begin(), log.end(), "0 000005b4 00000280");
+    ASSERT_NE(at, log.end());
+    const std::vector<std::string> expected = {
+        "0 000005b4 00000280", "0 000005b8 000001e0", "0 00003e50 00000001", "0 00003e54 00ee0140",
+        "0 00003e58 01fc0004", "0 00003e5c 000201fe", "0 00003e60 01ff0001", "0 00003e64 00070012",
+        "0 00003e68 00070018",
+    };
+    ASSERT_GE(static_cast<size_t>(log.end() - at), expected.size() + 5);
+    EXPECT_EQ(std::vector<std::string>(at, at + expected.size()), expected);
+    const auto ae = at + expected.size();
+    EXPECT_EQ(ae[0].substr(0, 11), "0 00002600 ");
+    EXPECT_EQ(ae[1], "0 0000260c 0000007f");
+    EXPECT_EQ(ae[2], "0 00002610 0000005e");
+    // Frame 0: the pre-filter at gain 2, then lens shading of the sample's first illumination.
+    EXPECT_NE(std::find(log.begin(), log.end(), "0 00002800 000000c1"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "0 00002804 0000002d"), log.end()) << "inverse strength 45";
+    EXPECT_NE(std::find(log.begin(), log.end(), "0 00002200 00000001"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "0 0000053c 01000273"), log.end()) << "gains R 1.0, B 2.45";
+
+    EXPECT_EQ(awbRecord(0), kFrame0Record);
+    // Later frames adapt from the previous frame's measurement, or (while no statistics
+    // stage measured anything) say why nothing was programmed; never half a record.
+    for (int n = 1; n < kFrames; ++n) {
+        SCOPED_TRACE(n);
+        const std::string record = awbRecord(n);
+        const std::string warning = "warning: awbDriver: frame " + std::to_string(n) + ":";
+        if (record.empty()) {
+            EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
+            continue;
+        }
+        EXPECT_EQ(run.output.find(warning), std::string::npos);
+        EXPECT_EQ(record.rfind("[AWB_gain]\n", 0), 0u) << record;
+        EXPECT_EQ(record.find("WhitePixelEvaluation =0\t"), std::string::npos) << "an evaluation of 1, 2 or 3";
+        EXPECT_NE(record.find("[CCM]\n"), std::string::npos);
+    }
+
+    std::vector<std::string> first;
+    for (const std::string& name : outputFiles()) {
+        ASSERT_TRUE(fileExists(name)) << name;
+        first.push_back(readFile(name));
+    }
+    const driver_test::ProgramRun again = runCalibrated(1, 1);
+    ASSERT_EQ(again.exitStatus, 0) << again.output;
+    EXPECT_EQ(again.output, run.output);
+    const std::vector<std::string> names = outputFiles();
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(readFile(names[i]), first[i]) << names[i];
+}
+
+TEST(CalibratedRun, SensorType2WithoutColourCorrectionLeavesTheMatrixAtReset) {
+    ScratchDir scratch;
+    const driver_test::ProgramRun run = runCalibrated(2, 0);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    for (int n = 0; n < kFrames; ++n) {
+        SCOPED_TRACE(n);
+        for (const std::string& line : lines(readFile("case/dump_isp0_sensor0_register_frame" + std::to_string(n) + ".txt"))) {
+            const uint32_t address = static_cast<uint32_t>(std::stoul(line.substr(2, 8), nullptr, 16));
+            const bool colourCorrection = (address >= 0x05D0 && address <= 0x05F0) || (address >= 0x0648 && address <= 0x0650);
+            EXPECT_FALSE(colourCorrection) << line;
+        }
+        EXPECT_EQ(awbRecord(n).find("[CCM]"), std::string::npos);
+    }
+    EXPECT_EQ(awbRecord(0).rfind("[AWB_gain]\n", 0), 0u);
+}
+
+}  // namespace
