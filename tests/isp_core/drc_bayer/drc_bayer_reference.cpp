@@ -90,7 +90,7 @@ int64_t mixOf(const Wdr4Tuning& tuning) {
 }
 
 int64_t mixedAt(const Tables& t, const Frame& f, const Wdr4Tuning& tuning, int x, int y) {
-    const int64_t v = greyAt(f, x, y);
+    const int64_t v = greyAt(f, x, y) >> 10;
     const int64_t gp = interp(t.pre, E, SH, std::min<int64_t>(v, 0xFFFFF));
     const int64_t mix = mixOf(tuning);
     return (gp * (256 - mix) + v * mix) >> 8;
@@ -112,7 +112,7 @@ Statistics statistics(const Frame& f, const Wdr4Tuning& tuning) {
         for (int y = rows[m]; y < rows[m + 1]; ++y)
             for (int n = 0; n < 32; ++n)
                 for (int x = cols[n]; x < cols[n + 1]; ++x) {
-                    r.grey[static_cast<size_t>(y) * f.width + x] = greyAt(f, x, y);
+                    r.grey[static_cast<size_t>(y) * f.width + x] = greyAt(f, x, y) >> 10;
                     if (y >= rows[m] + bh || x >= cols[n] + bw) continue;
                     const int64_t ym = mixedAt(t, f, tuning, x, y);
                     const int b = 32 * m + n;
