@@ -90,7 +90,7 @@ int64_t mixOf(const Wdr4Tuning& tuning) {
 }
 
 int64_t mixedAt(const Tables& t, const Frame& f, const Wdr4Tuning& tuning, int x, int y) {
-    const int64_t v = greyAt(f, x, y) >> 10;
+    const int64_t v = greyAt(f, x, y);
     const int64_t gp = interp(t.pre, E, SH, std::min<int64_t>(v, 0xFFFFF));
     const int64_t mix = mixOf(tuning);
     return (gp * (256 - mix) + v * mix) >> 8;
