@@ -65,9 +65,11 @@ int32_t searchShift(const int32_t* cur, const int32_t* prev, int positions, int 
     int64_t j = g8;
     if (j >= extent) j -= ((j - extent) / 16 + 1) * 16;
     for (; j >= -g8 && j > -extent; j -= 16) search.tryShift(j);
-    for (int64_t step : {12, 8, 4, -4, -8, -12}) search.tryShift(int64_t{search.best} + step);
-    const int32_t middle = search.best;
-    for (int64_t step : {3, 2, 1, -1, -2, -3}) search.tryShift(int64_t{middle} + step);
+    // Middle and fine stages around the result of the stage before (m itself is not tried again).
+    const int64_t coarse = search.best;
+    for (int64_t step : {12, 8, 4, -4, -8, -12}) search.tryShift(coarse + step);
+    const int64_t middle = search.best;
+    for (int64_t step : {3, 2, 1, -1, -2, -3}) search.tryShift(middle + step);
     return search.best;
 }
 
