@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -221,8 +220,14 @@ TEST(WholeRun, ExposureControlBrightensAFlatSceneFromFrameTwo) {
               "[WDR4]\nWDR4_enable = 0\n");
     const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_NE(run.output.find("0 error(s), 0 warning(s)"), std::string::npos) << run.output;
-    EXPECT_FALSE(std::regex_search(run.output, std::regex("[1-9][0-9]* (error|warning)\\(s\\)"))) << run.output;
+    // Every frame's logging summary line reports no error and no warning.
+    size_t summaries = 0;
+    for (size_t at = run.output.find(" error(s), "); at != std::string::npos; at = run.output.find(" error(s), ", at + 1)) {
+        const size_t lineStart = run.output.rfind('\n', at) + 1;  // npos + 1 = 0 on the first line
+        EXPECT_EQ(run.output.compare(lineStart, 24, "0 error(s), 0 warning(s)"), 0) << run.output.substr(lineStart, 40);
+        ++summaries;
+    }
+    EXPECT_EQ(summaries, 4u) << run.output;
     std::string bmps[4];
     for (int frame = 0; frame < 4; ++frame) bmps[frame] = readFile("ae_frame" + std::to_string(frame) + "_out0001.bmp");
     EXPECT_EQ(bmpBytesNotEqual(bmps[0], 640, 480, kGrey1000), 0u);
