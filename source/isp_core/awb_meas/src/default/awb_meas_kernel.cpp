@@ -2,6 +2,7 @@
 #include "isp_core/awb_meas/src/default/awb_meas_kernel.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace algmod::awbmeas {
 namespace {
@@ -13,9 +14,8 @@ inline void addSaturated(int64_t& sum, int32_t value) {
     sum = std::min(sum + value, kSumLimit);
 }
 
-}  // namespace
-
-Components convertPixel(int32_t r, int32_t g, int32_t b, int32_t measMode) {
+// The conversion and the white test, inlined into the pass.
+inline Components convert(int32_t r, int32_t g, int32_t b, int32_t measMode) {
     if (measMode == 1) return {g >> 8, b >> 8, r >> 8};
     const int32_t t = (b >> 6) - (b >> 9);
     const int32_t gg = (g >> 9) + (g >> 8);
@@ -25,16 +25,25 @@ Components convertPixel(int32_t r, int32_t g, int32_t b, int32_t measMode) {
     return {clip8(y), clip8(cb), clip8(cr)};
 }
 
-int whitePixelTest(const Config& config, const Components& c) {
-    const int64_t db = int64_t{c.second} - config.awb_ref_cb__max_b;
-    const int64_t dr = int64_t{c.third} - config.awb_ref_cr__max_r;
-    if (config.awb_meas_mode == 1) return db < 0 && dr < 0 && c.first < config.awb_min_y__max_g;
-    if (c.first < config.awb_min_y__max_g) return 0;
-    if (config.awb_max_en == 1 && c.first > config.awb_max_y) return 0;
-    if (db + config.awb_min_c < 0 || dr + config.awb_min_c < 0) return 0;
-    const int64_t csum = db + dr;
-    return config.awb_max_csum - csum >= 0 && csum + config.awb_max_csum >= 0;
+// Each condition evaluated whole and combined with & (no early exit), so the pass runs
+// without data-dependent branches.
+inline int isWhite(const Config& config, const Components& c) {
+    // 32 bits suffice: components are at most 2^23 (R/G/B of 31-bit samples), the
+    // references and bounds 8 bits.
+    const int32_t db = c.second - config.awb_ref_cb__max_b;
+    const int32_t dr = c.third - config.awb_ref_cr__max_r;
+    if (config.awb_meas_mode == 1) return (db < 0) & (dr < 0) & (c.first < config.awb_min_y__max_g);
+    const int32_t csum = db + dr;
+    return (c.first >= config.awb_min_y__max_g) & ((config.awb_max_en != 1) | (c.first <= config.awb_max_y)) &
+           (db + config.awb_min_c >= 0) & (dr + config.awb_min_c >= 0) & (config.awb_max_csum - csum >= 0) &
+           (csum + config.awb_max_csum >= 0);
 }
+
+}  // namespace
+
+Components convertPixel(int32_t r, int32_t g, int32_t b, int32_t measMode) { return convert(r, g, b, measMode); }
+
+int whitePixelTest(const Config& config, const Components& c) { return isWhite(config, c); }
 
 uint64_t serialDivide(uint64_t sum, int32_t count) {
     constexpr uint64_t kBit34 = uint64_t{1} << 34;
@@ -57,7 +66,8 @@ uint64_t serialDivide(uint64_t sum, int32_t count) {
     return q;
 }
 
-Sums measure(const Config& config, const RgbPlanes& planes, int width, int height) {
+Sums measure(const Config& settings, const RgbPlanes& planes, int width, int height) {
+    const Config config = settings;  // a local copy: no reload through the reference per pixel
     Sums sums;
     // Window ends in 64 bits: offset + size must not wrap into a window of the wrong side.
     const int64_t x0 = config.awb_h_offs, x1 = x0 + config.awb_h_size;
@@ -68,13 +78,41 @@ Sums measure(const Config& config, const RgbPlanes& planes, int width, int heigh
     const int yEnd = static_cast<int>(std::clamp<int64_t>(y1, 0, height));
     for (int y = yBegin; y < yEnd; ++y) {
         const int32_t *r = planes.row(0, y), *g = planes.row(1, y), *b = planes.row(2, y);
+        // A row's sums are exact in 64 bits; added at once they saturate as pixel by pixel
+        // would, as long as no component is negative (only R/G/B of negative samples).
+        int64_t row0 = 0, row1 = 0, row2 = 0;
+        uint32_t rowCount = 0;
+        int32_t signs = 0;
+        const auto scanRow = [&](auto measMode) {
+            Config fixed = config;
+            fixed.awb_meas_mode = measMode;  // a constant per instance: the test inlines to one form
+            for (int x = xBegin; x < xEnd; ++x) {
+                const Components c = convert(r[x], g[x], b[x], measMode);
+                const int32_t white = isWhite(fixed, c);  // 0 or 1, added without a branch
+                row0 += white * c.first;
+                row1 += white * c.second;
+                row2 += white * c.third;
+                signs |= white * (c.first | c.second | c.third);
+                rowCount += static_cast<uint32_t>(white);
+            }
+        };
+        if (config.awb_meas_mode == 1)
+            scanRow(std::integral_constant<int32_t, 1>{});
+        else
+            scanRow(std::integral_constant<int32_t, 0>{});
+        sums.count += rowCount;
+        if (signs >= 0) {
+            sums.first = std::min(sums.first + row0, kSumLimit);
+            sums.second = std::min(sums.second + row1, kSumLimit);
+            sums.third = std::min(sums.third + row2, kSumLimit);
+            continue;
+        }
         for (int x = xBegin; x < xEnd; ++x) {
-            const Components c = convertPixel(r[x], g[x], b[x], config.awb_meas_mode);
-            if (!whitePixelTest(config, c)) continue;
+            const Components c = convert(r[x], g[x], b[x], config.awb_meas_mode);
+            if (!isWhite(config, c)) continue;
             addSaturated(sums.first, c.first);
             addSaturated(sums.second, c.second);
             addSaturated(sums.third, c.third);
-            ++sums.count;
         }
     }
     return sums;
