@@ -136,14 +136,24 @@ TEST(VsmKernel, ProjectionShiftsAndLuma) {
 }
 
 // A range factor far beyond the window loops over the window's shifts only.
-TEST(VsmKernel, HugeRangeFactorStaysWithinTheWindow) {
+TEST(VsmKernel, SearchStaysWithinTheWindowAndHistoryAndItsCostDoesNotWrap) {
     std::vector<int32_t> cur(64), prev(64);
     for (int i = 0; i < 64; ++i) {
         cur[static_cast<size_t>(i)] = i * i;
         prev[static_cast<size_t>(i)] = (i + 3) * (i + 3);
     }
-    EXPECT_EQ(vsm::searchShift(cur.data(), prev.data(), 64, 64, 0, 64, 0xFFFFFFF0u, true), -3 + 0);
+    EXPECT_EQ(vsm::searchShift(cur.data(), prev.data(), 64, 64, 0, 64, 0xFFFFFFF0u, true), -3);
     EXPECT_EQ(vsm::searchShift(cur.data(), prev.data(), 64, 64, 0, 64, 1, false), 0);
+    // Projections of 2^20 steps: a wrong shift's sum of differences, times 16, passes 2^31
+    // and must not wrap into a small cost.
+    std::vector<int32_t> bigCur(64), bigPrev(64);
+    for (int i = 0; i < 64; ++i) {
+        bigCur[static_cast<size_t>(i)] = i << 20;
+        bigPrev[static_cast<size_t>(i)] = std::min(i + 3, 63) << 20;
+    }
+    EXPECT_EQ(vsm::searchShift(bigCur.data(), bigPrev.data(), 64, 64, 0, 64, 1, true), -3);
+    // A window reaching far past the 64-entry history reads no entry beyond it.
+    EXPECT_EQ(vsm::searchShift(cur.data(), prev.data(), 64, 64, 0, 0xFFFFFFFFu, 0x10000000u, true), -3);
 }
 
 }  // namespace
