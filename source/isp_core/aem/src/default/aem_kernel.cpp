@@ -47,6 +47,7 @@ Means measureGrid(const Grid& grid, int width, int height, BrightnessRow brightn
 }  // namespace
 
 uint32_t rgbBrightness(int32_t r, int32_t g, int32_t b) {
+    // quirk: 85 / 256 stands for 1 / 3, so a uniform v reports v - 1 (0 for 0).
     const int64_t m = ((int64_t{r >> 8} + (g >> 8) + (b >> 8)) * 85) >> 8;
     return static_cast<uint32_t>(std::clamp<int64_t>(m, 0, 255));
 }

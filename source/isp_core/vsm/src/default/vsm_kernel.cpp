@@ -19,8 +19,7 @@ struct Search {
     int64_t bestCost = kStartCost;
     int32_t best = 0;
 
-    // quirk: a candidate replaces the best only with a strictly smaller cost, so ties go
-    // to the earlier (larger) shift and to the earlier stage.
+    // quirk: only a strictly smaller cost wins, so ties go to the earlier shift and stage.
     void tryShift(int64_t j) {
         if (!counts) return;
         // Positions l with both l and l + j inside [a, end) and inside the picture.
