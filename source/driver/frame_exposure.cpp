@@ -9,9 +9,10 @@ bool exposureControlRunsBefore(int frameIndex, int aeEnable) {
 }
 
 int runExposureControl(IspSim& context, int frameIndex) {
-    if (exposureControlRunsBefore(frameIndex, ae_enable)) {
-        (void)aecEvaluateScene(&context, &aecContext);
-        (void)aecControlExposure(&context, &aecContext);
-    }
+    if (!exposureControlRunsBefore(frameIndex, ae_enable)) return 0;
+    // A failed evaluation (all means 0: a black scene, or no measurement) leaves no
+    // usable mean; a control step on it would blow the exposure up. Keep the gain.
+    if (aecEvaluateScene(&context, &aecContext) != aec::kAecOk) return 0;
+    (void)aecControlExposure(&context, &aecContext);
     return 0;
 }

@@ -9,6 +9,7 @@ struct IspSim;
 // only for ae_enable exactly 1, never before frame 0 or an odd frame.
 bool exposureControlRunsBefore(int frameIndex, int aeEnable);
 
-// aecEvaluateScene, then aecControlExposure, when exposureControlRunsBefore says so.
-// Their results are ignored; always returns 0.
+// aecEvaluateScene, then aecControlExposure, when exposureControlRunsBefore says so;
+// a failed evaluation skips the control step, so the digital gain stays. The control
+// step's result is ignored; always returns 0.
 int runExposureControl(IspSim& context, int frameIndex);

@@ -3,6 +3,11 @@
 #include "driver/pipeline_chain_table.h"
 
 #include "driver/shared/register_file.h"
+#include "isp_core/aem/src/default/aem.h"
+#include "isp_core/afm/src/default/afm.h"
+#include "isp_core/avs/src/default/avs.h"
+#include "isp_core/awb_meas/src/default/awb_meas.h"
+#include "isp_core/awb_meas64/src/default/awb_meas64.h"
 #include "isp_core/cnr/src/default/cnr.h"
 #include "isp_core/col_corr/src/default/col_corr.h"
 #include "isp_core/conv422/src/default/conv422.h"
@@ -11,11 +16,15 @@
 #include "isp_core/csm/src/default/csm.h"
 #include "isp_core/filt/src/v2/filt.h"
 #include "isp_core/gamma_out/src/default/gamma_out.h"
+#include "isp_core/hist/src/default/hist.h"
+#include "isp_core/hist64/src/default/hist64.h"
+#include "isp_core/is/src/default/is.h"
 #include "isp_core/mi_wr/src/default/mi_wr.h"
 #include "isp_core/out_if/src/default/out_if.h"
 #include "isp_core/passthrough/src/default/passthrough_stage.h"
 #include "isp_core/self_resize/src/default/self_resize.h"
 #include "isp_core/v3am/src/default/v3am.h"
+#include "isp_core/vsm/src/default/vsm.h"
 
 namespace {
 
@@ -50,24 +59,24 @@ const std::vector<StageRow> kBayerChain = {
     {"Dpf", standIn},
     {"2DNR", standIn},
     {"Denoise3D", standIn},
-    {"AFM", standIn},
+    {"AFM", stage<algmod::Isp64Afm>},
     {"Filt", stage<algmod::Isp64Filt>},
     {"Cnr", stage<algmod::Isp64Cnr>},
-    {"AwbMeas64", standIn},
-    {"Vsm", standIn},
-    {"Avs", standIn},
+    {"AwbMeas64", stage<algmod::Isp64AwbMeas64>},
+    {"Vsm", stage<algmod::IspVsm>},
+    {"Avs", stage<algmod::IspAvs>},
     {"ColCorr", stage<algmod::Isp64ColCorr>},
-    {"AwbMeas", standIn},
-    {"AEM", standIn},
+    {"AwbMeas", stage<algmod::Isp64AwbMeas>},
+    {"AEM", stage<algmod::Isp64Aem>},
     {"Wdr", standIn},
     {"Gamma_Out", stage<algmod::Isp64Gamma_Out>},
     {"CNR2", standIn},
     {"EDGE_ENHANCEMENT", standIn},
     {"Csm", stage<algmod::Isp64Csm>},
     {"Conv422", stage<algmod::Isp64Conv422>},
-    {"Hist", standIn},
-    {"Hist64", standIn},
-    {"IS", standIn},
+    {"Hist", stage<algmod::IspHist>},
+    {"Hist64", stage<algmod::Isp64Hist>},
+    {"IS", stage<algmod::Isp64Is>},
     {"OUT_IF", stage<algmod::IspOutIF>},
     {"Cproc", stage<algmod::Isp64Cproc>},
 };

@@ -2,6 +2,9 @@
 // and before the frame is pushed (each a borrowed image of another stage).
 #include "driver/pipeline_side_inputs.h"
 
+#include "isp_core/aem/src/default/aem.h"
+#include "isp_core/hist/src/default/hist.h"
+#include "isp_core/hist64/src/default/hist64.h"
 #include "isp_core/out_if/src/default/out_if.h"
 #include "isp_core/passthrough/src/default/passthrough_stage.h"
 #include "isp_core/v3am/src/default/v3am.h"
@@ -21,6 +24,18 @@ void attachV3amInput(ProcessingModule& receiver, int, const Image* image) {
     if (auto* v3am = dynamic_cast<algmod::Isp64V3am*>(&receiver)) v3am->setSideInput(image);
 }
 
+void attachHist(ProcessingModule& receiver, int, const Image* image) {
+    if (auto* hist = dynamic_cast<algmod::IspHist*>(&receiver)) hist->setSecondInput(image);
+}
+
+void attachHist64(ProcessingModule& receiver, int, const Image* image) {
+    if (auto* hist = dynamic_cast<algmod::Isp64Hist*>(&receiver)) hist->setSecondInput(image);
+}
+
+void attachAem(ProcessingModule& receiver, int, const Image* image) {
+    if (auto* aem = dynamic_cast<algmod::Isp64Aem*>(&receiver)) aem->setSideInput(image);
+}
+
 void attachOutIfRaw(ProcessingModule& receiver, int, const Image* image) {
     if (auto* outIf = dynamic_cast<algmod::IspOutIF*>(&receiver)) outIf->setRawInput(image);
 }
@@ -37,9 +52,9 @@ const std::vector<SideInputRow> kSideInputs = {
     {"Dpf", 3, "Dpcc", noImageYet, attachToStandIn},
     {"Dpf", 4, "Dpcc", noImageYet, attachToStandIn},
     {"Dpf", 5, "Dpcc", noImageYet, attachToStandIn},
-    {"Hist", 0, "ColCorr", outputImage, attachToStandIn},
-    {"Hist64", 0, "Compand", outputImage, attachToStandIn},
-    {"AEM", 0, "DrcBayer", noImageYet, attachToStandIn},  // grey image of the tone mapping
+    {"Hist", 0, "ColCorr", outputImage, attachHist},
+    {"Hist64", 0, "Compand", outputImage, attachHist64},
+    {"AEM", 0, "DrcBayer", noImageYet, attachAem},        // grey image of the tone mapping
     {"3AM", 0, "Compand", outputImage, attachV3amInput},
     {"OUT_IF", 0, "dataReader", outputImage, attachOutIfRaw},
     {"OUT_IF", 1, "Dpf", outputImage, attachOutIfSecond},

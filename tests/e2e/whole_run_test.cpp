@@ -205,6 +205,41 @@ TEST(WholeRun, ResizedRunWritesAndDumpsTheResizedPicture) {
     EXPECT_EQ(luma.valuesNotEqual, 0u);
 }
 
+// Exposure control on a flat scene: frames 0 and 1 come out at the plain grey; before
+// frame 2 the firmware reads frame 1's exposure means (61 on the 8-bit scale) and
+// histogram, raises the gain towards the set point 80, and frames 2 and 3 come out at one
+// brighter grey, far from white. The Bayer tone mapping is off, so the exposure
+// measurement reads the colour-corrected picture.
+TEST(WholeRun, ExposureControlBrightensAFlatSceneFromFrameTwo) {
+    ScratchDir scratch;
+    for (int frame = 0; frame < 4; ++frame) writeFlatRaw("flat" + std::to_string(frame) + ".raw", 640, 480, 1000);
+    writeFile("run.ini",
+              "[read]\noutputname = ae\nwidth = 640\nheight = 480\nframes = 4\n"
+              "[HDR0]\nfilename = flat.raw\nbit = 12\n"
+              "[AE]\nae_enable = 1\n"
+              "[WDR4]\nWDR4_enable = 0\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    // Every frame's logging summary line reports no error and no warning.
+    size_t summaries = 0;
+    for (size_t at = run.output.find(" error(s), "); at != std::string::npos; at = run.output.find(" error(s), ", at + 1)) {
+        const size_t lineStart = run.output.rfind('\n', at) + 1;  // npos + 1 = 0 on the first line
+        EXPECT_EQ(run.output.compare(lineStart, 24, "0 error(s), 0 warning(s)"), 0) << run.output.substr(lineStart, 40);
+        ++summaries;
+    }
+    EXPECT_EQ(summaries, 4u) << run.output;
+    std::string bmps[4];
+    for (int frame = 0; frame < 4; ++frame) bmps[frame] = readFile("ae_frame" + std::to_string(frame) + "_out0001.bmp");
+    EXPECT_EQ(bmpBytesNotEqual(bmps[0], 640, 480, kGrey1000), 0u);
+    EXPECT_EQ(bmpBytesNotEqual(bmps[1], 640, 480, kGrey1000), 0u);
+    ASSERT_EQ(bmps[2].size(), 54 + bmpRowBytes(640) * 480);
+    const int brighter = bmpPixel(bmps[2], 640, 480, 0, 0, 0);
+    EXPECT_GT(brighter, kGrey1000);
+    EXPECT_LT(brighter, 128);
+    EXPECT_EQ(bmpBytesNotEqual(bmps[2], 640, 480, brighter), 0u);
+    EXPECT_EQ(bmps[3], bmps[2]);
+}
+
 // Pictures are numbered by the frames the run has processed, from 0, whatever start_frame
 // selects as the first input of the series.
 TEST(WholeRun, PictureNumbersStartAtZeroWhateverTheStartFrame) {

@@ -45,10 +45,10 @@ TEST(PipelineTables, StandInsAreTheBlocksNotBuiltYet) {
     const std::vector<std::string> standIns = standInNames();
     const std::set<std::string> names(standIns.begin(), standIns.end());
     for (const char* later : {"Drc", "Compand", "Lsc", "Awb_gain", "DrcBayer", "Dpcc", "Dpf", "2DNR",
-                              "Denoise3D", "AFM", "AwbMeas64", "Vsm", "Avs", "AwbMeas", "AEM", "Wdr", "CNR2",
-                              "EDGE_ENHANCEMENT", "Hist", "Hist64", "IS"})
+                              "Denoise3D", "Wdr", "CNR2", "EDGE_ENHANCEMENT"})
         EXPECT_EQ(names.count(later), 1u) << later << " should be a stand-in";
-    for (const char* real : {"Filt", "Cnr", "ColCorr", "Gamma_Out", "Csm", "Conv422", "OUT_IF", "Cproc", "3AM"})
+    for (const char* real : {"AFM", "Filt", "Cnr", "AwbMeas64", "Vsm", "Avs", "ColCorr", "AwbMeas", "AEM",
+                             "Gamma_Out", "Csm", "Conv422", "Hist", "Hist64", "IS", "OUT_IF", "Cproc", "3AM"})
         EXPECT_EQ(names.count(real), 0u) << real << " should be the real stage";
 }
 

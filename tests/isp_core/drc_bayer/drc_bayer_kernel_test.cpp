@@ -211,7 +211,7 @@ TEST(DrcBayerKernels, FlatFrameStatisticsWorkedByHand) {
     KernelRun run(flat, Wdr4Tuning{});
     // v = 262144, gamma-pre 330303, a = 322 at every pixel; 1024 pixels.
     EXPECT_EQ(run.console, "avg = 322 std = 101\n");  // 1024 x 322 >> 10, 1024 x 322^2 >> 20
-    EXPECT_EQ(*run.grey->getPixel(31, 31), 262144);
+    EXPECT_EQ(*run.grey->getPixel(31, 31), 256);  // 262144 >> 10: the image holds 10 bits
     const BlockRecord& block = run.stats->blocks[5 * 32 + 7];
     EXPECT_EQ(block.count, 1);
     EXPECT_EQ(block.average, 322);

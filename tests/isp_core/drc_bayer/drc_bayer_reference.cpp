@@ -112,7 +112,7 @@ Statistics statistics(const Frame& f, const Wdr4Tuning& tuning) {
         for (int y = rows[m]; y < rows[m + 1]; ++y)
             for (int n = 0; n < 32; ++n)
                 for (int x = cols[n]; x < cols[n + 1]; ++x) {
-                    r.grey[static_cast<size_t>(y) * f.width + x] = greyAt(f, x, y);
+                    r.grey[static_cast<size_t>(y) * f.width + x] = greyAt(f, x, y) >> 10;
                     if (y >= rows[m] + bh || x >= cols[n] + bw) continue;
                     const int64_t ym = mixedAt(t, f, tuning, x, y);
                     const int b = 32 * m + n;

@@ -20,7 +20,7 @@ struct Frame {
 };
 
 struct Statistics {
-    std::vector<int64_t> grey;  // v of every pixel
+    std::vector<int64_t> grey;  // v >> 10 of every pixel (the grey image holds 10 bits)
     int64_t average = 0, deviation = 0;
     int64_t blockAverage[1024] = {};
     int64_t curve[1024][20] = {};

@@ -26,8 +26,8 @@ public:
     // Loads the register words again (the section "DRC_BAYER_<n>" is not read).
     void configureForImage(int imageNumber) override;
 
-    // The second image: the grey value of every pixel on the 20-bit scale, in an image of
-    // the input's format recording a depth of 10. Written on enabled frames; the pipeline
+    // The second image: the grey value of every pixel cut to its 10-bit depth (v >> 10), in
+    // an image of the input's format recording that depth. Written on enabled frames; the pipeline
     // hands it to the exposure measurement ("AEM") as its second input.
     Image* getGreyImage() const { return greyImage_.get(); }
 

@@ -59,7 +59,7 @@ FrameStatistics measureFrame(const Wdr3Frame& frame, const SamplePlane& input, I
         BlockRecord* blockRow = statistics.blocks + kBlocksPerSide * rows.block[static_cast<size_t>(y)];
         for (int32_t x = 0; x < input.width; ++x) {
             const uint32_t v = greyValue(frame, window, input.width, x);
-            greyRow[x] = static_cast<int32_t>(v);
+            greyRow[x] = static_cast<int32_t>(v >> 10);  // the image's declared 10 bits
             if (!rowCounted || !columns.counted(x)) continue;
             const int64_t mixed = mixedValue(v, mix, frame.tables);
             const int32_t a = static_cast<int32_t>(mixed >> 10);  // 10-bit scale

@@ -34,7 +34,7 @@ struct FrameStatistics {
 uint32_t greyValue(const Wdr3Frame& frame, const WindowRows& rows, int32_t width, int32_t x);
 
 // computeBlockStatistics: the statistics pass over every pixel (the grey value of every
-// pixel into `grey`, sums and histograms of the counted ones into `statistics`, which the
+// pixel, >> 10, into `grey`, sums and histograms of the counted ones into `statistics`, which the
 // caller has cleared), the console line "avg = %d std = %d\n", then block passes 1-3.
 // Afterwards each block holds its average and, in place of its histogram, its curve.
 FrameStatistics computeBlockStatistics(const Wdr3Frame& frame, const SamplePlane& input, ImageComponent& grey,
