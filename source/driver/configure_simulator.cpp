@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "driver/build_profile.h"
 #include "driver/config_access.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/run_status.h"
@@ -97,7 +98,7 @@ int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
     loadConfigFile(fileName);
     for (const ConfigStep& step : kConfigSteps) {
-        if (const int status = step.run(*sim)) return status;
+        if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
     return 0;
 }

@@ -14,15 +14,15 @@
 #include "driver/tuning_register_writes.h"
 #include "vpp_core/logger.h"
 
+// stitching_mode as configured, for the DRC reader's copy.
+int configuredStitchingMode = 0;
+
 namespace {
 
 constexpr int kExposures = 3;
 constexpr uint32_t kGainRegisterStride = 8;  // G/RB pair per exposure from 0x33C8
 constexpr uint32_t kHdrModeStitch = 0x300;   // ISP_SENSOR_CTRL bits 8-9 = 3
 constexpr uint32_t kAcqPropStitching = 0x80000000u;
-
-// stitching_mode as configured, for the DRC reader's copy.
-int configuredStitchingMode = 0;
 
 Logger& stitchingLog() {
     static Logger log("STITCHING");
@@ -58,6 +58,22 @@ void writeExposureGains(IspSim& sim, const ExposureGains (&gains)[kExposures]) {
 
 }  // namespace
 
+void readStitchingExposureGains(IspSim& sim) {
+    static const char* const kGainKeys[kExposures][3] = {
+        {"hdr_awb_gain_r_0", "hdr_awb_gain_b_0", "hdr_awb_gain_g_0"},
+        {"hdr_awb_gain_r_1", "hdr_awb_gain_b_1", "hdr_awb_gain_g_1"},
+        {"hdr_awb_gain_r_2", "hdr_awb_gain_b_2", "hdr_awb_gain_g_2"},
+    };
+    ExposureGains gains[kExposures];
+    for (int n = 0; n < kExposures; ++n) {
+        gains[n].red = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][0], 1.0));
+        gains[n].blue = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][1], 1.0));
+        gains[n].green = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][2], 1.0));
+    }
+    // With a calibrated sensor the white-balance firmware owns these registers.
+    if (sensor_type == 0 || (sensor_type == 1 && awb_enable == 0)) writeExposureGains(sim, gains);
+}
+
 int readStitchingSection(IspSim& sim) {
     selectConfigSection("STITCHING");
     stitching_enable = getConfigInt("stitching_enable", 0);
@@ -81,19 +97,7 @@ int readStitchingSection(IspSim& sim) {
     stitching_motion_thr = getConfigInt("stitching_motion_thr", 0);
     stitching_VS_dark_thr = getConfigInt("stitching_VS_dark_thr", 0);
 
-    static const char* const kGainKeys[kExposures][3] = {
-        {"hdr_awb_gain_r_0", "hdr_awb_gain_b_0", "hdr_awb_gain_g_0"},
-        {"hdr_awb_gain_r_1", "hdr_awb_gain_b_1", "hdr_awb_gain_g_1"},
-        {"hdr_awb_gain_r_2", "hdr_awb_gain_b_2", "hdr_awb_gain_g_2"},
-    };
-    ExposureGains gains[kExposures];
-    for (int n = 0; n < kExposures; ++n) {
-        gains[n].red = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][0], 1.0));
-        gains[n].blue = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][1], 1.0));
-        gains[n].green = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][2], 1.0));
-    }
-    // With a calibrated sensor the white-balance firmware owns these registers.
-    if (sensor_type == 0 || (sensor_type == 1 && awb_enable == 0)) writeExposureGains(sim, gains);
+    readStitchingExposureGains(sim);
 
     ratioLS = readRatio("ratioLS", 0.5);
     ratioLSVS = readRatio("ratioLSVS", 2.0);

@@ -1,0 +1,36 @@
+// The profile of the running program and the lookups the shared driver makes in it.
+#include "driver/build_profile.h"
+
+#include <cstring>
+
+#include "driver/shared/register_file.h"
+#include "driver/shared/sim_context.h"
+
+namespace {
+
+const BuildProfile* activeProfile = nullptr;
+
+}  // namespace
+
+const BuildProfile& activeBuildProfile() { return activeProfile != nullptr ? *activeProfile : currentBuildProfile(); }
+
+void setActiveBuildProfile(const BuildProfile& profile) { activeProfile = &profile; }
+
+decltype(StageRow::make) chainFactory(const StageRow& row) {
+    for (const ChainSlot& slot : activeBuildProfile().chainSlots) {
+        if (std::strcmp(slot.name, row.name) == 0) return slot.make;
+    }
+    return row.make;
+}
+
+int (*configStep(const char* name, int (*fallback)(IspSim&)))(IspSim&) {
+    for (const ReaderSlot& slot : activeBuildProfile().readers) {
+        if (std::strcmp(slot.name, name) == 0) return slot.run;
+    }
+    return fallback;
+}
+
+void applyProfileResetRows(IspSim& sim) {
+    if (sim.regiVari == nullptr) return;
+    for (const ResetRow& row : activeBuildProfile().resetRows) storeRegister(*sim.regiVari, row.address, static_cast<int32_t>(row.value));
+}
