@@ -135,6 +135,13 @@ Wdr3StageParams defaultParameters(const globalRegiVari& registers, int32_t enabl
     for (const wdr3::RegisterWord& w : wdr3::programmedRegisterWords(enable, layout, start, wdr3::wdr3Tables()))
         words[(w.address - kWdr3BlockBase) / 4] = w.value;
     Wdr3StageParams p = decodeWdr3Params(words);
+    // The stage sets its sizes and factors whole; the register fields would cut them (a
+    // sigma of 2^20 for blocks 1 pixel wide).
+    p.blockWidth = layout.blockWidth;
+    p.blockHeight = layout.blockHeight;
+    p.areaFactor = layout.areaFactor;
+    p.sigmaWidth = layout.sigmaWidth;
+    p.sigmaHeight = layout.sigmaHeight;
     p.enable = enable;
     p.luminanceShift = widths.workBits - kLuminanceShiftBelowWork;
     p.outputShift = widths.workBits - widths.outBits;
