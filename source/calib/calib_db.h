@@ -37,7 +37,6 @@ class CalibDb {
  public:
   using CellCallback = bool (*)(CalibDbStore** handle, const tinyxml2::XMLElement* cell,
                                 void* userData);
-  using SensorEntryParser = bool (*)(const tinyxml2::XMLElement* sensor);
 
   // Creates a new store (releasing and freeing a previous one) and reads the file into it;
   // true when every entry present was read without failure.
@@ -101,11 +100,6 @@ class CalibDb {
   static void setSensorEntryRules(const CalibSensorEntryRules& rules);
   static const CalibSensorEntryRules& currentSensorEntryRules();
 
-  // The sensor entry CreateCalibDb calls: parseEntrySensor unless a build installs its own
-  // variant (the earlier build's refuses unknown children); nullptr restores the default.
-  static void setSensorEntryParser(SensorEntryParser parser);
-
  private:
   static CalibDbReadResult readDocument(const tinyxml2::XMLDocument& document);
-  static SensorEntryParser sensorEntryParser_;
 };

@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "driver/shared/register_file.h"
-#include "driver/shared/sim_context.h"
 
 namespace {
 
@@ -28,9 +26,4 @@ int (*configStep(const char* name, int (*fallback)(IspSim&)))(IspSim&) {
         if (std::strcmp(slot.name, name) == 0) return slot.run;
     }
     return fallback;
-}
-
-void applyProfileResetRows(IspSim& sim) {
-    if (sim.regiVari == nullptr) return;
-    for (const ResetRow& row : activeBuildProfile().resetRows) storeRegister(*sim.regiVari, row.address, static_cast<int32_t>(row.value));
 }

@@ -30,12 +30,6 @@ struct ReaderSlot {
     int (*run)(IspSim& sim);
 };
 
-// A register value the program's reset gives besides the shared default table.
-struct ResetRow {
-    uint32_t address;
-    uint32_t value;
-};
-
 struct BuildProfile {
     const char* programName;
     std::vector<ChainSlot> chainSlots;
@@ -52,7 +46,6 @@ struct BuildProfile {
     const CalibSensorEntryRules* sensorEntryRules;
     // Run once before the banner, in order (files a program creates at start).
     std::vector<void (*)()> startUpActions;
-    std::vector<ResetRow> resetRows;
 };
 
 // The profile of the program running; the current program's until a main hands over
@@ -69,7 +62,3 @@ decltype(StageRow::make) chainFactory(const StageRow& row);
 // The configuration step of name `name` under the active profile, `fallback` unless
 // the profile substitutes it.
 int (*configStep(const char* name, int (*fallback)(IspSim&)))(IspSim&);
-
-// The active profile's reset rows, stored straight into the record after the shared
-// default table.
-void applyProfileResetRows(IspSim& sim);

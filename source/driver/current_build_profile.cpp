@@ -16,7 +16,6 @@ const BuildProfile& currentBuildProfile() {
         &CalibDb::currentSensorEntryRules(),
         // The demosaic filter's three debug files exist (empty) from the start of a run.
         {dmsc::FiltDebugFiles::openProcessWide},
-        {},
     };
     return profile;
 }

@@ -96,7 +96,6 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
 
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;
-    applyProfileResetRows(*sim);
     int status = configureSimulator(sim, commandLine.configFile.c_str());
     if (status == 0) status = runFrames(*sim);
     // A failed run is cleaned up as well, so its files are complete and closed.

@@ -42,9 +42,6 @@ const BuildProfile& earlierBuildProfile() {
         programDenoise2dWeights,
         &sensorEntryRules,
         {},
-        // The earlier filter's registers.
-        {{0x05A4, 0x00000004}, {0x2500, 0x100A04F2}, {0x2528, 13}, {0x252C, 5}, {0x2530, 26}, {0x2534, 44},
-         {0x2538, 0x00022040}, {0x253C, 16}, {0x2540, 12}, {0x2544, 10}, {0x2548, 6}, {0x254C, 2}},
     };
     return profile;
 }

@@ -1,0 +1,138 @@
+// Both programs on one frame of one configuration (no firmware loop): their register logs
+// differ only in the rows the earlier program writes differently: the DEMOSAIC registers,
+// the order of the stitching ratio words, where the 2-D denoise weights go, and the
+// register print of its Bayer tone mapping, which programs itself.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+uint32_t addressOf(const std::string& line) { return static_cast<uint32_t>(std::stoul(line.substr(2, 8), nullptr, 16)); }
+
+// Register print of the earlier Bayer tone mapping: "0 %08x  %08x ".
+bool isStagePrint(const std::string& line) { return line.size() == 21 && line.compare(10, 2, "  ") == 0; }
+
+bool inRange(uint32_t a, uint32_t first, uint32_t last) { return a >= first && a <= last; }
+
+// The rows the programs write differently.
+bool differs(const std::string& line) {
+    if (isStagePrint(line)) return true;
+    const uint32_t a = addressOf(line);
+    return inRange(a, 0x3E00, 0x3E40) || a == 0x05A4 || inRange(a, 0x2500, 0x254C) || inRange(a, 0x3344, 0x3350) ||
+           inRange(a, 0x3A08, 0x3AC4);
+}
+
+std::vector<std::string> withAddressesIn(const std::vector<std::string>& log, uint32_t first, uint32_t last) {
+    std::vector<std::string> out;
+    for (const std::string& line : log)
+        if (!isStagePrint(line) && inRange(addressOf(line), first, last)) out.push_back(line);
+    return out;
+}
+
+class TwoPrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/two_programs_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        dir_ = made;
+    }
+    void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+    // Writes a 64 x 48 12-bit frame: a ramp with texture.
+    void writeInput(const std::string& path) {
+        std::ofstream out(path, std::ios::binary);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint16_t v = static_cast<uint16_t>((x * 60 + y * 7 + (x * y) % 13 * 9) & 0xFFF);
+                out.write(reinterpret_cast<const char*>(&v), 2);
+            }
+    }
+
+    // Runs `binary` in its own directory; returns the exit status and keeps the frame log.
+    int run(const char* binary, const std::string& name, std::string& registerLog) {
+        const std::string dir = dir_ + "/" + name;
+        (void)std::system(("mkdir -p '" + dir + "'").c_str());
+        writeInput(dir + "/frame0.raw");
+        std::ofstream(dir + "/config.ini", std::ios::binary) << kConfig;
+        const std::string command =
+            "cd '" + dir + "' && '" + binary + "' -pf config.ini > console.txt 2>&1 < /dev/null";
+        const int status = std::system(command.c_str());
+        registerLog = readWholeFile(dir + "/case/dump_isp0_sensor0_register_frame0.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static constexpr const char* kConfig =
+        "[read]\noutputname = out\nwidth = 64\nheight = 48\nframes = 1\nbayer_pattern = 1\n"
+        "dump_case_enable = 1\ncase_directory = case\n"
+        "[HDR0]\nfilename = frame.raw\nbit = 12\n"
+        "[SENSOR]\nsensor_type = 0\nsensorGain = 2.0\n"
+        "[DENOISE2D]\nDENOISE2D_enable = 1\nsigma = 2.0\n"
+        "[DEMOSAIC]\nfilt_sharpen_level = 5\ndmsc_sharpen_t1 = 20\n"
+        "[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\nEE_contrast = 1.5\n";
+
+    std::string dir_;
+};
+
+TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
+    std::string current, earlier;
+    ASSERT_EQ(run(PIPELINE_SIM_BINARY, "current", current), 0);
+    ASSERT_EQ(run(PIPELINE_SIM_V1_BINARY, "earlier", earlier), 0);
+    const std::vector<std::string> a = lines(current), b = lines(earlier);
+    ASSERT_GT(a.size(), 100u);
+
+    std::vector<std::string> sameA, sameB;
+    for (const std::string& line : a)
+        if (!differs(line)) sameA.push_back(line);
+    for (const std::string& line : b)
+        if (!differs(line)) sameB.push_back(line);
+    EXPECT_EQ(sameA, sameB);
+
+    // The current program: its demosaic registers and the programmed weight words; the
+    // earlier one: its filter's, the active weight words, and its stage's register print.
+    EXPECT_EQ(withAddressesIn(a, 0x3E00, 0x3E40).size(), 17u);
+    EXPECT_TRUE(withAddressesIn(b, 0x3E00, 0x3E40).empty());
+    EXPECT_TRUE(withAddressesIn(a, 0x2500, 0x254C).empty());
+    EXPECT_EQ(withAddressesIn(b, 0x2500, 0x254C).size(), 12u);
+    EXPECT_EQ(withAddressesIn(a, 0x3A08, 0x3A64).size(), 24u);
+    EXPECT_TRUE(withAddressesIn(a, 0x3A68, 0x3AC4).empty());
+    EXPECT_TRUE(withAddressesIn(b, 0x3A08, 0x3A64).empty());
+    EXPECT_EQ(withAddressesIn(b, 0x3A68, 0x3AC4).front(), "0 00003a68 26e1efff");
+    int prints = 0;
+    for (const std::string& line : b) prints += isStagePrint(line) ? 1 : 0;
+    EXPECT_EQ(prints, 66);
+
+    // The ratio words in the order each program writes them.
+    auto order = [](const std::vector<std::string>& log) {
+        std::vector<uint32_t> out;
+        for (const std::string& line : withAddressesIn(log, 0x3344, 0x3350)) out.push_back(addressOf(line));
+        return out;
+    };
+    EXPECT_EQ(order(a), (std::vector<uint32_t>{0x3344, 0x3348, 0x334C, 0x3350}));
+    EXPECT_EQ(order(b), (std::vector<uint32_t>{0x3344, 0x334C, 0x3348, 0x3350}));
+}
+
+}  // namespace
