@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "driver/build_profile.h"
+#include "driver/calibration_load.h"
 #include "driver/config_access.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/run_status.h"
@@ -44,13 +45,14 @@ int readSensor(IspSim&) {
 
 // The calibration reader traces to std::cout; its lines are not part of this
 // program's output, so the stream is switched off for the rest of the run (the
-// driver prints through stdio). A sensor type needs the calibration database and
-// its firmware, which this build does not have yet: such a configuration is refused
-// rather than run without the white-balance and exposure control it asks for.
+// driver prints through stdio). A sensor type needs its calibration database, read
+// whole, and the firmware, which this build does not have yet: such a configuration is
+// refused rather than run without the white-balance and exposure control it asks for.
 int loadCalibration(IspSim&) {
     std::cout.setstate(std::ios::failbit);
     if (sensor_type == 0) return 0;
-    std::printf("error: sensor_type %d needs the calibration database, which this build cannot load yet;"
+    if (const int status = loadCalibrationDatabase(calib_xml_file)) return status;
+    std::printf("error: sensor_type %d needs the calibration firmware, which this build does not have yet;"
                 " set sensor_type = 0\n",
                 sensor_type);
     return kStatusConfiguration;

@@ -93,7 +93,7 @@ const std::vector<CommandLineCase> kCases = {
     {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n", 10,
      nullptr, {"error: start_frame -1 is negative", kFailed}, {"isp processing"}, false},
     {"sensor type without calibration database", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n", 10,
-     nullptr, {"error: sensor_type 1 needs the calibration database", kFailed}, {"isp processing"}, false},
+     nullptr, {"error: is not exist.\n", kFailed}, {"isp processing"}, false},
     {"resize the pipeline refuses (one row scaled up has scale 0)", {"-pf", "cfg.ini"},
      "[read]\noutputname = out\nframes = 2\nwidth = 4\nheight = 1\n[HDR0]\nfilename = in.raw\nbit = 12\n"
      "[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 500\n",

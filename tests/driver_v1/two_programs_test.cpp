@@ -72,16 +72,20 @@ protected:
             }
     }
 
-    // Runs `binary` in its own directory; returns the exit status and keeps the frame log.
-    int run(const char* binary, const std::string& name, std::string& registerLog) {
+    // Runs `binary` on `config` in its own directory with `calibration` as "calib.xml";
+    // returns the exit status and keeps the frame log and the console.
+    int run(const char* binary, const std::string& name, std::string& registerLog, const char* config = kConfig,
+            const std::string& calibration = "") {
         const std::string dir = dir_ + "/" + name;
         (void)std::system(("mkdir -p '" + dir + "'").c_str());
         writeInput(dir + "/frame0.raw");
-        std::ofstream(dir + "/config.ini", std::ios::binary) << kConfig;
+        std::ofstream(dir + "/config.ini", std::ios::binary) << config;
+        if (!calibration.empty()) std::ofstream(dir + "/calib.xml", std::ios::binary) << calibration;
         const std::string command =
             "cd '" + dir + "' && '" + binary + "' -pf config.ini > console.txt 2>&1 < /dev/null";
         const int status = std::system(command.c_str());
         registerLog = readWholeFile(dir + "/case/dump_isp0_sensor0_register_frame0.txt");
+        console_ = readWholeFile(dir + "/console.txt");
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
@@ -95,6 +99,7 @@ protected:
         "[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\nEE_contrast = 1.5\n";
 
     std::string dir_;
+    std::string console_;
 };
 
 TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
@@ -133,6 +138,38 @@ TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
     };
     EXPECT_EQ(order(a), (std::vector<uint32_t>{0x3344, 0x3348, 0x334C, 0x3350}));
     EXPECT_EQ(order(b), (std::vector<uint32_t>{0x3344, 0x334C, 0x3348, 0x3350}));
+}
+
+// A calibration file that does not read whole is refused in both programs before any
+// frame: "HDR" under "sensor" is unknown to the earlier program and ends its read; a
+// failing entry ends both.
+TEST_F(TwoPrograms, ACalibrationFileReadInPartEndsTheRun) {
+    const char* config = "[read]\nwidth = 64\nheight = 48\n[HDR0]\nfilename = frame.raw\nbit = 12\n"
+                         "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n";
+    const std::string withHdr = "<matfile><sensor><HDR/></sensor></matfile>";
+    const std::string badBls = "<matfile><sensor><BLS type=\"cell\" size=\"[1 1]\"><cell><Foo/></cell></BLS>"
+                               "</sensor></matfile>";
+    const std::string refused = "error: the calibration file calib.xml could not be read completely\n";
+    struct Case {
+        const char* binary;
+        const std::string& calibration;
+        const char* message;
+    } cases[] = {
+        {PIPELINE_SIM_V1_BINARY, withHdr, refused.c_str()},
+        // The current program reads it whole and stops later, for want of the firmware.
+        {PIPELINE_SIM_BINARY, withHdr, "error: sensor_type 1 needs the calibration firmware"},
+        {PIPELINE_SIM_V1_BINARY, badBls, refused.c_str()},
+        {PIPELINE_SIM_BINARY, badBls, refused.c_str()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string log;
+        SCOPED_TRACE(c.binary + std::string(" ") + c.calibration);
+        EXPECT_EQ(run(c.binary, "calib" + std::to_string(n++), log, config, c.calibration), 10);
+        EXPECT_NE(console_.find(c.message), std::string::npos) << console_;
+        EXPECT_NE(console_.find("Run simulator failed"), std::string::npos) << console_;
+        EXPECT_EQ(console_.find("isp processing"), std::string::npos) << console_;
+    }
 }
 
 }  // namespace
