@@ -108,6 +108,9 @@ TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
     ASSERT_EQ(run(PIPELINE_SIM_V1_BINARY, "earlier", earlier), 0);
     const std::vector<std::string> a = lines(current), b = lines(earlier);
     ASSERT_GT(a.size(), 100u);
+    // Only the current program creates the demosaic debug files at start.
+    EXPECT_EQ(access((dir_ + "/current/debugFile_3.txt").c_str(), F_OK), 0);
+    EXPECT_EQ(access((dir_ + "/earlier/debugFile_1.txt").c_str(), F_OK), -1);
 
     std::vector<std::string> sameA, sameB;
     for (const std::string& line : a)
@@ -138,6 +141,30 @@ TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
     };
     EXPECT_EQ(order(a), (std::vector<uint32_t>{0x3344, 0x3348, 0x334C, 0x3350}));
     EXPECT_EQ(order(b), (std::vector<uint32_t>{0x3344, 0x334C, 0x3348, 0x3350}));
+}
+
+// The bundled example through the earlier program: two frames with its [WDR3] section,
+// the Bayer tone mapping programming itself on both, and no demosaic debug files.
+TEST_F(TwoPrograms, TheEarlierProgramRunsTheBundledExample) {
+    const std::string source = PIPELINE_SOURCE_DIR;
+    const std::string command = "cd '" + dir_ + "' && perl '" + source + "/examples/make_example_input.pl' >/dev/null && '" +
+                                PIPELINE_SIM_V1_BINARY + "' -pf '" + source +
+                                "/examples/example.ini' > console.txt 2>&1 < /dev/null";
+    const int status = std::system(command.c_str());
+    const std::string console = readWholeFile(dir_ + "/console.txt");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << console;
+    EXPECT_NE(console.find("isp processing 1 frame..."), std::string::npos) << console;
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Wrong block size"), std::string::npos) << console;
+    for (const char* frame : {"0", "1"}) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(readWholeFile(dir_ + "/chart_frame" + frame + "_out0001.bmp").size(), 54u + 640u * 3u * 480u);
+        int prints = 0;
+        for (const std::string& line : lines(readWholeFile(dir_ + "/case/dump_isp0_sensor0_register_frame" + frame + ".txt")))
+            prints += isStagePrint(line) ? 1 : 0;
+        EXPECT_EQ(prints, 66);
+    }
+    EXPECT_EQ(access((dir_ + "/debugFile_1.txt").c_str(), F_OK), -1);
 }
 
 // A calibration file that does not read whole is refused in both programs before any
