@@ -29,15 +29,6 @@ Logger& stitchingLog() {
     return log;
 }
 
-// A ratio must be a positive number: anything else would divide by zero or flip
-// the register fields, so it keeps the default with a warning.
-double readRatio(const char* key, double defaultValue) {
-    const double value = getConfigDouble(key, defaultValue);
-    if (tuning::isUsableRatio(value)) return value;
-    stitchingLog().print(LOG_WARNING, "%s = %g is not a positive ratio; the default %g is kept", key, value,
-                         defaultValue);
-    return defaultValue;
-}
 
 // White-balance gains of the three exposures as 10-bit codes, in key order r, b, g.
 struct ExposureGains {
@@ -57,6 +48,29 @@ void writeExposureGains(IspSim& sim, const ExposureGains (&gains)[kExposures]) {
 }
 
 }  // namespace
+
+// A ratio must be a positive number: anything else would divide by zero or flip
+// the register fields, so it keeps the default with a warning.
+double readStitchingRatio(const char* key, double defaultValue) {
+    const double value = getConfigDouble(key, defaultValue);
+    if (tuning::isUsableRatio(value)) return value;
+    stitchingLog().print(LOG_WARNING, "%s = %g is not a positive ratio; the default %g is kept", key, value,
+                         defaultValue);
+    return defaultValue;
+}
+
+void writeStitchingControl(IspSim& sim, int hdrMode) {
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_CTRL,
+                        (static_cast<uint32_t>(stitching_enable) & 1u) |
+                            (static_cast<uint32_t>(bayer_pattern) & 3u) << 3 |
+                            (static_cast<uint32_t>(configuredStitchingMode) & 3u) << 9);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_MODE, static_cast<uint32_t>(hdrMode));
+    if (stitching_enable != 0) {
+        tuning::orRegisterLogged(sim, reg::ISP_SENSOR_CTRL, kHdrModeStitch);
+        stitchingActive = 1;
+        tuning::orRegisterLogged(sim, reg::ISP_ACQ_PROP, kAcqPropStitching);
+    }
+}
 
 void readStitchingExposureGains(IspSim& sim) {
     static const char* const kGainKeys[kExposures][3] = {
@@ -80,16 +94,7 @@ int readStitchingSection(IspSim& sim) {
     configuredStitchingMode = getConfigInt("stitching_mode", 0);
     const int hdrSensorType = getConfigInt("hdr_sensor_type", 0);
 
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_CTRL,
-                        (static_cast<uint32_t>(stitching_enable) & 1u) |
-                            (static_cast<uint32_t>(bayer_pattern) & 3u) << 3 |
-                            (static_cast<uint32_t>(configuredStitchingMode) & 3u) << 9);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_MODE, static_cast<uint32_t>(hdrSensorType));
-    if (stitching_enable != 0) {
-        tuning::orRegisterLogged(sim, reg::ISP_SENSOR_CTRL, kHdrModeStitch);
-        stitchingActive = 1;
-        tuning::orRegisterLogged(sim, reg::ISP_ACQ_PROP, kAcqPropStitching);
-    }
+    writeStitchingControl(sim, hdrSensorType);
 
     ls_extend_bit = getConfigInt("ls_extend_bit", -1);
     vs_extend_bit = getConfigInt("vs_extend_bit", -1);
@@ -99,8 +104,8 @@ int readStitchingSection(IspSim& sim) {
 
     readStitchingExposureGains(sim);
 
-    ratioLS = readRatio("ratioLS", 0.5);
-    ratioLSVS = readRatio("ratioLSVS", 2.0);
+    ratioLS = readStitchingRatio("ratioLS", 0.5);
+    ratioLSVS = readStitchingRatio("ratioLSVS", 2.0);
     base_frame = getConfigInt("base_frame", 0);
     transLStart = getConfigDouble("transLStart", 0.2);
     transLEnd = getConfigDouble("transLEnd", 0.9);

@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kHdrModeStitch = 0x300;  // ISP_SENSOR_CTRL bits 8-9 = 3
-constexpr uint32_t kAcqPropStitching = 0x80000000u;
 constexpr int kMaxSensorType = 6;
 constexpr int kMaxExtendBit = 10;
 // The stitching stage divides by 1024 - (bls_a >> 10): a level of 2^20 or more leaves
@@ -29,14 +27,6 @@ constexpr int kBlackLevelLimit = 1 << 20;
 Logger& stitchingLog() {
     static Logger log("STITCHING");
     return log;
-}
-
-double readRatio(const char* key, double defaultValue) {
-    const double value = getConfigDouble(key, defaultValue);
-    if (tuning::isUsableRatio(value)) return value;
-    stitchingLog().print(LOG_WARNING, "%s = %g is not a positive ratio; the default %g is kept", key, value,
-                         defaultValue);
-    return defaultValue;
 }
 
 int readExtendBit() {
@@ -80,20 +70,11 @@ int readStitchingSection(IspSim& sim) {
         }
     }
 
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_CTRL,
-                        (static_cast<uint32_t>(stitching_enable) & 1u) |
-                            (static_cast<uint32_t>(bayer_pattern) & 3u) << 3 |
-                            (static_cast<uint32_t>(configuredStitchingMode) & 3u) << 9);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_MODE, static_cast<uint32_t>(hdrSensorType));
-    if (stitching_enable != 0) {
-        tuning::orRegisterLogged(sim, reg::ISP_SENSOR_CTRL, kHdrModeStitch);
-        stitchingActive = 1;
-        tuning::orRegisterLogged(sim, reg::ISP_ACQ_PROP, kAcqPropStitching);
-    }
+    writeStitchingControl(sim, hdrSensorType);
 
     extend_bit = readExtendBit();
-    ratioLS = readRatio("ratioLS", 0.5);
-    ratioLSVS = readRatio("ratioLSVS", 2.0);
+    ratioLS = readStitchingRatio("ratioLS", 0.5);
+    ratioLSVS = readStitchingRatio("ratioLSVS", 2.0);
     base_frame = getConfigInt("base_frame", 0);
     transLStart = getConfigDouble("transLStart", 0.2);
     transLEnd = getConfigDouble("transLEnd", 0.9);

@@ -3,8 +3,7 @@
 // the order of the stitching ratio words, where the 2-D denoise weights go, and the
 // register print of its Bayer tone mapping, which programs itself.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "../driver/driver_test_support.h"
+
 namespace {
 
-std::string readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using driver_test::fileExists;
+using driver_test::readFile;
+using driver_test::runProgram;
+using driver_test::writeFile;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -54,14 +53,6 @@ std::vector<std::string> withAddressesIn(const std::vector<std::string>& log, ui
 
 class TwoPrograms : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/two_programs_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
-    }
-    void TearDown() override { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
     // Writes a 64 x 48 12-bit frame: a ramp with texture.
     void writeInput(const std::string& path) {
         std::ofstream out(path, std::ios::binary);
@@ -72,21 +63,19 @@ protected:
             }
     }
 
-    // Runs `binary` on `config` in its own directory with `calibration` as "calib.xml";
-    // returns the exit status and keeps the frame log and the console.
+    // Runs `binary` on `config` in its own directory `name` with `calibration` as
+    // "calib.xml"; returns the exit status and keeps the frame log and the console.
     int run(const char* binary, const std::string& name, std::string& registerLog, const char* config = kConfig,
             const std::string& calibration = "") {
-        const std::string dir = dir_ + "/" + name;
-        (void)std::system(("mkdir -p '" + dir + "'").c_str());
-        writeInput(dir + "/frame0.raw");
-        std::ofstream(dir + "/config.ini", std::ios::binary) << config;
-        if (!calibration.empty()) std::ofstream(dir + "/calib.xml", std::ios::binary) << calibration;
-        const std::string command =
-            "cd '" + dir + "' && '" + binary + "' -pf config.ini > console.txt 2>&1 < /dev/null";
-        const int status = std::system(command.c_str());
-        registerLog = readWholeFile(dir + "/case/dump_isp0_sensor0_register_frame0.txt");
-        console_ = readWholeFile(dir + "/console.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        mkdir(name.c_str(), 0755);
+        writeInput(name + "/frame0.raw");
+        writeFile(name + "/config.ini", config);
+        if (!calibration.empty()) writeFile(name + "/calib.xml", calibration);
+        if (chdir(name.c_str()) != 0) return -1;
+        const driver_test::ProgramRun result = runProgram(binary, {"-pf", "config.ini"});
+        registerLog = readFile("case/dump_isp0_sensor0_register_frame0.txt");
+        console_ = result.output;
+        return chdir("..") == 0 ? result.exitStatus : -1;
     }
 
     static constexpr const char* kConfig =
@@ -98,7 +87,7 @@ protected:
         "[DEMOSAIC]\nfilt_sharpen_level = 5\ndmsc_sharpen_t1 = 20\n"
         "[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\nEE_contrast = 1.5\n";
 
-    std::string dir_;
+    driver_test::ScratchDir scratch_;
     std::string console_;
 };
 
@@ -109,8 +98,8 @@ TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
     const std::vector<std::string> a = lines(current), b = lines(earlier);
     ASSERT_GT(a.size(), 100u);
     // Only the current program creates the demosaic debug files at start.
-    EXPECT_EQ(access((dir_ + "/current/debugFile_3.txt").c_str(), F_OK), 0);
-    EXPECT_EQ(access((dir_ + "/earlier/debugFile_1.txt").c_str(), F_OK), -1);
+    EXPECT_TRUE(fileExists("current/debugFile_3.txt"));
+    EXPECT_FALSE(fileExists("earlier/debugFile_1.txt"));
 
     std::vector<std::string> sameA, sameB;
     for (const std::string& line : a)
@@ -147,24 +136,22 @@ TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
 // the Bayer tone mapping programming itself on both, and no demosaic debug files.
 TEST_F(TwoPrograms, TheEarlierProgramRunsTheBundledExample) {
     const std::string source = PIPELINE_SOURCE_DIR;
-    const std::string command = "cd '" + dir_ + "' && perl '" + source + "/examples/make_example_input.pl' >/dev/null && '" +
-                                PIPELINE_SIM_V1_BINARY + "' -pf '" + source +
-                                "/examples/example.ini' > console.txt 2>&1 < /dev/null";
-    const int status = std::system(command.c_str());
-    const std::string console = readWholeFile(dir_ + "/console.txt");
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << console;
+    ASSERT_EQ(std::system(("perl '" + source + "/examples/make_example_input.pl' >/dev/null").c_str()), 0);
+    const driver_test::ProgramRun result = runProgram(PIPELINE_SIM_V1_BINARY, {"-pf", source + "/examples/example.ini"});
+    const std::string& console = result.output;
+    ASSERT_EQ(result.exitStatus, 0) << console;
     EXPECT_NE(console.find("isp processing 1 frame..."), std::string::npos) << console;
     EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
     EXPECT_EQ(console.find("Wrong block size"), std::string::npos) << console;
     for (const char* frame : {"0", "1"}) {
         SCOPED_TRACE(frame);
-        EXPECT_EQ(readWholeFile(dir_ + "/chart_frame" + frame + "_out0001.bmp").size(), 54u + 640u * 3u * 480u);
+        EXPECT_EQ(readFile(std::string("chart_frame") + frame + "_out0001.bmp").size(), 54u + 640u * 3u * 480u);
         int prints = 0;
-        for (const std::string& line : lines(readWholeFile(dir_ + "/case/dump_isp0_sensor0_register_frame" + frame + ".txt")))
+        for (const std::string& line : lines(readFile(std::string("case/dump_isp0_sensor0_register_frame") + frame + ".txt")))
             prints += isStagePrint(line) ? 1 : 0;
         EXPECT_EQ(prints, 66);
     }
-    EXPECT_EQ(access((dir_ + "/debugFile_1.txt").c_str(), F_OK), -1);
+    EXPECT_FALSE(fileExists("debugFile_1.txt"));
 }
 
 // A calibration file that does not read whole is refused in both programs before any
