@@ -41,6 +41,12 @@ constexpr int kWeightWord = 4, kWeightBits = 5;
 constexpr int kWidthFlagWord = 11, kHeightFlagWord = 12;
 constexpr int kStatisticsWords[] = {13, 14};  // ISP_WDR3_FRAME_AVERAGE, ISP_WDR3_FRAME_STD
 
+// Weight i (largest sample first) in its 5-bit field of ISP_WDR3_VALUE_WEIGHT. (Written
+// out rather than looped: GCC 12's bounds sanitizer miscompiles that loop here.)
+constexpr uint32_t weightField(int32_t weight, int i) {
+    return (static_cast<uint32_t>(weight) & ((1u << kWeightBits) - 1u)) << (kWeightBits * i);
+}
+
 // A table of 14 entries packed `perWord` to a word from the top of the used bits down: a
 // word holding g entries has entry j of them at bit (g - 1 - j) x bits.
 struct TableField {
@@ -95,8 +101,8 @@ Wdr3RegisterWords encodeWdr3Params(const Wdr3StageParams& p, const Wdr3RegisterW
     Wdr3RegisterWords words{};
     for (const ScalarField& f : kScalarFields)
         words[f.word] |= (static_cast<uint32_t>(p.*f.member - f.offset) & mask(f.bits)) << f.shift;
-    for (int i = 0; i < 4; ++i)
-        words[kWeightWord] |= (static_cast<uint32_t>(p.weights[i]) & mask(kWeightBits)) << (kWeightBits * i);
+    words[kWeightWord] = weightField(p.weights[0], 0) | weightField(p.weights[1], 1) | weightField(p.weights[2], 2) |
+                         weightField(p.weights[3], 3);
     for (int i = 0; i < drcbayer::kBlocksPerSide; ++i) {
         words[kWidthFlagWord] |= (static_cast<uint32_t>(p.widthFlags[i]) & 1u) << i;
         words[kHeightFlagWord] |= (static_cast<uint32_t>(p.heightFlags[i]) & 1u) << i;

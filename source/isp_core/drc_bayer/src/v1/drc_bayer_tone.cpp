@@ -51,6 +51,8 @@ int32_t wdr3Grey(const Wdr3StageParams& p, const WindowRows& rows, int32_t width
     sortedWindow(rows, x, width, widths.inputBits, widths.workBits, s);
     // A shift of the whole word or more leaves nothing.
     if (p.luminanceShift >= 32) return 0;
+    // quirk: with the firmware's luminance shift of 7 the grey of 20-bit samples reaches the
+    // clip value 1023 from samples of 4092 on.
     return clipGrey(weightedWindow(s, p.weights, p.luminanceShift));
 }
 
