@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../vpp_core/test_support.h"
+#include "../../../vpp_core/test_support.h"
 #include "calib/wdr3_layout.h"
 #include "drc_bayer_v1_reference.h"
 #include "driver/shared/register_file.h"
