@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "calib/calib_db_store.h"
 
@@ -24,11 +25,18 @@ enum class CalibDbReadResult {
   EntryFailed,         // an entry failed; the store keeps what was added before
 };
 
+// How the sensor entry treats children it does not read: names known without a record
+// (passed over silently), and whether a child of any other name ends the read (false: its
+// message is written and the next child is read).
+struct CalibSensorEntryRules {
+  std::vector<std::string> quietChildren;
+  bool unknownEndsRead;
+};
+
 class CalibDb {
  public:
   using CellCallback = bool (*)(CalibDbStore** handle, const tinyxml2::XMLElement* cell,
                                 void* userData);
-  using SensorEntryParser = bool (*)(const tinyxml2::XMLElement* sensor);
 
   // Creates a new store (releasing and freeing a previous one) and reads the file into it;
   // true when every entry present was read without failure.
@@ -82,16 +90,16 @@ class CalibDb {
   enum class SensorChild {
     Read,     // a known child, read (or only traced) successfully
     Failed,   // a known child whose reading failed (its message is written)
-    Skipped,  // "HDR": known to the current build only, nothing written
+    Skipped,  // a quiet child of the rules, nothing written
     Unknown,  // any other name, nothing written yet
   };
   static SensorChild parseSensorChild(const tinyxml2::XMLElement* child);
 
-  // The sensor entry CreateCalibDb calls: parseEntrySensor unless a build installs its own
-  // variant (the earlier build's refuses unknown children); nullptr restores the default.
-  static void setSensorEntryParser(SensorEntryParser parser);
+  // The rules parseEntrySensor follows; the current program's ("HDR" quiet, unknown
+  // children passed over) until a program sets its own.
+  static void setSensorEntryRules(const CalibSensorEntryRules& rules);
+  static const CalibSensorEntryRules& currentSensorEntryRules();
 
  private:
   static CalibDbReadResult readDocument(const tinyxml2::XMLDocument& document);
-  static SensorEntryParser sensorEntryParser_;
 };

@@ -83,12 +83,6 @@ void startStore() {
 
 }  // namespace
 
-CalibDb::SensorEntryParser CalibDb::sensorEntryParser_ = &CalibDb::parseEntrySensor;
-
-void CalibDb::setSensorEntryParser(SensorEntryParser parser) {
-  sensorEntryParser_ = parser ? parser : &CalibDb::parseEntrySensor;
-}
-
 bool CalibDb::CreateCalibDb(const std::string& fileName) {
   return LoadCalibDb(fileName) == CalibDbReadResult::Ok;
 }
@@ -128,7 +122,7 @@ CalibDbReadResult CalibDb::readDocument(const tinyxml2::XMLDocument& document) {
   const XMLElement* header = root->FirstChildElement("header");
   if (header && !parseEntryHeader(header)) return CalibDbReadResult::EntryFailed;
   const XMLElement* sensor = root->FirstChildElement("sensor");
-  if (sensor && !sensorEntryParser_(sensor)) return CalibDbReadResult::EntryFailed;
+  if (sensor && !parseEntrySensor(sensor)) return CalibDbReadResult::EntryFailed;
   const XMLElement* system = root->FirstChildElement("system");
   if (system && !parseEntrySystem(system)) return CalibDbReadResult::EntryFailed;
   traceExit("CalibDb::CreateCalibDb");

@@ -1,7 +1,8 @@
 // Calibration XML reader: the sensor entry, which dispatches the sensor's children.
-// The child dispatch is shared; the earlier build installs its own sensor entry over it
-// (CalibDb::setSensorEntryParser), which refuses what this one skips.
+// The child dispatch is shared; which further children are known and what an unknown
+// child does come from the program's rules (CalibDb::setSensorEntryRules).
 #include <cstring>
+#include <string>
 
 #include "calib/calib_db.h"
 #include "calib/calib_db_entries.h"
@@ -33,6 +34,11 @@ bool is(const XMLElement* element, const char* name) {
   return std::strcmp(element->Name(), name) == 0;
 }
 
+CalibSensorEntryRules& activeRules() {
+  static CalibSensorEntryRules rules = CalibDb::currentSensorEntryRules();
+  return rules;
+}
+
 }  // namespace
 
 CalibDb::SensorChild CalibDb::parseSensorChild(const XMLElement* child) {
@@ -54,7 +60,9 @@ CalibDb::SensorChild CalibDb::parseSensorChild(const XMLElement* child) {
     consoleText("tag: AEC");
     return parseEntryAec(child) ? SensorChild::Read : SensorChild::Failed;
   }
-  if (is(child, "HDR")) return SensorChild::Skipped;
+  for (const std::string& name : activeRules().quietChildren) {
+    if (name == child->Name()) return SensorChild::Skipped;
+  }
   return SensorChild::Unknown;
 }
 
@@ -66,8 +74,8 @@ bool CalibDb::parseEntrySensor(const XMLElement* sensor) {
       case SensorChild::Failed:
         return false;
       case SensorChild::Unknown:
-        // Reported and skipped: the reading goes on with the next child.
         message(child, unknownTag("parse error in header section (unknow tag: ", child));
+        if (activeRules().unknownEndsRead) return false;
         break;
       case SensorChild::Read:
       case SensorChild::Skipped:
@@ -77,3 +85,10 @@ bool CalibDb::parseEntrySensor(const XMLElement* sensor) {
   traceExit("CalibDb::parseEntrySensor");
   return true;
 }
+
+const CalibSensorEntryRules& CalibDb::currentSensorEntryRules() {
+  static const CalibSensorEntryRules rules = {{"HDR"}, false};
+  return rules;
+}
+
+void CalibDb::setSensorEntryRules(const CalibSensorEntryRules& rules) { activeRules() = rules; }

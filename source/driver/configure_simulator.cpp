@@ -9,7 +9,9 @@
 #include <iostream>
 
 #include "calib/cac_firmware.h"
-#include "calib/calib_db.h"
+#include "calib/calib_db_store.h"
+#include "driver/build_profile.h"
+#include "driver/calibration_load.h"
 #include "driver/config_access.h"
 #include "driver/file_check.h"
 #include "driver/read_tuning_sections.h"
@@ -47,28 +49,12 @@ int readSensor(IspSim&) {
 // The calibration reader traces to std::cout; its lines are not part of this
 // program's output, so the stream is switched off for the rest of the run (the
 // driver prints through stdio; the reader's diagnostics still reach stderr). With a
-// sensor type the database is loaded, the output size written again and the
-// chromatic-aberration firmware run once. A reader failure inside the file leaves
-// what was read and the run goes on; a file that is no calibration file ends the
-// configuration.
+// sensor type the database is loaded whole, the output size written again and the
+// chromatic-aberration firmware run once.
 int loadCalibration(IspSim& sim) {
     std::cout.setstate(std::ios::failbit);
     if (sensor_type == 0) return 0;
-    if (checkFileExists(calib_xml_file.c_str()) != 0) return kStatusConfiguration;
-    // The reader's diagnostics go to stderr: what the driver printed comes first.
-    std::fflush(stdout);
-    switch (CalibDb::LoadCalibDb(calib_xml_file)) {
-    case CalibDbReadResult::Ok:
-        break;
-    case CalibDbReadResult::EntryFailed:
-        std::fprintf(stderr, "warning: %s: a calibration entry failed; the run goes on with what was read\n",
-                     calib_xml_file.c_str());
-        break;
-    case CalibDbReadResult::Unreadable:
-    case CalibDbReadResult::NotCalibrationFile:
-        std::printf("error:%s is not a calibration data file.\n", calib_xml_file.c_str());
-        return kStatusConfiguration;
-    }
+    if (const int status = loadCalibrationDatabase(calib_xml_file)) return status;
     writeRegisterLogged(&sim, reg::ISP_OUT_H_SIZE_SHD, static_cast<uint32_t>(simConfig.width));
     writeRegisterLogged(&sim, reg::ISP_OUT_V_SIZE_SHD, static_cast<uint32_t>(simConfig.height));
     cacDriver(cac_enable, &sim, calibDbHandle, sensor_type);
@@ -117,7 +103,7 @@ int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
     loadConfigFile(fileName);
     for (const ConfigStep& step : kConfigSteps) {
-        if (const int status = step.run(*sim)) return status;
+        if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "calib/wdr3_firmware.h"
+#include "driver/build_profile.h"
 #include "driver/dump_case.h"
 #include "driver/frame_denoise2d.h"
 #include "driver/frame_files.h"
@@ -24,25 +25,24 @@ constexpr uint32_t kMainOutputPath = 0x1000;  // ISP_SENSOR_CTRL bit 12
 // A configured sigma this close to 0 means "derive it from the gain".
 constexpr double kSigmaUnset = 0.00001;
 
-// max(lowest, value) as an int, with a value that is not a number giving `lowest`.
-int atLeast(int lowest, float value) {
+}  // namespace
+
+int defogLimit(int lowest, float value) {
     return value > static_cast<float>(lowest) ? static_cast<int>(std::fmin(value, 2147483520.0f)) : lowest;
 }
 
-void applyDefog(IspSim* sim) {
+void applyDefogSettings(IspSim* sim) {
     // The Bayer tone mapping recomputes its curves without its global strength.
     wdr4CurveUpdate = 1;
     WDR4_global_strength = 0;
     // These follow the gain, but the WDR3 firmware took its copy at configuration, so
     // they reach neither the firmware nor a stage.
-    wdr3DefaultStrength = atLeast(0, 128.0f - 4.0f * sensorGain);
-    wdr3DefaultMaxGain = atLeast(1, 64.0f - 2.0f * sensorGain);
+    wdr3DefaultStrength = defogLimit(0, 128.0f - 4.0f * sensorGain);
+    wdr3DefaultMaxGain = defogLimit(1, 64.0f - 2.0f * sensorGain);
     programDefogColourProcessing(sim);
     // Defog replaces the global tone curve for the rest of the run.
     GWDR_enable = 0;
 }
-
-}  // namespace
 
 int startFrame(IspSim* context, int frameIndex) {
     if (!context) return 0;
@@ -53,7 +53,7 @@ int startFrame(IspSim* context, int frameIndex) {
     std::printf("\ngain %f exposure time %f\n", static_cast<double>(sensorGain), static_cast<double>(integration_time));
 
     if (DEFOG_enable != 0) {
-        applyDefog(context);
+        activeBuildProfile().applyDefog(context);
     } else if (GWDR_enable != 0) {
         programToneCurve(context, sensorGain);
     }
@@ -66,7 +66,7 @@ int startFrame(IspSim* context, int frameIndex) {
     // The sigma derived at the first frame stays for the whole run.
     if (std::fabs(denoise2dSigma) < kSigmaUnset) denoise2dSigma = tuning::denoise2dSigmaFromGain(sensorGain);
     std::printf("\nDENOISE2D sensor gain %f sigma %f\n", static_cast<double>(sensorGain), denoise2dSigma);
-    programDenoise2dWeights(context, denoise2dSigma);
+    activeBuildProfile().programDenoise2dWeights(context, denoise2dSigma);
 
     if (dump_case_enable != 0) writeDumpCase(context, simConfig.width, simConfig.height, frameIndex);
     if (frameIndex == 0) removeFrameStateFiles("");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/build_profile.h"
 #include "driver/pipeline_chain_table.h"
 #include "driver/pipeline_frame_outputs.h"
 #include "driver/pipeline_raw_input.h"
@@ -82,7 +83,7 @@ public:
                                                      control.chainWidth, control.chainHeight,
                                                      reinterpret_cast<const uint8_t*>(chainBuffer.data()),
                                                      chainBuffer.size() * sizeof(uint32_t));
-        for (const StageRow& row : bayerChainRows()) chain_.push_back(row.make(row.name, record));
+        for (const StageRow& row : bayerChainRows()) chain_.push_back(chainFactory(row)(row.name, record));
         for (const StageRow& row : mainPathRows()) mainPath_.push_back(row.make(row.name, record));
         writer_ = std::make_unique<DataWriterModule>(sim.mpOutBuffer.data, sim.mpOutBuffer.size, record->mpPlaneSize);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "driver/build_profile.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/sim_context.h"
 #include "isp_core/chain_format/src/default/chain_format.h"
@@ -36,7 +37,8 @@ const StitchingStep& stitchingStep() { return kStitching; }
 void formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords) {
     globalRegiVari& record = *sim.regiVari;
     if (hdrMode == kHdrModeStitching) {
-        kStitching.run(sim);
+        void (*const stitch)(IspSim&) = activeBuildProfile().stitchExposures;
+        (stitch != nullptr ? stitch : kStitching.run)(sim);
     } else {
         widenFirstExposure(sim);
     }

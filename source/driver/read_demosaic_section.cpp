@@ -140,7 +140,7 @@ void writeDemosaicRegisters(IspSim& sim) {
     writeReportLine("dmsc_dir_thr_max:%d\n", dirMax);
 }
 
-void writeFilterCacRegisters(IspSim& sim) {
+void writeCacBlock(IspSim& sim) {
     // This section's own cac_enable, apart from the SENSOR key of the same name.
     const int enable = key("cac_enable", 0);
     double red[3] = {0.0, 0.0, 0.0};
@@ -167,6 +167,8 @@ void writeFilterCacRegisters(IspSim& sim) {
 }
 
 }  // namespace
+
+void writeFilterCacRegisters(IspSim& sim) { writeCacBlock(sim); }
 
 int readDemosaicSection(IspSim& sim) {
     writeReportLine("\n\n-------------------------[Module: Demosaic V2]-------------------------\n");

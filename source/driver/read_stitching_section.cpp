@@ -14,6 +14,9 @@
 #include "driver/tuning_register_writes.h"
 #include "vpp_core/logger.h"
 
+// stitching_mode as configured, for the DRC reader's copy.
+int configuredStitchingMode = 0;
+
 namespace {
 
 constexpr int kExposures = 3;
@@ -21,23 +24,11 @@ constexpr uint32_t kGainRegisterStride = 8;  // G/RB pair per exposure from 0x33
 constexpr uint32_t kHdrModeStitch = 0x300;   // ISP_SENSOR_CTRL bits 8-9 = 3
 constexpr uint32_t kAcqPropStitching = 0x80000000u;
 
-// stitching_mode as configured, for the DRC reader's copy.
-int configuredStitchingMode = 0;
-
 Logger& stitchingLog() {
     static Logger log("STITCHING");
     return log;
 }
 
-// A ratio must be a positive number: anything else would divide by zero or flip
-// the register fields, so it keeps the default with a warning.
-double readRatio(const char* key, double defaultValue) {
-    const double value = getConfigDouble(key, defaultValue);
-    if (tuning::isUsableRatio(value)) return value;
-    stitchingLog().print(LOG_WARNING, "%s = %g is not a positive ratio; the default %g is kept", key, value,
-                         defaultValue);
-    return defaultValue;
-}
 
 // White-balance gains of the three exposures as 10-bit codes, in key order r, b, g.
 struct ExposureGains {
@@ -58,29 +49,30 @@ void writeExposureGains(IspSim& sim, const ExposureGains (&gains)[kExposures]) {
 
 }  // namespace
 
-int readStitchingSection(IspSim& sim) {
-    selectConfigSection("STITCHING");
-    stitching_enable = getConfigInt("stitching_enable", 0);
-    configuredStitchingMode = getConfigInt("stitching_mode", 0);
-    const int hdrSensorType = getConfigInt("hdr_sensor_type", 0);
+// A ratio must be a positive number: anything else would divide by zero or flip
+// the register fields, so it keeps the default with a warning.
+double readStitchingRatio(const char* key, double defaultValue) {
+    const double value = getConfigDouble(key, defaultValue);
+    if (tuning::isUsableRatio(value)) return value;
+    stitchingLog().print(LOG_WARNING, "%s = %g is not a positive ratio; the default %g is kept", key, value,
+                         defaultValue);
+    return defaultValue;
+}
 
+void writeStitchingControl(IspSim& sim, int hdrMode) {
     writeRegisterLogged(&sim, reg::ISP_STITCHING0_CTRL,
                         (static_cast<uint32_t>(stitching_enable) & 1u) |
                             (static_cast<uint32_t>(bayer_pattern) & 3u) << 3 |
                             (static_cast<uint32_t>(configuredStitchingMode) & 3u) << 9);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_MODE, static_cast<uint32_t>(hdrSensorType));
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_MODE, static_cast<uint32_t>(hdrMode));
     if (stitching_enable != 0) {
         tuning::orRegisterLogged(sim, reg::ISP_SENSOR_CTRL, kHdrModeStitch);
         stitchingActive = 1;
         tuning::orRegisterLogged(sim, reg::ISP_ACQ_PROP, kAcqPropStitching);
     }
+}
 
-    ls_extend_bit = getConfigInt("ls_extend_bit", -1);
-    vs_extend_bit = getConfigInt("vs_extend_bit", -1);
-    stitching_motion_enable = getConfigInt("stitching_motion_enable", 0);
-    stitching_motion_thr = getConfigInt("stitching_motion_thr", 0);
-    stitching_VS_dark_thr = getConfigInt("stitching_VS_dark_thr", 0);
-
+void readStitchingExposureGains(IspSim& sim) {
     static const char* const kGainKeys[kExposures][3] = {
         {"hdr_awb_gain_r_0", "hdr_awb_gain_b_0", "hdr_awb_gain_g_0"},
         {"hdr_awb_gain_r_1", "hdr_awb_gain_b_1", "hdr_awb_gain_g_1"},
@@ -94,9 +86,26 @@ int readStitchingSection(IspSim& sim) {
     }
     // With a calibrated sensor the white-balance firmware owns these registers.
     if (sensor_type == 0 || (sensor_type == 1 && awb_enable == 0)) writeExposureGains(sim, gains);
+}
 
-    ratioLS = readRatio("ratioLS", 0.5);
-    ratioLSVS = readRatio("ratioLSVS", 2.0);
+int readStitchingSection(IspSim& sim) {
+    selectConfigSection("STITCHING");
+    stitching_enable = getConfigInt("stitching_enable", 0);
+    configuredStitchingMode = getConfigInt("stitching_mode", 0);
+    const int hdrSensorType = getConfigInt("hdr_sensor_type", 0);
+
+    writeStitchingControl(sim, hdrSensorType);
+
+    ls_extend_bit = getConfigInt("ls_extend_bit", -1);
+    vs_extend_bit = getConfigInt("vs_extend_bit", -1);
+    stitching_motion_enable = getConfigInt("stitching_motion_enable", 0);
+    stitching_motion_thr = getConfigInt("stitching_motion_thr", 0);
+    stitching_VS_dark_thr = getConfigInt("stitching_VS_dark_thr", 0);
+
+    readStitchingExposureGains(sim);
+
+    ratioLS = readStitchingRatio("ratioLS", 0.5);
+    ratioLSVS = readStitchingRatio("ratioLSVS", 2.0);
     base_frame = getConfigInt("base_frame", 0);
     transLStart = getConfigDouble("transLStart", 0.2);
     transLEnd = getConfigDouble("transLEnd", 0.9);

@@ -31,3 +31,22 @@ int readGreenBalanceSection(IspSim& sim);     // Green_Balance: values only
 int readVsmSection(IspSim& sim);              // VSM
 int programCompandCurves(IspSim& sim);        // companding curves from two SENSOR keys
 int readAeSection(IspSim& sim);               // AE, after the calibration load
+
+// The chromatic-aberration registers of the filter block (0x2580-0x2598) from the current
+// section's keys and the [read] frame size; every DEMOSAIC reader ends with them.
+void writeFilterCacRegisters(IspSim& sim);
+// The EDGE_ENHANCEMENT keys both programs read from the current section, in their order:
+// enable, strength, the driver mode and sensor gain, the gains and the detail.
+void readEdgeEnhancementKeys();
+// The STITCHING keys hdr_awb_gain_{r,b,g}_{0,1,2} (1.0 when absent) and, unless the
+// white-balance firmware owns them, their gain words 0x33C8-0x33DC with a console line each.
+void readStitchingExposureGains(IspSim& sim);
+// The STITCHING control word (enable, [read] Bayer pattern, stitching_mode), the HDR mode
+// word and, with stitching on, the HDR bits of ISP_SENSOR_CTRL and ISP_ACQ_PROP and
+// stitchingActive; every write logged.
+void writeStitchingControl(IspSim& sim, int hdrMode);
+// A ratio key of the current section; one that is not a positive number keeps the
+// default, with a warning.
+double readStitchingRatio(const char* key, double defaultValue);
+// `stitching_mode` as the STITCHING reader read it, for the DRC reader's copy.
+extern int configuredStitchingMode;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "calib/awb_context.h"
+#include "calib/calib_db.h"
 #include "calib/calib_db_store.h"
+#include "driver/build_profile.h"
 #include "driver/command_line.h"
 #include "driver/configure_simulator.h"
 #include "driver/file_check.h"
@@ -44,10 +46,10 @@ const std::vector<FrameStep>& frameSetupSteps() {
     return steps;
 }
 
-void printBanner() {
+void printBanner(const char* programName) {
     std::printf("/**************************************************\n");
     std::printf("*\n");
-    std::printf("*  pipeline_sim: bit-accurate model of the camera ISP pipeline\n");
+    std::printf("*  %s: bit-accurate model of the camera ISP pipeline\n", programName);
     std::printf("*\n");
     std::printf("***************************************************/\n");
     std::printf("\n\n\n\n");
@@ -74,8 +76,13 @@ int runFrames(IspSim& sim) {
 
 }  // namespace
 
-int runSimulator(int argc, const char* const argv[]) {
-    printBanner();
+int runSimulator(int argc, const char* const argv[]) { return runSimulator(currentBuildProfile(), argc, argv); }
+
+int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]) {
+    setActiveBuildProfile(profile);
+    if (profile.sensorEntryRules != nullptr) CalibDb::setSensorEntryRules(*profile.sensorEntryRules);
+    for (void (*action)() : profile.startUpActions) action();
+    printBanner(profile.programName);
     CommandLine commandLine;
     switch (parseCommandLine(argc, argv, commandLine)) {
     case CommandLineResult::usageError:

@@ -7,6 +7,11 @@
 // "-pf" without a file name ends the process at once with status 2.
 int runSimulator(int argc, const char* const argv[]);
 
+// The same for the program of `profile`: makes it the active profile, sets the calibration
+// reader's sensor-entry rules and runs its start-up actions first.
+struct BuildProfile;
+int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]);
+
 // End-of-run clean-up: closes the report, the YUV video and any dump-case file still
 // open. Returns 0.
 int finishSimulator();

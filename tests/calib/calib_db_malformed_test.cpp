@@ -19,18 +19,6 @@ struct MalformedCase {
 };
 void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
 
-std::string dbl(const char* name, const char* value, const char* size = "[1 1]") {
-  return std::string("<") + name + " type=\"double\" size=\"" + size + "\">" + value + "</" +
-         name + ">";
-}
-std::string chr(const char* name, const std::string& value) {
-  return std::string("<") + name + " type=\"char\" size=\"[1 " +
-         std::to_string(value.empty() ? 1 : value.size()) + "]\">" + value + "</" + name + ">";
-}
-std::string cells(const char* list, const std::string& content, int count = 1) {
-  return std::string("<") + list + " type=\"cell\" size=\"[1 " + std::to_string(count) + "]\">" +
-         content + "</" + list + ">";
-}
 std::string sensor(const std::string& content) {
   return "<matfile>\n<sensor>\n" + content + "\n</sensor>\n</matfile>";
 }

@@ -9,18 +9,6 @@
 
 namespace {
 
-std::string dbl(const char* name, const char* value, const char* size = "[1 1]") {
-  return std::string("<") + name + " type=\"double\" size=\"" + size + "\">" + value + "</" +
-         name + ">";
-}
-std::string chr(const char* name, const std::string& value) {
-  return std::string("<") + name + " type=\"char\" size=\"[1 " +
-         std::to_string(value.empty() ? 1 : value.size()) + "]\">" + value + "</" + name + ">";
-}
-std::string cells(const char* list, const std::string& content, int count = 1) {
-  return std::string("<") + list + " type=\"cell\" size=\"[1 " + std::to_string(count) + "]\">" +
-         content + "</" + list + ">";
-}
 std::string resolutionCell(const char* name, const char* w, const char* h, const char* id) {
   return "<cell>" + chr("name", name) + dbl("width", w) + dbl("height", h) +
          (id ? std::string("<id>") + id + "</id>" : "") + "</cell>";
@@ -132,35 +120,6 @@ TEST_F(CalibReaderTest, SensorSkipsHdrNamesSomeChildrenAndReportsUnknownOnes) {
             "CalibDb::CreateCalibDb (enter)CalibDb::parseEntrySensor (enter)tag: AFtag: DEGAMMA"
             "tag: WDRparse error in header section (unknow tag: FOO)"
             "CalibDb::parseEntrySensor (exit)CalibDb::CreateCalibDb (exit)");
-}
-
-// The earlier build's sensor entry, as its variant will install it: it refuses what the
-// current one skips, so the children after it are not read.
-bool refusingSensorEntry(const tinyxml2::XMLElement* sensor) {
-  for (auto* child = sensor->FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const CalibDb::SensorChild outcome = CalibDb::parseSensorChild(child);
-    if (outcome == CalibDb::SensorChild::Failed) return false;
-    if (outcome != CalibDb::SensorChild::Read) return false;
-  }
-  return true;
-}
-
-TEST_F(CalibReaderTest, TheSensorEntryIsSwappable) {
-  const std::string cc = "<cell>" + chr("name", "D65_100") + dbl("saturation", "[100]") + "</cell>";
-  const std::string lsc = "<cell>" + chr("name", "L") + chr("resolution", "640x480") +
-                          chr("illumination", "A") + dbl("vignetting", "[100]") + "</cell>";
-  const std::string file = "<matfile><sensor>" + cells("LSC", lsc) + "<HDR/>" + cells("CC", cc) +
-                           "</sensor><system><AFPS>" + chr("aFpsDefault", "on") +
-                           "</AFPS></system></matfile>";
-  CalibDb::setSensorEntryParser(&refusingSensorEntry);
-  EXPECT_EQ(read(file), CalibDbReadResult::EntryFailed);
-  EXPECT_EQ(listLength(store().lscProfiles), 1);
-  EXPECT_EQ(store().ccProfiles, nullptr);
-  EXPECT_EQ(store().afpsDefault, 0u);
-  CalibDb::setSensorEntryParser(nullptr);
-  EXPECT_EQ(read(file), CalibDbReadResult::Ok);
-  EXPECT_EQ(listLength(store().ccProfiles), 1);
-  EXPECT_EQ(store().afpsDefault, 1u);
 }
 
 std::string aec(const std::string& content) {

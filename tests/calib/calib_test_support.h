@@ -15,7 +15,7 @@ class CalibReaderTest : public ::testing::Test {
   void SetUp() override { calibdb::setCalibOutput(console_, diagnostics_); }
   void TearDown() override {
     calibdb::resetCalibOutput();
-    CalibDb::setSensorEntryParser(nullptr);
+    CalibDb::setSensorEntryRules(CalibDb::currentSensorEntryRules());
     calibDbDestroy();
   }
 
@@ -33,6 +33,20 @@ class CalibReaderTest : public ::testing::Test {
   std::ostringstream console_;
   std::ostringstream diagnostics_;
 };
+
+// Elements of a calibration file: a double array, a char array and a cell list.
+inline std::string dbl(const char* name, const char* value, const char* size = "[1 1]") {
+  return std::string("<") + name + " type=\"double\" size=\"" + size + "\">" + value + "</" +
+         name + ">";
+}
+inline std::string chr(const char* name, const std::string& value) {
+  return std::string("<") + name + " type=\"char\" size=\"[1 " +
+         std::to_string(value.empty() ? 1 : value.size()) + "]\">" + value + "</" + name + ">";
+}
+inline std::string cells(const char* list, const std::string& content, int count = 1) {
+  return std::string("<") + list + " type=\"cell\" size=\"[1 " + std::to_string(count) + "]\">" +
+         content + "</" + list + ">";
+}
 
 // A document holding `sensor` as the sensor element's content.
 inline std::string sensorFile(const std::string& sensor) {

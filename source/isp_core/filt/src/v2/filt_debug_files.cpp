@@ -10,9 +10,8 @@ namespace {
 constexpr std::size_t kFlushSize = 1 << 20;
 const char* const kFileNames[3] = {"debugFile_1.txt", "debugFile_2.txt", "debugFile_3.txt"};
 
-// Created by static initialisation, so the files exist (empty) from program start on,
-// whether or not a demosaic ever runs.
-FiltDebugFiles processWideFiles(".");
+// Without files until the program opens them at start.
+FiltDebugFiles processWideFiles;
 
 }  // namespace
 
@@ -36,7 +35,11 @@ void FiltDebugFiles::BufferedFile::close() {
     file = nullptr;
 }
 
-FiltDebugFiles::FiltDebugFiles(const std::string& directory) {
+FiltDebugFiles::FiltDebugFiles(const std::string& directory) { open(directory); }
+
+void FiltDebugFiles::open(const std::string& directory) {
+    for (BufferedFile& f : files_) f.close();
+    pending_ = true;
     for (int k = 0; k < 3; ++k) {
         files_[k].file = std::fopen((directory + "/" + kFileNames[k]).c_str(), "wb");
         if (files_[k].file != nullptr) files_[k].buffer.reserve(kFlushSize + 16);
@@ -69,5 +72,7 @@ void FiltDebugFiles::end() {
 }
 
 FiltDebugFiles& FiltDebugFiles::processWide() { return processWideFiles; }
+
+void FiltDebugFiles::openProcessWide() { processWideFiles.open("."); }
 
 }  // namespace dmsc

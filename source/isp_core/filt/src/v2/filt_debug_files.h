@@ -1,6 +1,6 @@
 // Demosaic filter v2.2: the three debug text files ("debugFile_1.txt" .. "debugFile_3.txt").
 //
-// The files are created empty when the program starts; the first demosaic of the run fills
+// The program that has them creates them empty at start (openProcessWide); the first demosaic of the run fills
 // them (width, height, then one "%d\n" line per pixel: the demoire measure, 0, and the
 // eastward gradient scaled to 0..255) and closes them; later frames leave them alone.
 #pragma once
@@ -17,6 +17,8 @@ public:
     // Creates (truncates) the three files in `directory`. A file that cannot be created
     // receives nothing.
     explicit FiltDebugFiles(const std::string& directory);
+    // No files: nothing is ever written.
+    FiltDebugFiles() : pending_(false) {}
     ~FiltDebugFiles() override;
     FiltDebugFiles(const FiltDebugFiles&) = delete;
     FiltDebugFiles& operator=(const FiltDebugFiles&) = delete;
@@ -28,10 +30,14 @@ public:
     void pixel(int32_t demoireMeasure, int32_t eastGradient) override;
     void end() override;  // flushes and closes the files; nothing is written afterwards
 
-    // The files of the working directory, created at program start.
+    // The files of the working directory; they exist once openProcessWide has run.
     static FiltDebugFiles& processWide();
+    static void openProcessWide();
 
 private:
+    // Creates (truncates) the files in `directory`, closing any open ones.
+    void open(const std::string& directory);
+
     // A file with its own output buffer: lines are appended in memory and written in
     // large blocks.
     struct BufferedFile {

@@ -1,0 +1,64 @@
+// What sets one program of the tree apart from the other: the main of each program hands
+// its profile to the shared driver (runSimulator), which reads every build difference
+// from it and from nothing else.
+//
+// The current program's profile holds the driver's own tables unchanged; the earlier
+// program's lists only what it replaces, by name, so a row added to the chain table or
+// the reader order reaches both programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/pipeline_chain_table.h"
+
+struct IspSim;
+struct CalibSensorEntryRules;
+
+// A stage of the Bayer chain built by another factory than the chain table's row of the
+// same instance name.
+struct ChainSlot {
+    const char* name;
+    decltype(StageRow::make) make;
+};
+
+// A configuration step run in the place of the step of the same name (configureSimulator's
+// order stays that of its table).
+struct ReaderSlot {
+    const char* name;
+    int (*run)(IspSim& sim);
+};
+
+struct BuildProfile {
+    const char* programName;
+    std::vector<ChainSlot> chainSlots;
+    // HDR stitching of the exposures into the first exposure buffer (null: the first
+    // exposure alone, widened).
+    void (*stitchExposures)(IspSim& sim);
+    std::vector<ReaderSlot> readers;
+    // Frame start: the DEFOG settings of the dynamic-range block and colour processing,
+    // and the 2-D denoise weights for the frame's sigma.
+    void (*applyDefog)(IspSim* sim);
+    void (*programDenoise2dWeights)(IspSim* sim, double sigma);
+    // Which children of the calibration file's "sensor" entry are known without being
+    // read, and whether an unknown child ends the read.
+    const CalibSensorEntryRules* sensorEntryRules;
+    // Run once before the banner, in order (files a program creates at start).
+    std::vector<void (*)()> startUpActions;
+};
+
+// The profile of the program running; the current program's until a main hands over
+// another.
+const BuildProfile& activeBuildProfile();
+void setActiveBuildProfile(const BuildProfile& profile);
+
+// The current program's profile.
+const BuildProfile& currentBuildProfile();
+
+// The factory of chain row `row` under the active profile.
+decltype(StageRow::make) chainFactory(const StageRow& row);
+
+// The configuration step of name `name` under the active profile, `fallback` unless
+// the profile substitutes it.
+int (*configStep(const char* name, int (*fallback)(IspSim&)))(IspSim&);

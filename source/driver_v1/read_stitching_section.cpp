@@ -1,0 +1,100 @@
+// Section STITCHING of the earlier program: one extension of the stitched range, no
+// motion keys, ratios before the exposure gains.
+#include <cstdint>
+#include <cstdio>
+
+#include "driver/config_access.h"
+#include "driver/read_tuning_sections.h"
+#include "driver/run_status.h"
+#include "driver/shared/register_map.h"
+#include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_values.h"
+#include "driver/shared/tuning_values_sections.h"
+#include "driver/tuning_frontend_codes.h"
+#include "driver/tuning_register_writes.h"
+#include "driver_v1/v1_readers.h"
+#include "driver_v1/v1_tuning_values.h"
+#include "vpp_core/logger.h"
+
+namespace {
+
+constexpr int kMaxSensorType = 6;
+constexpr int kMaxExtendBit = 10;
+// The stitching stage divides by 1024 - (bls_a >> 10): a level of 2^20 or more leaves
+// no range.
+constexpr int kBlackLevelLimit = 1 << 20;
+
+Logger& stitchingLog() {
+    static Logger log("STITCHING");
+    return log;
+}
+
+int readExtendBit() {
+    const int value = getConfigInt("extend_bit", 0);
+    if (value >= 0 && value <= kMaxExtendBit) return value;
+    const int limited = value < 0 ? 0 : kMaxExtendBit;
+    stitchingLog().print(LOG_WARNING, "extend_bit = %d is outside 0..%d; %d is used", value, kMaxExtendBit, limited);
+    return limited;
+}
+
+// bls_a of the BLS section, read ahead of its reader.
+int configuredBlackLevel() {
+    selectConfigSection("BLS");
+    const int level = getConfigInt("bls_a", 0);
+    selectConfigSection("STITCHING");
+    return level;
+}
+
+}  // namespace
+
+namespace v1 {
+
+int readStitchingSection(IspSim& sim) {
+    selectConfigSection("STITCHING");
+    stitching_enable = getConfigInt("stitching_enable", 0);
+    configuredStitchingMode = getConfigInt("stitching_mode", 0);
+    // This section's own sensor_type (the HDR mode), apart from the SENSOR key.
+    const int hdrSensorType = getConfigInt("sensor_type", 0);
+    // The stitching stage runs only when enabled; then its mode and range must be sound.
+    if (stitching_enable != 0) {
+        if (hdrSensorType < 0 || hdrSensorType > kMaxSensorType) {
+            std::printf("error: [STITCHING] sensor_type %d is not an HDR mode 0..%d\n", hdrSensorType,
+                        kMaxSensorType);
+            return kStatusConfiguration;
+        }
+        const int blackLevel = configuredBlackLevel();
+        if (blackLevel >= kBlackLevelLimit) {
+            std::printf("error: [BLS] bls_a %d leaves the stitching no range (at most %d)\n", blackLevel,
+                        kBlackLevelLimit - 1);
+            return kStatusConfiguration;
+        }
+    }
+
+    writeStitchingControl(sim, hdrSensorType);
+
+    extend_bit = readExtendBit();
+    ratioLS = readStitchingRatio("ratioLS", 0.5);
+    ratioLSVS = readStitchingRatio("ratioLSVS", 2.0);
+    base_frame = getConfigInt("base_frame", 0);
+    transLStart = getConfigDouble("transLStart", 0.2);
+    transLEnd = getConfigDouble("transLEnd", 0.9);
+    transVSStart = getConfigDouble("transVSStart", 0.9);
+    transVSEnd = getConfigDouble("transVSEnd", 0.95);
+    if (base_frame == 1) ratioLSVS = ratioLSVS / ratioLS;
+
+    stitchingVsNormFactor = tuning::stitchingVsNormFactor(hdrSensorType, extend_bit, extend_bit, ratioLS, ratioLSVS);
+    std::printf("HDR_fw_ext_bit %d HDR vs_combine_ratio %f ratioLS %f ratioLSVS %f\n\n", extend_bit,
+                stitchingVsNormFactor, ratioLS, ratioLSVS);
+
+    const uint32_t ratioLsWord = tuning::stitchingRatioLsWord(ratioLS);
+    const uint32_t ratioLsvsWord = tuning::stitchingRatioLsvsWord(ratioLSVS);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS, ratioLsWord);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS_SHD, ratioLsWord);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS, ratioLsvsWord);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS_SHD, ratioLsvsWord);
+
+    readStitchingExposureGains(sim);
+    return 0;
+}
+
+}  // namespace v1
