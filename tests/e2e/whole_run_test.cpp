@@ -106,8 +106,11 @@ DumpCheck checkDump(const std::string& text, uint32_t value) {
     return d;
 }
 
-// Grey of a flat 12-bit frame through the run's default chain: the stand-ins pass the
-// mosaic on (20-bit, then 16-bit after the Bayer tone mapping's stand-in); the demosaic
+// Grey of a flat 12-bit frame through the chain with the Bayer tone mapping off (its
+// curves, carried from one frame to the next, would brighten a later frame; the default
+// chain's own runs are in tests/driver/pipeline): the front-end stages, off by default,
+// pass the 20-bit mosaic on, the tone mapping brings it to 16 bits, the defect correction
+// leaves a flat field alone and the denoisers are off; the demosaic
 // keeps a flat field (the constant blur kernel the DEMOSAIC section writes gives no
 // sharpening, denoise strength 0), so do the chroma noise reduction and the identity
 // colour correction of the CCM defaults; the GAMMA default (gamma 1) maps 1000 -> 250 and
@@ -130,7 +133,9 @@ const char* const kTwoFrameConfig =
     "yuv_video_filename = out.yuv\n"
     "[HDR0]\n"
     "filename = flat.raw\n"
-    "bit = 12\n";
+    "bit = 12\n"
+    "[WDR4]\n"
+    "WDR4_enable = 0\n";
 
 TEST(WholeRun, TwoFramesOf640x480GivePicturesYuvFramesAndDumps) {
     ScratchDir scratch;

@@ -361,7 +361,7 @@ size_t residentPages(const IspSimBuffer& buffer) {
 }
 
 // A small frame touches only the pages its samples need in the context's 256 MiB buffers,
-// with or without HDR stitching selected (whose stand-in widens the first exposure).
+// with or without HDR stitching selected (which reads the second and third exposures too).
 class PipelineMemory : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PipelineMemory, SmallFrameTouchesOnlyThePagesOfItsSamples) {
@@ -381,9 +381,11 @@ TEST_P(PipelineMemory, SmallFrameTouchesOnlyThePagesOfItsSamples) {
     EXPECT_LE(residentPages(sim->hdrInput[0]), 8u);
     EXPECT_LE(residentPages(sim->acqBuffer), 8u);
     EXPECT_LE(residentPages(sim->mpOutBuffer), 8u);
-    // The exposures the frame does not use: at most the page of the allocator's header.
-    EXPECT_LE(residentPages(sim->hdrInput[1]), 1u);
-    EXPECT_LE(residentPages(sim->hdrInput[2]), 1u);
+    // The other exposures: their samples when stitched, otherwise at most the page of the
+    // allocator's header.
+    const size_t otherExposurePages = GetParam() ? 8u : 1u;
+    EXPECT_LE(residentPages(sim->hdrInput[1]), otherExposurePages);
+    EXPECT_LE(residentPages(sim->hdrInput[2]), otherExposurePages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineMemory, ::testing::Values(false, true),

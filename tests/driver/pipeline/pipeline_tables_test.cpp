@@ -1,14 +1,36 @@
 // The pipeline assembly's tables: the chain order by instance name, the main path, which
-// rows are stand-ins, and the second inputs naming stages of the frame.
+// rows are stand-ins (by class), and the second inputs naming stages of the frame.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "driver/pipeline_chain_table.h"
 #include "driver/pipeline_side_inputs.h"
+#include "isp_core/awb_gain/src/default/awb_gain.h"
+#include "isp_core/cnr/src/default/cnr.h"
+#include "isp_core/cnr2/src/default/cnr2.h"
+#include "isp_core/col_corr/src/default/col_corr.h"
+#include "isp_core/compand/src/default/compand.h"
+#include "isp_core/conv422/src/default/conv422.h"
+#include "isp_core/cproc/src/default/cproc.h"
+#include "isp_core/csm/src/default/csm.h"
+#include "isp_core/denoise_2d/src/v3/denoise_2d.h"
+#include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d.h"
+#include "isp_core/dpcc/src/default/dpcc.h"
+#include "isp_core/dpf/src/default/dpf.h"
+#include "isp_core/drc/src/default/drc.h"
+#include "isp_core/drc_bayer/src/default/drc_bayer.h"
+#include "isp_core/edge_enhancement/src/obxmu/edge_enhancement.h"
+#include "isp_core/filt/src/v2/filt.h"
+#include "isp_core/gamma_out/src/default/gamma_out.h"
+#include "isp_core/lsc/src/default/lsc.h"
+#include "isp_core/out_if/src/default/out_if.h"
+#include "isp_core/passthrough/src/default/passthrough_stage.h"
+#include "isp_core/wdr/src/default/wdr.h"
 
 namespace {
 
@@ -40,16 +62,54 @@ TEST(PipelineTables, FactoriesBuildStagesUnderTheirInstanceNames) {
         }
 }
 
-// Blocks whose stages come later are stand-ins; the colour and output stages are real.
-TEST(PipelineTables, StandInsAreTheBlocksNotBuiltYet) {
-    const std::vector<std::string> standIns = standInNames();
-    const std::set<std::string> names(standIns.begin(), standIns.end());
-    for (const char* later : {"Drc", "Compand", "3AM", "Lsc", "Awb_gain", "DrcBayer", "Dpcc", "Dpf", "2DNR",
-                              "Denoise3D", "AFM", "AwbMeas64", "Vsm", "Avs", "AwbMeas", "AEM", "Wdr", "CNR2",
-                              "EDGE_ENHANCEMENT", "Hist", "Hist64", "IS"})
-        EXPECT_EQ(names.count(later), 1u) << later << " should be a stand-in";
-    for (const char* real : {"Filt", "Cnr", "ColCorr", "Gamma_Out", "Csm", "Conv422", "OUT_IF", "Cproc"})
-        EXPECT_EQ(names.count(real), 0u) << real << " should be the real stage";
+template <typename Stage>
+bool isA(const ProcessingModule& stage) {
+    return typeid(stage) == typeid(Stage);
+}
+
+// Every row builds its own block's class; only the statistics blocks still stand in.
+TEST(PipelineTables, EveryRowBuildsItsBlocksClass) {
+    using namespace algmod;
+    const std::map<std::string, bool (*)(const ProcessingModule&)> classOf = {
+        {"Drc", isA<IspDrc>},
+        {"Compand", isA<Isp64Compand>},
+        {"Lsc", isA<IspLsc4>},
+        {"Awb_gain", isA<Isp64AwbGain>},
+        {"DrcBayer", isA<IspDrcBayer>},
+        {"Dpcc", isA<IspDpcc>},
+        {"Dpf", isA<Isp64Dpf>},
+        {"2DNR", isA<IspDenoise2D>},
+        {"Denoise3D", isA<IspDenoise3D>},
+        {"Filt", isA<Isp64Filt>},
+        {"Cnr", isA<Isp64Cnr>},
+        {"ColCorr", isA<Isp64ColCorr>},
+        {"Wdr", isA<Isp64Wdr>},
+        {"Gamma_Out", isA<Isp64Gamma_Out>},
+        {"CNR2", isA<IspCNR2>},
+        {"EDGE_ENHANCEMENT", isA<IspEdgeEnhancement>},
+        {"Csm", isA<Isp64Csm>},
+        {"Conv422", isA<Isp64Conv422>},
+        {"OUT_IF", isA<IspOutIF>},
+        {"Cproc", isA<Isp64Cproc>},
+        {"3AM", isA<PassThroughStage>},
+        {"AFM", isA<PassThroughStage>},
+        {"AwbMeas64", isA<PassThroughStage>},
+        {"Vsm", isA<PassThroughStage>},
+        {"Avs", isA<PassThroughStage>},
+        {"AwbMeas", isA<PassThroughStage>},
+        {"AEM", isA<PassThroughStage>},
+        {"Hist", isA<PassThroughStage>},
+        {"Hist64", isA<PassThroughStage>},
+        {"IS", isA<PassThroughStage>},
+    };
+    ASSERT_EQ(classOf.size(), bayerChainRows().size());
+    for (const StageRow& row : bayerChainRows()) {
+        const auto stage = row.make(row.name, nullptr);
+        ASSERT_EQ(classOf.count(row.name), 1u) << row.name;
+        EXPECT_TRUE(classOf.at(row.name)(*stage)) << row.name << " builds " << typeid(*stage).name();
+    }
+    EXPECT_EQ(standInNames(), (std::vector<std::string>{"3AM", "AFM", "AwbMeas64", "Vsm", "Avs", "AwbMeas", "AEM",
+                                                         "Hist", "Hist64", "IS"}));
 }
 
 TEST(PipelineTables, SideInputsNameStagesOfTheFrame) {
