@@ -348,6 +348,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"down_to_zero_rows", 8, 8, 8, 0}),   // scale outside 1..0xFFFF
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.label); });
 
+// HDR mode 3 with a stitch that writes nothing (bypass of no exposure, 0x3300 bits 13-14 =
+// 3): the frame ends with an "error:" line and status 10 before the chain runs, and no
+// picture is written from the unstitched buffer.
+TEST(PipelineFrames, FailedStitchEndsTheFrameWithoutAPicture) {
+    ScratchDir dir;
+    OutputSettings keep;
+    outputname = "nostitch";
+    dump_yuv_video = 0;
+    SimPtr sim = makeSim();
+    programColourProcessing(*sim, true);
+    writeRegister(sim->regiVari, reg::ISP_SENSOR_CTRL, 3 << 8);
+    writeRegister(sim->regiVari, 0x3300, 3 << 13);
+    loadFrame(*sim, 8, 4, 12, flatFrame(8, 4, 1000));
+    ::testing::internal::CaptureStdout();
+    const int status = runPipeline(*sim, runIspPipeline);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 10);
+    EXPECT_NE(console.find("error: frame 0 not processed"), std::string::npos) << console;
+    EXPECT_FALSE(fileExists("nostitch_frame0_out0001.bmp"));
+}
+
 // Pages of a buffer that are resident: the pages some code has written (or read).
 size_t residentPages(const IspSimBuffer& buffer) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
