@@ -53,19 +53,7 @@ write_config "$frames"
 # The thread check: two frames (so the state carried between frames is used) of the whole
 # wired chain.
 write_config 2
-cat bench2.ini - > benchall.ini <<INI
-
-[DENOISE2D]
-DENOISE2D_enable = 1
-[DENOISE3D]
-Denoise3D_enable = 1
-[CNR2]
-cnr2_enable = 1
-[EDGE_ENHANCEMENT]
-edge_enhan_enable = 1
-[Green_Balance]
-green_balance_enable = 1
-INI
+cat bench2.ini "$root/bench/whole_chain_sections.ini" > benchall.ini
 
 # Wall-clock seconds of one command, its output discarded.
 seconds() {

@@ -32,20 +32,7 @@ bayer_pattern = 0
 filename = bench.raw
 bit = 12
 INI
-if [ "$chain" = all ]; then
-    cat >> bench.ini <<INI
-[DENOISE2D]
-DENOISE2D_enable = 1
-[DENOISE3D]
-Denoise3D_enable = 1
-[CNR2]
-cnr2_enable = 1
-[EDGE_ENHANCEMENT]
-edge_enhan_enable = 1
-[Green_Balance]
-green_balance_enable = 1
-INI
-fi
+[ "$chain" = all ] && cat "$root/bench/whole_chain_sections.ini" >> bench.ini
 
 start=$(date +%s%N)
 OMP_NUM_THREADS=1 perf record -q -F 4000 -o perf.data "$sim" -pf bench.ini >/dev/null 2>&1

@@ -133,19 +133,25 @@ void writeRaw(const std::string& name, int width, int height, uint16_t value,
     writeFile(name, bytes);
 }
 
-// Runs the program's run function on "run.ini" and records every frame's stages.
-int runRecorded(const std::string& config) {
+// Runs the program's run function on `config` (as "run.ini") with `observer` called after
+// every frame's chain.
+int runObserved(const std::string& config, ChainObserver observer) {
     writeFile("run.ini", config);
-    recordedFrames.clear();
-    recordedWindows.clear();
-    recordedWiring.clear();
-    setChainObserver(recordStages);
+    setChainObserver(observer);
     const char* const argv[] = {"pipeline_sim", "-pf", "run.ini"};
     ::testing::internal::CaptureStdout();
     const int status = runSimulator(3, argv);
     ::testing::internal::GetCapturedStdout();
     setChainObserver(nullptr);
     return status;
+}
+
+// The same, recording every frame's stages.
+int runRecorded(const std::string& config) {
+    recordedFrames.clear();
+    recordedWindows.clear();
+    recordedWiring.clear();
+    return runObserved(config, recordStages);
 }
 
 // Number of picture bytes of the frame's BMP that are not `value`; every byte when the
@@ -200,8 +206,9 @@ std::string flatConfig(const std::string& extra) {
 //   (off) and the edge enhancement (off) keep it; the colour-space matrix gives Y 16000 and
 //   neutral chroma 32768; OUT_IF takes 10 bits: 250, 512, 512; Cproc (off) keeps the top 8
 //   bits: 62, 128, 128, and the BMP holds R = G = B = 62.
-//   Frame 1: DrcBayer maps through frame 0's curves: 1000 becomes 12-bit 2436 (38976), flat
-//   again, since every block saw the same histogram. Downstream as in frame 0: gamma 2436 ->
+//   Frame 1: DrcBayer maps through frame 0's curves, the same for every block (all saw the
+//   same histogram), so the frame stays flat; the value, 12-bit 2436 (38976), is the one the
+//   stage gives (its curves and apply have their own tests). Downstream as in frame 0: 2436 ->
 //   segment 2048..2560 (y 512..639, shift 3): ((127 * 388) >> 4 >> 3 >> 1) + 1 + 1024 = 1217,
 //   >> 1 = 608, held as 38912; OUT_IF 608; Cproc 152; the BMP 152.
 TEST(WholeChain, FlatFrameThroughTheDefaultChainStaysFlatAtEveryStage) {
@@ -285,16 +292,11 @@ void rewireWithTallerInputs(const std::vector<ProcessingModule*>& stages) {
 TEST(WholeChain, SideInputSmallerThanTheReceiversInputIsRefused) {
     ScratchDir scratch;
     writeRaw("in0.raw", kSide, kSide, 1000);
-    writeFile("run.ini", "[read]\noutputname = out\nwidth = 64\nheight = 64\nframes = 1\n"
-                         "[HDR0]\nfilename = in.raw\nbit = 12\n");
     rewired = Rewired{};
-    setChainObserver(rewireWithTallerInputs);
-    const char* const argv[] = {"pipeline_sim", "-pf", "run.ini"};
-    ::testing::internal::CaptureStdout();
-    const int status = runSimulator(3, argv);
-    ::testing::internal::GetCapturedStdout();
-    setChainObserver(nullptr);
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(runObserved("[read]\noutputname = out\nwidth = 64\nheight = 64\nframes = 1\n"
+                          "[HDR0]\nfilename = in.raw\nbit = 12\n",
+                          rewireWithTallerInputs),
+              0);
     // Every row of the chain's stages: Dpcc, Dpf 0-5, Hist, Hist64, AEM, 3AM and OUT_IF's
     // second input; the data reader is not among the chain's stages here.
     EXPECT_EQ(rewired.errorLines, 12);
