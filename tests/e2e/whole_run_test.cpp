@@ -239,6 +239,25 @@ TEST(WholeRun, PercentInTheOutputNameIsKeptAsText) {
     EXPECT_EQ(bmpBytesNotEqual(bmp, 16, 8, kGrey3000), 0u);
 }
 
+// With the WDR3 firmware driving the tone mapping (WDR4_use_driver 1), a flat 64 x 64 frame
+// of 1000 hands it 10-bit mixed values of 316 in 2 x 2 blocks of 32 x 32: average
+// 4096 * 316 >> 10 = 1264, sum of squares 4096 * 316^2 >> 20 = 390, so the mean square
+// 390 * 2^20 / 4096 = 99840 lies below 316^2 = 99856. That negative variance is no
+// deviation (0), not a NaN flowing into the strengths.
+TEST(WholeRun, FlatFrameGivesTheWdr3FirmwareNoDeviation) {
+    ScratchDir scratch;
+    for (int f = 0; f < 3; ++f) writeFlatRaw("flat" + std::to_string(f) + ".raw", 64, 64, 1000);
+    writeFile("run.ini", "[read]\noutputname = w\nwidth = 64\nheight = 64\nframes = 3\n"
+                         "[HDR0]\nfilename = flat.raw\nbit = 12\n[WDR4]\nWDR4_use_driver = 1\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("WDR3_frame_avg:316.000000 (1264)\nWDR3_frame_std:0.000000 (390)\nFrame contrast:0\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("nan"), std::string::npos);
+    EXPECT_EQ(run.output.find("-2147483648"), std::string::npos);
+}
+
 // An odd-size frame (97 x 63: the chain takes the even 96 columns) with and without
 // resizing up. The default chain leaves the flat 1000 at 62 up to the BMP's last column.
 // The memory-interface dump holds the picture cut to the picture registers the dump case
