@@ -31,13 +31,17 @@ bool stitchExposures(IspSim& sim) {
     return algmod::stitchHdrExposures(sim, sim.regiVari->informSizeWidth, sim.regiVari->informSizeHeight);
 }
 
+const StitchingStep kStitching = {"HdrCombine2", stitchExposures};
+
 uint32_t* words(IspSimBuffer& buffer) { return reinterpret_cast<uint32_t*>(buffer.data); }
 
 }  // namespace
 
+const StitchingStep& stitchingStep() { return kStitching; }
+
 bool formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords) {
     globalRegiVari& record = *sim.regiVari;
-    const bool ready = hdrMode == kHdrModeStitching ? stitchExposures(sim) : widenFirstExposure(sim);
+    const bool ready = hdrMode == kHdrModeStitching ? kStitching.run(sim) : widenFirstExposure(sim);
     if (!ready) return false;
     algmod::inform formatter(words(sim.hdrInput[0]), sim.hdrInput[0].size / sizeof(uint32_t), words(sim.acqBuffer),
                              sim.acqBuffer.size / sizeof(uint32_t), record.informSizeHeight,
