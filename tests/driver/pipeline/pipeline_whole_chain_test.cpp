@@ -206,9 +206,15 @@ std::string flatConfig(const std::string& extra) {
 //   (off) and the edge enhancement (off) keep it; the colour-space matrix gives Y 16000 and
 //   neutral chroma 32768; OUT_IF takes 10 bits: 250, 512, 512; Cproc (off) keeps the top 8
 //   bits: 62, 128, 128, and the BMP holds R = G = B = 62.
-//   Frame 1: DrcBayer maps through frame 0's curves, the same for every block (all saw the
-//   same histogram), so the frame stays flat; the value, 12-bit 2436 (38976), is the one the
-//   stage gives (its curves and apply have their own tests). Downstream as in frame 0: 2436 ->
+//   Frame 1: DrcBayer maps through frame 0's curves, the same for all 32 x 32 blocks of 2 x 2
+//   pixels. Frame 0 measured: grey 256000, gamma-pre value 324569 (bin 16, 10-bit 316, the
+//   block average); one bin, so entropy 0, the flat smoothing gives H[15] = 454, H[16] = 568,
+//   the neighbourhood mean 446, 559, strength = gamma-down(0) + contrast 128 = 128, and the
+//   curve 823216, 870890 at bins 15, 16 (gamma-up 875575, 913530). Frame 1: f2 = 487, mapped
+//   826, the same from all nine blocks, so gain 826; local gain 2798, global 1773, final
+//   gain ((749 * 64 + 0x20000) >> 10) * (2798 >> 3) >> 7 = 474; t = ((474 * 256000 >> 7) *
+//   68 + 60 * 256000) >> 7 = 623625; o = 623625 >> 8 = 2436 (38976), flat. Downstream as in
+//   frame 0: 2436 ->
 //   segment 2048..2560 (y 512..639, shift 3): ((127 * 388) >> 4 >> 3 >> 1) + 1 + 1024 = 1217,
 //   >> 1 = 608, held as 38912; OUT_IF 608; Cproc 152; the BMP 152.
 TEST(WholeChain, FlatFrameThroughTheDefaultChainStaysFlatAtEveryStage) {
