@@ -7,8 +7,10 @@
 # them, in the same run, LibRaw's dcraw_emu develops the same frame (written as a DNG),
 # median of RUNS, and the ratio is printed. Both programs run with
 # OMP_NUM_THREADS=${BENCH_THREADS:-1}. Finally checks that pipeline_sim writes the same
-# bytes (BMP pictures and YUV video) for OMP_NUM_THREADS 1, 2, 4 and 8. Everything runs in a
-# scratch directory.
+# bytes (BMP pictures and YUV video) for OMP_NUM_THREADS 1, 2, 4 and 8, on two frames of the
+# whole wired chain (the default stages and those the configuration turns on: 2-D and 3-D
+# denoise, CNR2, edge enhancement, green equilibration). Everything runs in a scratch
+# directory. bench/pipeline_stage_profile.sh shows where a frame's time goes, per stage.
 #
 # Needs only what scripts/setup.sh installs (cmake, g++, perl, libraw-bin).
 set -euo pipefail
@@ -48,6 +50,10 @@ INI
 }
 write_config 1
 write_config "$frames"
+# The thread check: two frames (so the state carried between frames is used) of the whole
+# wired chain.
+write_config 2
+cat bench2.ini "$root/bench/whole_chain_sections.ini" > benchall.ini
 
 # Wall-clock seconds of one command, its output discarded.
 seconds() {
@@ -81,12 +87,12 @@ printf 'pipeline_sim, a run of one frame:    %.3f s\n' "$single_median"
 printf 'dcraw_emu (LibRaw, AHD), same frame: %.3f s/frame\n' "$raw_median"
 awk -v a="$sim_median" -v b="$raw_median" 'BEGIN { printf "ratio pipeline_sim / dcraw_emu:      %.2f\n", a / b }'
 
-# The same bytes for any number of threads.
+# The same bytes for any number of threads, through the whole wired chain.
 reference=""
 for n in 1 2 4 8; do
-    rm -f bench.yuv bench_frame*_out0001.bmp
-    OMP_NUM_THREADS=$n "$sim" -pf "bench$frames.ini" >/dev/null 2>&1
-    sum=$(cat bench_frame*_out0001.bmp bench.yuv | cksum)
+    rm -f bench.yuv bench_frame*_out0001.bmp 3d_denoise.ref sensor_last.inf sensor_last_last.inf
+    OMP_NUM_THREADS=$n "$sim" -pf benchall.ini >/dev/null 2>&1
+    sum=$(cat bench_frame*_out0001.bmp bench.yuv 3d_denoise.ref | cksum)
     if [ -z "$reference" ]; then
         reference=$sum
     elif [ "$sum" != "$reference" ]; then
@@ -94,4 +100,4 @@ for n in 1 2 4 8; do
         exit 1
     fi
 done
-echo "output bytes identical for OMP_NUM_THREADS 1, 2, 4, 8"
+echo "output bytes of the whole wired chain identical for OMP_NUM_THREADS 1, 2, 4, 8"

@@ -23,7 +23,10 @@ Wdr3FrameStats frameStats(const Wdr3BlockLayout& layout, uint32_t average, uint3
     // The stage stored sum >> 10 and sum of squares >> 20: scale back before dividing.
     s.mean = static_cast<float>(static_cast<int64_t>(average) * 1024) / n;
     const float meanSquare = static_cast<float>(static_cast<int64_t>(std) * 1048576) / n;
-    s.deviation = std::sqrt(meanSquare - s.mean * s.mean);
+    // The two sums are rounded apart, so a flat frame can leave the variance slightly below
+    // 0; that is no deviation, not the square root's not-a-number.
+    const float variance = meanSquare - s.mean * s.mean;
+    s.deviation = variance < 0.0f ? 0.0f : std::sqrt(variance);
     const double reference = static_cast<double>(s.mean) * 1.3;
     double ratio = static_cast<double>(s.deviation) / std::max(reference, 1.0);
     if (ratio > 1.0) ratio = 1.0;

@@ -15,7 +15,7 @@ struct Wdr3FrameStats {
     uint32_t average;  // ISP_WDR3_FRAME_AVERAGE as read
     uint32_t std;      // ISP_WDR3_FRAME_STD as read
     float mean;        // on the 10-bit grey scale
-    float deviation;   // NaN when rounding makes the variance negative
+    float deviation;   // 0 when rounding makes the variance negative
     int32_t contrast;  // 0..128, deviation against 1.3 x mean
     int32_t dark;      // 1023 - mean
 };

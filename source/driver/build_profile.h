@@ -35,7 +35,7 @@ struct BuildProfile {
     std::vector<ChainSlot> chainSlots;
     // HDR stitching of the exposures into the first exposure buffer (null: the first
     // exposure alone, widened).
-    void (*stitchExposures)(IspSim& sim);
+    bool (*stitchExposures)(IspSim& sim);
     std::vector<ReaderSlot> readers;
     // Frame start: the DEFOG settings of the dynamic-range block and colour processing,
     // and the 2-D denoise weights for the frame's sigma.

@@ -33,6 +33,8 @@ constexpr const char* kDataReaderName = "dataReader";
 constexpr const char* kChainFormatName = "bayer";  // the chain reads 20-bit Bayer words
 constexpr int kChainBits = 20;
 
+ChainObserver chainObserver = nullptr;
+
 // Every frame creates and frees the same images. Keeping freed memory in the heap for the
 // next frame spares the system the page faults of fresh memory, which cost more than the
 // stages' own work on a large frame.
@@ -113,6 +115,22 @@ public:
         return nullptr;
     }
 
+    // The format of the image `name` receives down the chain: its predecessor's output.
+    const ImageInfo* inputOf(const std::string& name) const {
+        const ProcessingModule* previous = reader_.get();
+        for (const auto& stage : chain_) {
+            if (stage->getName() == name) return &previous->getOutputInfo();
+            previous = stage.get();
+        }
+        return nullptr;
+    }
+
+    std::vector<ProcessingModule*> chainStages() const {
+        std::vector<ProcessingModule*> stages;
+        for (const auto& stage : chain_) stages.push_back(stage.get());
+        return stages;
+    }
+
     DataReaderModule& reader() { return *reader_; }
     ProcessingModule& lastChainStage() { return *chain_.back(); }
     ProcessingModule& pathHead() { return *mainPath_.front(); }
@@ -152,22 +170,30 @@ void runMainPath(FrameObjects& objects, globalRegiVari& record) {
     resizer.shutdown();
 }
 
-void runFrame(IspSim& sim, const PipelineControl& control) {
+// The frame's status: 0, or kStatusConfiguration when its raw input could not be made.
+int runFrame(IspSim& sim, const PipelineControl& control) {
     globalRegiVari& record = *sim.regiVari;
     // Zero-filled, so a window the formatters leave partly unwritten reads as 0.
     std::vector<uint32_t> chainBuffer(static_cast<size_t>(control.chainWidth) * control.chainHeight, 0u);
     FrameObjects objects;
     objects.build(sim, control, chainBuffer);
-    formatRawInput(sim, control.hdrMode, chainBuffer.data(), chainBuffer.size());
+    if (!formatRawInput(sim, control.hdrMode, chainBuffer.data(), chainBuffer.size())) {
+        std::printf("error: frame %d not processed: its raw input could not be prepared\n", frameNumber);
+        return kStatusConfiguration;
+    }
 
     objects.connectChain();
     objects.reader().initSource();
-    for (const std::string& row : wireSideInputs([&](const std::string& n) { return objects.named(n); }))
+    const auto stageNamed = [&](const std::string& n) { return objects.named(n); };
+    const auto inputOf = [&](const std::string& n) { return objects.inputOf(n); };
+    for (const std::string& row : wireSideInputs(stageNamed, inputOf))
         mainLogger.print(LOG_ERROR, "second input %s: no such stage", row.c_str());
     objects.reader().run();
+    if (chainObserver != nullptr) chainObserver(objects.chainStages());
 
     if (control.mainPath()) runMainPath(objects, record);
     objects.reader().shutdown();
+    return 0;
 }
 
 }  // namespace
@@ -182,6 +208,8 @@ PipelineControl readPipelineControl(const globalRegiVari& record) {
     control.chainHeight = static_cast<int>(fixp::field(registerBits(record, reg::ISP_OUT_V_SIZE_SHD), 0, 14));
     return control;
 }
+
+void setChainObserver(ChainObserver observer) { chainObserver = observer; }
 
 int runIspPipeline(IspSim& sim) {
     globalRegiVari& record = *sim.regiVari;
@@ -206,7 +234,7 @@ int runIspPipeline(IspSim& sim) {
     keepFrameMemoryForNextFrame();
     initLogging("");
     printPipelineBanner();
-    runFrame(sim, control);
+    const int status = runFrame(sim, control);
     closeLogging(true);
-    return 0;
+    return status;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+class ProcessingModule;
 struct IspSim;
 struct globalRegiVari;
 
@@ -19,11 +21,19 @@ struct PipelineControl {
 PipelineControl readPipelineControl(const globalRegiVari& record);
 
 // Runs one frame on the context's buffers and record: builds every stage afresh, fills the
-// chain buffer from the first exposure, runs the Bayer chain and, when the main path is
+// chain buffer from the first exposure (or, in HDR mode 3, from the stitched exposures), runs the Bayer chain and, when the main path is
 // selected, the main path; writes the frame's BMP picture "<outputname>_frame<N>_out0001.bmp"
 // and, when the YUV video is requested and open, appends the frame to it; ends with the
 // logging summary. Returns 0. A frame with an empty output window is skipped with one line
 // (status 0). A frame that cannot run (an output window larger than the acquisition buffer,
 // or a resize set-up the main-path resizer cannot run on it) gets an "error:" line and
-// status 10; nothing of such a frame is built, processed or written.
+// status 10; nothing of such a frame is built, processed or written. A frame whose raw
+// input cannot be prepared (a failed stitch) ends with an "error:" line and status 10,
+// before the chain runs.
 int runIspPipeline(IspSim& sim);
+
+// Called after the Bayer chain of every frame has run, with its stages in chain order
+// (their images still alive); null (the default) for none. Lets whole-run tests look at
+// what each stage handed on.
+using ChainObserver = void (*)(const std::vector<ProcessingModule*>& stages);
+void setChainObserver(ChainObserver observer);

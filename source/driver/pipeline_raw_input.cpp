@@ -9,6 +9,7 @@
 #include "driver/shared/sim_context.h"
 #include "isp_core/chain_format/src/default/chain_format.h"
 #include "isp_core/inform/src/default/inform.h"
+#include "isp_core/stitching/src/default/stitching.h"
 
 namespace {
 
@@ -18,15 +19,20 @@ size_t inputSampleCount(const globalRegiVari& record) {
 }
 
 // The first exposure's 16-bit samples become 32-bit words << 4 in place.
-void widenFirstExposure(IspSim& sim) {
+bool widenFirstExposure(IspSim& sim) {
     IspSimBuffer& first = sim.hdrInput[0];
     const size_t count = inputSampleCount(*sim.regiVari);
-    if (!widenRawSamples(first.data, first.size, count))
-        std::printf("error: the input of %zu samples does not fit the exposure buffer as 32-bit words\n", count);
+    if (widenRawSamples(first.data, first.size, count)) return true;
+    std::printf("error: the input of %zu samples does not fit the exposure buffer as 32-bit words\n", count);
+    return false;
 }
 
-// Stand-in of HDR stitching: the first exposure alone, widened as without stitching.
-const StitchingStep kStitching = {"HdrCombine2", widenFirstExposure};
+// The two or three exposures stitched into the first exposure buffer as 32-bit words.
+bool stitchExposures(IspSim& sim) {
+    return algmod::stitchHdrExposures(sim, sim.regiVari->informSizeWidth, sim.regiVari->informSizeHeight);
+}
+
+const StitchingStep kStitching = {"HdrCombine2", stitchExposures};
 
 uint32_t* words(IspSimBuffer& buffer) { return reinterpret_cast<uint32_t*>(buffer.data); }
 
@@ -34,14 +40,12 @@ uint32_t* words(IspSimBuffer& buffer) { return reinterpret_cast<uint32_t*>(buffe
 
 const StitchingStep& stitchingStep() { return kStitching; }
 
-void formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords) {
+bool formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords) {
     globalRegiVari& record = *sim.regiVari;
-    if (hdrMode == kHdrModeStitching) {
-        void (*const stitch)(IspSim&) = activeBuildProfile().stitchExposures;
-        (stitch != nullptr ? stitch : kStitching.run)(sim);
-    } else {
-        widenFirstExposure(sim);
-    }
+    bool (*const stitch)(IspSim&) = activeBuildProfile().stitchExposures;
+    const bool ready = hdrMode == kHdrModeStitching ? (stitch != nullptr ? stitch : kStitching.run)(sim)
+                                                    : widenFirstExposure(sim);
+    if (!ready) return false;
     algmod::inform formatter(words(sim.hdrInput[0]), sim.hdrInput[0].size / sizeof(uint32_t), words(sim.acqBuffer),
                              sim.acqBuffer.size / sizeof(uint32_t), record.informSizeHeight,
                              record.informSizeWidth, &record);
@@ -49,4 +53,5 @@ void formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chain
     algmod::ChainFormat chainFormat(words(sim.acqBuffer), sim.acqBuffer.size / sizeof(uint32_t), chain, chainWords,
                                     &record);
     chainFormat.process();
+    return true;
 }

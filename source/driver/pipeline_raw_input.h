@@ -11,14 +11,17 @@ struct IspSim;
 constexpr uint32_t kHdrModeStitching = 3;
 
 // HDR stitching of the exposures into the first exposure buffer as 32-bit samples
-// (HdrCombine2). A later block swaps the stand-in for the real stitching here.
+// (HdrCombine2); false, after an "error:" line, when the frame could not be stitched.
 struct StitchingStep {
     const char* name;
-    void (*run)(IspSim& sim);
+    bool (*run)(IspSim& sim);
 };
 const StitchingStep& stitchingStep();
 
 // Fills the chain buffer (`chainWords` 32-bit words, zero-filled by the caller) from the
-// context's first exposure buffer through acqBuffer. Reads only the w x h samples of the
-// input size, never the whole exposure buffers.
-void formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords);
+// context's exposure buffers through acqBuffer: in HDR mode 3 the exposures stitched
+// (HdrCombine2) into the first exposure buffer, otherwise the first exposure widened to
+// 32-bit words. Reads only the w x h samples of the input size, never the whole exposure
+// buffers. Returns false, after an "error:" line, when the stitching or the widening
+// failed; the chain buffer is then left as the caller filled it.
+bool formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords);

@@ -31,14 +31,20 @@ std::vector<std::string> lines(const std::string& text) {
 
 uint32_t addressOf(const std::string& line) { return static_cast<uint32_t>(std::stoul(line.substr(2, 8), nullptr, 16)); }
 
-// Register print of the earlier Bayer tone mapping: "0 %08x  %08x ".
+// A stage's register print: "0 %08x  %08x ".
 bool isStagePrint(const std::string& line) { return line.size() == 21 && line.compare(10, 2, "  ") == 0; }
 
 bool inRange(uint32_t a, uint32_t first, uint32_t last) { return a >= first && a <= last; }
 
+// The register print of the earlier Bayer tone mapping (its WDR3 words); the other stages
+// of the chain print the same lines in both programs.
+bool isToneMappingPrint(const std::string& line) {
+    return isStagePrint(line) && inRange(addressOf(line), 0x3500, 0x3604);
+}
+
 // The rows the programs write differently.
 bool differs(const std::string& line) {
-    if (isStagePrint(line)) return true;
+    if (isToneMappingPrint(line)) return true;
     const uint32_t a = addressOf(line);
     return inRange(a, 0x3E00, 0x3E40) || a == 0x05A4 || inRange(a, 0x2500, 0x254C) || inRange(a, 0x3344, 0x3350) ||
            inRange(a, 0x3A08, 0x3AC4);
@@ -119,7 +125,7 @@ TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
     EXPECT_TRUE(withAddressesIn(b, 0x3A08, 0x3A64).empty());
     EXPECT_EQ(withAddressesIn(b, 0x3A68, 0x3AC4).front(), "0 00003a68 26e1efff");
     int prints = 0;
-    for (const std::string& line : b) prints += isStagePrint(line) ? 1 : 0;
+    for (const std::string& line : b) prints += isToneMappingPrint(line) ? 1 : 0;
     EXPECT_EQ(prints, 66);
 
     // The ratio words in the order each program writes them.
@@ -148,7 +154,7 @@ TEST_F(TwoPrograms, TheEarlierProgramRunsTheBundledExample) {
         EXPECT_EQ(readFile(std::string("chart_frame") + frame + "_out0001.bmp").size(), 54u + 640u * 3u * 480u);
         int prints = 0;
         for (const std::string& line : lines(readFile(std::string("case/dump_isp0_sensor0_register_frame") + frame + ".txt")))
-            prints += isStagePrint(line) ? 1 : 0;
+            prints += isToneMappingPrint(line) ? 1 : 0;
         EXPECT_EQ(prints, 66);
     }
     EXPECT_FALSE(fileExists("debugFile_1.txt"));

@@ -106,8 +106,11 @@ DumpCheck checkDump(const std::string& text, uint32_t value) {
     return d;
 }
 
-// Grey of a flat 12-bit frame through the run's default chain: the stand-ins pass the
-// mosaic on (20-bit, then 16-bit after the Bayer tone mapping's stand-in); the demosaic
+// Grey of a flat 12-bit frame through the chain with the Bayer tone mapping off (its
+// curves, carried from one frame to the next, would brighten a later frame; the default
+// chain's own runs are in tests/driver/pipeline): the front-end stages, off by default,
+// pass the 20-bit mosaic on, the tone mapping brings it to 16 bits, the defect correction
+// leaves a flat field alone and the denoisers are off; the demosaic
 // keeps a flat field (the constant blur kernel the DEMOSAIC section writes gives no
 // sharpening, denoise strength 0), so do the chroma noise reduction and the identity
 // colour correction of the CCM defaults; the GAMMA default (gamma 1) maps 1000 -> 250 and
@@ -130,7 +133,9 @@ const char* const kTwoFrameConfig =
     "yuv_video_filename = out.yuv\n"
     "[HDR0]\n"
     "filename = flat.raw\n"
-    "bit = 12\n";
+    "bit = 12\n"
+    "[WDR4]\n"
+    "WDR4_enable = 0\n";
 
 TEST(WholeRun, TwoFramesOf640x480GivePicturesYuvFramesAndDumps) {
     ScratchDir scratch;
@@ -267,6 +272,133 @@ TEST(WholeRun, PercentInTheOutputNameIsKeptAsText) {
     const std::string bmp = readFile("p%s%d%n_frame0_out0001.bmp");
     expectBmpLayout(bmp, 16, 8);
     EXPECT_EQ(bmpBytesNotEqual(bmp, 16, 8, kGrey3000), 0u);
+}
+
+// With the WDR3 firmware driving the tone mapping (WDR4_use_driver 1), a flat 64 x 64 frame
+// of 1000 hands it 10-bit mixed values of 316 in 2 x 2 blocks of 32 x 32: average
+// 4096 * 316 >> 10 = 1264, sum of squares 4096 * 316^2 >> 20 = 390, so the mean square
+// 390 * 2^20 / 4096 = 99840 lies below 316^2 = 99856. That negative variance is no
+// deviation (0), not a NaN flowing into the strengths.
+TEST(WholeRun, FlatFrameGivesTheWdr3FirmwareNoDeviation) {
+    ScratchDir scratch;
+    for (int f = 0; f < 3; ++f) writeFlatRaw("flat" + std::to_string(f) + ".raw", 64, 64, 1000);
+    writeFile("run.ini", "[read]\noutputname = w\nwidth = 64\nheight = 64\nframes = 3\n"
+                         "[HDR0]\nfilename = flat.raw\nbit = 12\n[WDR4]\nWDR4_use_driver = 1\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("WDR3_frame_avg:316.000000 (1264)\nWDR3_frame_std:0.000000 (390)\nFrame contrast:0\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("nan"), std::string::npos);
+    EXPECT_EQ(run.output.find("-2147483648"), std::string::npos);
+}
+
+// An odd-size frame (97 x 63: the chain takes the even 96 columns) with and without
+// resizing up. The default chain leaves the flat 1000 at 62 up to the BMP's last column.
+// The memory-interface dump holds the picture cut to the picture registers the dump case
+// programs (97 x 63, line length 112), each row padded to a multiple of 16 bytes: 96 luma
+// bytes per row unresized; resized (the RESIZE section scales from the configured 97
+// columns to 131, over the chain's 96: 1 + (95 << 16) / 48395 = 129 columns, 77 rows)
+// 97 picture bytes and 15 padding bytes of 0. Chroma: 48 Cb, Cr pairs per row either way.
+struct OddSizeCase {
+    const char* label;
+    int resize;
+    int width, height;          // of the picture
+    size_t lumaLines, zeroLumaLines, chromaLines;
+};
+
+class OddSizeRun : public ::testing::TestWithParam<OddSizeCase> {};
+
+TEST_P(OddSizeRun, PictureAndDumpSizesStaySound) {
+    const OddSizeCase& c = GetParam();
+    ScratchDir scratch;
+    writeFlatRaw("flat0.raw", 97, 63, 1000);
+    writeFile("run.ini", "[read]\noutputname = odd\nwidth = 97\nheight = 63\nframes = 1\ndump_case_enable = 1\n"
+                         "case_directory = case\n[HDR0]\nfilename = flat.raw\nbit = 12\n[RESIZE]\nresize_enable = " +
+                             std::to_string(c.resize) + "\nwidth_out = 131\nheight_out = 77\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::string bmp = readFile("odd_frame0_out0001.bmp");
+    expectBmpLayout(bmp, c.width, c.height);
+    EXPECT_EQ(bmpBytesNotEqual(bmp, c.width, c.height, kGrey1000), 0u);
+
+    const DumpCheck luma = checkDump(readFile("dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt"), kGrey1000);
+    EXPECT_TRUE(luma.layout);
+    EXPECT_EQ(luma.lines, c.lumaLines);
+    EXPECT_EQ(luma.valuesNotEqual, c.zeroLumaLines);
+    const DumpCheck zeros = checkDump(readFile("dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt"), 0);
+    EXPECT_EQ(zeros.valuesNotEqual, c.lumaLines - c.zeroLumaLines) << "the other bytes are padding of 0";
+    const DumpCheck chroma = checkDump(readFile("dump_isp0_sensorid0_mi_mp_out_data_cb_frame0.txt"), 128);
+    EXPECT_TRUE(chroma.layout);
+    EXPECT_EQ(chroma.lines, c.chromaLines);
+    EXPECT_EQ(chroma.valuesNotEqual, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeRun, OddSizeRun,
+                         ::testing::Values(OddSizeCase{"unresized", 0, 96, 63, 96 * 63, 0, 96 * 63},
+                                           OddSizeCase{"resized_up", 1, 129, 77, 112 * 63, 15 * 63, 96 * 63}),
+                         [](const ::testing::TestParamInfo<OddSizeCase>& info) { return std::string(info.param.label); });
+
+// A textured 12-bit frame: a diagonal ramp with a fixed pseudo-random grain.
+void writeTexturedRaw(const std::string& name, int width, int height, uint32_t seed) {
+    std::string bytes;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int value = std::min(4095, 200 + 12 * x + 9 * y + static_cast<int>(seed >> 24));
+            bytes.push_back(static_cast<char>(value & 0xFF));
+            bytes.push_back(static_cast<char>(value >> 8));
+        }
+    writeFile(name, bytes);
+}
+
+// Every file a run writes in its directory (pictures, YUV video, memory-interface dumps,
+// state files, the dump case), name and bytes.
+std::string filesOfRun(const std::vector<std::string>& names) {
+    std::string all;
+    for (const std::string& name : names) all += name + "\n" + readFile(name);
+    return all;
+}
+
+// The chain with its heavy stages on (2-D and 3-D denoise, CNR2, edge enhancement, green
+// equilibration besides the default tone mapping and defect correction) on a textured
+// 97 x 49 series of two frames writes the same bytes for OMP_NUM_THREADS 1, 2, 4 and 8,
+// each run in a fresh directory (so the reruns also show that nothing carries over).
+TEST(WholeRun, SameBytesForAnyThreadCountAndInAFreshDirectory) {
+    const char* config =
+        "[read]\noutputname = tex\nwidth = 97\nheight = 49\nframes = 2\ndump_case_enable = 1\n"
+        "case_directory = case\ndump_yuv_video = 1\nyuv_video_filename = tex.yuv\n"
+        "[HDR0]\nfilename = tex.raw\nbit = 12\n[DENOISE2D]\nDENOISE2D_enable = 1\n"
+        "[DENOISE3D]\nDenoise3D_enable = 1\n[CNR2]\ncnr2_enable = 1\n"
+        "[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\n[Green_Balance]\ngreen_balance_enable = 1\n";
+    const std::vector<std::string> outputs = {
+        "tex_frame0_out0001.bmp", "tex_frame1_out0001.bmp", "tex.yuv", "3d_denoise.ref",
+        "sensor_last.inf", "sensor_last_last.inf",
+        "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt", "dump_isp0_sensorid0_mi_mp_out_data_cb_frame1.txt",
+        "case/dump_isp0_sensor0_register_frame1.txt"};
+    const char* previous = std::getenv("OMP_NUM_THREADS");
+    const std::string kept = previous != nullptr ? previous : "";
+    std::string reference;
+    for (const char* threads : {"1", "2", "4", "8"}) {
+        SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + threads);
+        ScratchDir scratch;  // a fresh directory for every run
+        writeTexturedRaw("tex0.raw", 97, 49, 1);
+        writeTexturedRaw("tex1.raw", 97, 49, 2);
+        writeFile("run.ini", config);
+        setenv("OMP_NUM_THREADS", threads, 1);
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        for (const std::string& name : outputs) EXPECT_TRUE(fileExists(name)) << name;
+        const std::string files = filesOfRun(outputs);
+        if (reference.empty())
+            reference = files;
+        else
+            EXPECT_TRUE(files == reference) << "the outputs differ";
+    }
+    if (previous != nullptr)
+        setenv("OMP_NUM_THREADS", kept.c_str(), 1);
+    else
+        unsetenv("OMP_NUM_THREADS");
 }
 
 // The bundled example: the chart's patches keep their colours (top row red, green, blue,

@@ -173,17 +173,34 @@ TEST(Wdr3Strength, WorkedExampleAndFirstFrame) {
     EXPECT_EQ(firstParams.globalStrength, 128);
 }
 
-TEST(Wdr3Strength, NegativeVarianceGoesThroughTheDefinedConversion) {
+// The stored sums are rounded apart, so a flat frame can give S - A^2 just below 0: that is
+// a deviation of 0 (contrast 0, global strength 128 before its limit), never a NaN flowing
+// into the strengths. Mean 512 (A = 524288) on 1024 x 1024.
+TEST(Wdr3Strength, VarianceBelowZeroIsNoDeviation) {
     wdr3::Wdr3BlockLayout l{};
     ASSERT_TRUE(wdr3::computeBlockLayout(1024, 1024, &l));
-    // Mean 512 with a mean square below 512^2: the deviation is not a number.
-    const auto stats = wdr3::frameStats(l, 524288, 200000);
-    EXPECT_TRUE(std::isnan(stats.deviation));
-    EXPECT_EQ(stats.contrast, INT32_MIN);
-    const auto p = wdr3::updatedParameters(wdr3::programmedParameters(), stats, {84, 32, 64});
-    // 128 - INT32_MIN wraps to INT32_MIN + 128: below every limit.
-    EXPECT_EQ(p.globalStrength, INT32_MIN + 128);
-    EXPECT_EQ(wdr3::strengthWord(p) >> 8 & 0xFF, 0x80u);
+    struct Case {
+        uint32_t sumOfSquares;
+        float deviation;
+        int32_t contrast;
+    };
+    const Case cases[] = {
+        {327680, 256.0f, 49},  // 512^2 + 256^2
+        {262144, 0.0f, 0},     // exactly 512^2
+        {262143, 0.0f, 0},     // one below: variance -1
+        {200000, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        const auto stats = wdr3::frameStats(l, 524288, c.sumOfSquares);
+        EXPECT_EQ(stats.deviation, c.deviation) << c.sumOfSquares;
+        EXPECT_EQ(stats.contrast, c.contrast) << c.sumOfSquares;
+        EXPECT_EQ(stats.dark, 511) << c.sumOfSquares;
+        if (c.contrast != 0) continue;
+        const auto p = wdr3::updatedParameters(wdr3::programmedParameters(), stats, {84, 32, 200});
+        EXPECT_EQ(p.strength, 0) << c.sumOfSquares;
+        EXPECT_EQ(p.maxGain, 0) << c.sumOfSquares;
+        EXPECT_EQ(p.globalStrength, 128) << c.sumOfSquares;
+    }
 }
 
 TEST(Wdr3Strength, ReportLines) {

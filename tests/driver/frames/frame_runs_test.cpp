@@ -46,11 +46,14 @@ TEST(FrameRuns, HeaderlessSeriesWithTheDumpCase) {
     ASSERT_GE(frame0.size(), 2u);
     EXPECT_EQ(frame0[0], "0 000016c0 ffffffff");
     const std::vector<std::string> frame1 = splitLines(readFile("case/dump_isp0_sensor0_register_frame1.txt"));
-    ASSERT_EQ(frame1.size(), 12u + 2 + 24 + 16 + 1) << "frame size, start, weights, memory interface, end of frame";
+    ASSERT_EQ(frame1.size(), 12u + 2 + 24 + 16 + 21 + 1)
+        << "frame size, start, weights, memory interface, the 3-D denoise's words, end of frame";
     EXPECT_EQ(frame1[0], "0 00000410 00000004");
     EXPECT_EQ(frame1[14], "0 00003a08 00000fff") << "sigma 1.0 from the gain 1.0";
     EXPECT_EQ(frame1[52], "0 00001310 0000003a");
-    EXPECT_EQ(frame1[54].substr(0, 10), "0 00000400");
+    EXPECT_EQ(frame1[54].substr(0, 10), "0 00003700") << "the 3-D denoise logs its words as it runs";
+    EXPECT_EQ(frame1[74].substr(0, 10), "0 00003750");
+    EXPECT_EQ(frame1[75].substr(0, 10), "0 00000400");
     // Frame 0's log holds the same frame lines after the configuration's.
     const std::vector<std::string> frame0Tail(frame0.end() - frame1.size(), frame0.end());
     EXPECT_EQ(frame0Tail, frame1);

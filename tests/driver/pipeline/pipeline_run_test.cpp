@@ -348,6 +348,27 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"down_to_zero_rows", 8, 8, 8, 0}),   // scale outside 1..0xFFFF
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.label); });
 
+// HDR mode 3 with a stitch that writes nothing (bypass of no exposure, 0x3300 bits 13-14 =
+// 3): the frame ends with an "error:" line and status 10 before the chain runs, and no
+// picture is written from the unstitched buffer.
+TEST(PipelineFrames, FailedStitchEndsTheFrameWithoutAPicture) {
+    ScratchDir dir;
+    OutputSettings keep;
+    outputname = "nostitch";
+    dump_yuv_video = 0;
+    SimPtr sim = makeSim();
+    programColourProcessing(*sim, true);
+    writeRegister(sim->regiVari, reg::ISP_SENSOR_CTRL, 3 << 8);
+    writeRegister(sim->regiVari, 0x3300, 3 << 13);
+    loadFrame(*sim, 8, 4, 12, flatFrame(8, 4, 1000));
+    ::testing::internal::CaptureStdout();
+    const int status = runPipeline(*sim, runIspPipeline);
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 10);
+    EXPECT_NE(console.find("error: frame 0 not processed"), std::string::npos) << console;
+    EXPECT_FALSE(fileExists("nostitch_frame0_out0001.bmp"));
+}
+
 // Pages of a buffer that are resident: the pages some code has written (or read).
 size_t residentPages(const IspSimBuffer& buffer) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -361,7 +382,7 @@ size_t residentPages(const IspSimBuffer& buffer) {
 }
 
 // A small frame touches only the pages its samples need in the context's 256 MiB buffers,
-// with or without HDR stitching selected (whose stand-in widens the first exposure).
+// with or without HDR stitching selected (which reads the second and third exposures too).
 class PipelineMemory : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PipelineMemory, SmallFrameTouchesOnlyThePagesOfItsSamples) {
@@ -381,9 +402,11 @@ TEST_P(PipelineMemory, SmallFrameTouchesOnlyThePagesOfItsSamples) {
     EXPECT_LE(residentPages(sim->hdrInput[0]), 8u);
     EXPECT_LE(residentPages(sim->acqBuffer), 8u);
     EXPECT_LE(residentPages(sim->mpOutBuffer), 8u);
-    // The exposures the frame does not use: at most the page of the allocator's header.
-    EXPECT_LE(residentPages(sim->hdrInput[1]), 1u);
-    EXPECT_LE(residentPages(sim->hdrInput[2]), 1u);
+    // The other exposures: their samples when stitched, otherwise at most the page of the
+    // allocator's header.
+    const size_t otherExposurePages = GetParam() ? 8u : 1u;
+    EXPECT_LE(residentPages(sim->hdrInput[1]), otherExposurePages);
+    EXPECT_LE(residentPages(sim->hdrInput[2]), otherExposurePages);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pipeline, PipelineMemory, ::testing::Values(false, true),

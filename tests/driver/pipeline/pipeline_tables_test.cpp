@@ -1,14 +1,46 @@
 // The pipeline assembly's tables: the chain order by instance name, the main path, which
-// rows are stand-ins, and the second inputs naming stages of the frame.
+// rows are stand-ins (by class), and the second inputs naming stages of the frame.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "driver/pipeline_chain_table.h"
 #include "driver/pipeline_side_inputs.h"
+#include "isp_core/aem/src/default/aem.h"
+#include "isp_core/afm/src/default/afm.h"
+#include "isp_core/avs/src/default/avs.h"
+#include "isp_core/awb_gain/src/default/awb_gain.h"
+#include "isp_core/awb_meas/src/default/awb_meas.h"
+#include "isp_core/awb_meas64/src/default/awb_meas64.h"
+#include "isp_core/cnr/src/default/cnr.h"
+#include "isp_core/cnr2/src/default/cnr2.h"
+#include "isp_core/col_corr/src/default/col_corr.h"
+#include "isp_core/compand/src/default/compand.h"
+#include "isp_core/conv422/src/default/conv422.h"
+#include "isp_core/cproc/src/default/cproc.h"
+#include "isp_core/csm/src/default/csm.h"
+#include "isp_core/denoise_2d/src/v3/denoise_2d.h"
+#include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d.h"
+#include "isp_core/dpcc/src/default/dpcc.h"
+#include "isp_core/dpf/src/default/dpf.h"
+#include "isp_core/drc/src/default/drc.h"
+#include "isp_core/drc_bayer/src/default/drc_bayer.h"
+#include "isp_core/edge_enhancement/src/obxmu/edge_enhancement.h"
+#include "isp_core/filt/src/v2/filt.h"
+#include "isp_core/gamma_out/src/default/gamma_out.h"
+#include "isp_core/hist/src/default/hist.h"
+#include "isp_core/hist64/src/default/hist64.h"
+#include "isp_core/is/src/default/is.h"
+#include "isp_core/lsc/src/default/lsc.h"
+#include "isp_core/out_if/src/default/out_if.h"
+#include "isp_core/passthrough/src/default/passthrough_stage.h"
+#include "isp_core/v3am/src/default/v3am.h"
+#include "isp_core/vsm/src/default/vsm.h"
+#include "isp_core/wdr/src/default/wdr.h"
 
 namespace {
 
@@ -40,16 +72,53 @@ TEST(PipelineTables, FactoriesBuildStagesUnderTheirInstanceNames) {
         }
 }
 
-// Blocks whose stages come later are stand-ins; the colour and output stages are real.
-TEST(PipelineTables, StandInsAreTheBlocksNotBuiltYet) {
-    const std::vector<std::string> standIns = standInNames();
-    const std::set<std::string> names(standIns.begin(), standIns.end());
-    for (const char* later : {"Drc", "Compand", "Lsc", "Awb_gain", "DrcBayer", "Dpcc", "Dpf", "2DNR",
-                              "Denoise3D", "Wdr", "CNR2", "EDGE_ENHANCEMENT"})
-        EXPECT_EQ(names.count(later), 1u) << later << " should be a stand-in";
-    for (const char* real : {"AFM", "Filt", "Cnr", "AwbMeas64", "Vsm", "Avs", "ColCorr", "AwbMeas", "AEM",
-                             "Gamma_Out", "Csm", "Conv422", "Hist", "Hist64", "IS", "OUT_IF", "Cproc", "3AM"})
-        EXPECT_EQ(names.count(real), 0u) << real << " should be the real stage";
+template <typename Stage>
+bool isA(const ProcessingModule& stage) {
+    return typeid(stage) == typeid(Stage);
+}
+
+// Every row builds its own block's class; nothing stands in.
+TEST(PipelineTables, EveryRowBuildsItsBlocksClass) {
+    using namespace algmod;
+    const std::map<std::string, bool (*)(const ProcessingModule&)> classOf = {
+        {"Drc", isA<IspDrc>},
+        {"Compand", isA<Isp64Compand>},
+        {"Lsc", isA<IspLsc4>},
+        {"Awb_gain", isA<Isp64AwbGain>},
+        {"DrcBayer", isA<IspDrcBayer>},
+        {"Dpcc", isA<IspDpcc>},
+        {"Dpf", isA<Isp64Dpf>},
+        {"2DNR", isA<IspDenoise2D>},
+        {"Denoise3D", isA<IspDenoise3D>},
+        {"Filt", isA<Isp64Filt>},
+        {"Cnr", isA<Isp64Cnr>},
+        {"ColCorr", isA<Isp64ColCorr>},
+        {"Wdr", isA<Isp64Wdr>},
+        {"Gamma_Out", isA<Isp64Gamma_Out>},
+        {"CNR2", isA<IspCNR2>},
+        {"EDGE_ENHANCEMENT", isA<IspEdgeEnhancement>},
+        {"Csm", isA<Isp64Csm>},
+        {"Conv422", isA<Isp64Conv422>},
+        {"OUT_IF", isA<IspOutIF>},
+        {"Cproc", isA<Isp64Cproc>},
+        {"3AM", isA<Isp64V3am>},
+        {"AFM", isA<Isp64Afm>},
+        {"AwbMeas64", isA<Isp64AwbMeas64>},
+        {"Vsm", isA<IspVsm>},
+        {"Avs", isA<IspAvs>},
+        {"AwbMeas", isA<Isp64AwbMeas>},
+        {"AEM", isA<Isp64Aem>},
+        {"Hist", isA<IspHist>},
+        {"Hist64", isA<Isp64Hist>},
+        {"IS", isA<Isp64Is>},
+    };
+    ASSERT_EQ(classOf.size(), bayerChainRows().size());
+    for (const StageRow& row : bayerChainRows()) {
+        const auto stage = row.make(row.name, nullptr);
+        ASSERT_EQ(classOf.count(row.name), 1u) << row.name;
+        EXPECT_TRUE(classOf.at(row.name)(*stage)) << row.name << " builds " << typeid(*stage).name();
+    }
+    EXPECT_TRUE(standInNames().empty());
 }
 
 TEST(PipelineTables, SideInputsNameStagesOfTheFrame) {

@@ -87,8 +87,11 @@ std::string expectedConsole(int blocks, const std::string& level, bool matched) 
     return text;
 }
 
+// Every 10-bit value: the average of a flat block is exactly the flat value only when the
+// weighted sum is formed in double (in single precision 175 came back as 174).
 TEST(Cnr2Denoise, FlatPicturesKeepTheirValue) {
-    for (uint16_t flat : {0, 1, 300, 512, 1000, 1023}) {
+    for (int value = 0; value < 1024; ++value) {
+        const uint16_t flat = static_cast<uint16_t>(value);
         const int width = 13, height = 7;
         std::vector<uint16_t> in(static_cast<size_t>(width) * height * 3, flat), out(in.size());
         Console console;
@@ -171,10 +174,11 @@ std::vector<uint16_t> referenceDenoise(const Params& p, const Picture& pic) {
                 for (int c = x - 4; c <= x + 3; ++c) {
                     const int px = std::min(c, w - 1), py = std::min(r, h - 1);
                     for (int ch = 0; ch < 3; ++ch) {
-                        float a = 0.0f;
+                        double a = 0.0;
                         int m = 0;
                         for (int di = -4; di <= 4; ++di)
-                            for (int dj = -16; dj <= 16; dj += 2) a += weight[m++] * pic.at(px + dj, py + di, ch);
+                            for (int dj = -16; dj <= 16; dj += 2)
+                                a += static_cast<double>(weight[m++]) * pic.at(px + dj, py + di, ch);
                         const int v = noisy ? static_cast<int>(a + 0.5) : std::min(static_cast<int>(a), 1023);
                         k[(static_cast<size_t>(py) * w + px) * 3 + ch] = static_cast<uint16_t>(v);
                     }

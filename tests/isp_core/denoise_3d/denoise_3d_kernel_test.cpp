@@ -189,14 +189,17 @@ TEST(Denoise3dTemporal, BlendByHand) {
     EXPECT_EQ(again[0], 1000);
 }
 
-TEST(Denoise3dWriteBack, SiteBlendClipsBothWays) {
+TEST(Denoise3dWriteBack, SiteBlendLimitsTo4095) {
     EXPECT_EQ(blendSite(0, 4095, 17), 17u);
     EXPECT_EQ(blendSite(100, 1000, 2000), 1218u);   // (100000 + 56000) >> 7
     EXPECT_EQ(blendSite(128, 4000, 0), 4000u);
     EXPECT_EQ(blendSite(200, 4000, 2000), 4095u);   // 656000 >> 7 = 5125
-    // A strength above 128 gives the unfiltered sample a negative weight; a negative result
-    // is black, not the maximum code.
-    EXPECT_EQ(blendSite(200, 100, 4095), 0u);
+    // A strength above 128 gives the unfiltered sample a negative weight. A sum of 0 stays 0;
+    // a negative sum, shifted as an unsigned word, is far above 4095 and becomes 4095:
+    // 200 * 100 - 72 * 4095 = -274840; 129 * 0 - 1 * 1 = -1.
+    EXPECT_EQ(blendSite(200, 36, 100), 0u);  // 7200 - 7200
+    EXPECT_EQ(blendSite(200, 100, 4095), 4095u);
+    EXPECT_EQ(blendSite(129, 0, 1), 4095u);
     const int expected[4][4] = {{0, 1, 1, 2}, {1, 0, 2, 1}, {1, 2, 0, 1}, {2, 1, 1, 0}};
     for (int p = 0; p < 4; ++p) {
         EXPECT_EQ(siteChannel(p, 0, 0), expected[p][0]) << p;

@@ -215,6 +215,30 @@ TEST(DpfKernel, RedBlueColumnsAtTheLeftEdgeAndTheNarrowKernel) {
     }
 }
 
+// The narrow red/blue kernel leaves out its outer columns (x - 6 and x + 6) for every pixel:
+// on a constant 1000 whose columns at +-6 hold 1008, a narrowed red pixel stays 1000 exactly,
+// in the interior (whole window) and at x = 4 (left edge); the wide kernel takes them.
+TEST(DpfKernel, NarrowKernelNeverTakesTheOuterColumns) {
+    struct Case {
+        const char* label;
+        int x, y;
+    };
+    const Case pixels[] = {{"interior", 12, 6}, {"left edge", 4, 6}};
+    for (const Case& p : pixels)
+        for (bool narrow : {false, true}) {
+            LineImages img(26, 14, 1000);
+            for (int i = 0; i < 5; ++i)
+                for (int row = 0; row < 16; ++row)
+                    for (int column : {p.x - 6, p.x + 6})
+                        if (column >= 0) *img.line[static_cast<size_t>(i)]->getPixel(column, row) = 1008 << 4;
+            filterFrame(enabled(1 | (narrow ? kModeNarrowRedBlue : 0u), 0), img.inputs(), false, img.output);
+            if (narrow)
+                EXPECT_EQ(img.out(p.x, p.y), 1000) << p.label;
+            else
+                EXPECT_GT(img.out(p.x, p.y), 1000) << p.label << ": the wide kernel should take the outer columns";
+        }
+}
+
 TEST(DpfKernel, ColourSwitchesKeepTheCentre) {
     // Mode 0x11: red off. Red (0, 0) keeps 1000; blue at (1, 1) is filtered.
     LineImages img(12, 2, 0);

@@ -17,6 +17,7 @@ public:
     void printRegisters() override;
     // The grey image of the Bayer tone mapping, borrowed; set by the pipeline assembly.
     void setSideInput(const Image* image) { sideInput_ = image; }
+    const Image* sideInput() const { return sideInput_; }
     const aem::Grid& grid() const { return grid_; }
 
 protected:

@@ -117,23 +117,25 @@ void filterBlock(const uint16_t* picture, uint16_t* result, int width, int heigh
                  const float (&weight)[kOffsetCount], bool noisy) {
     const int lastRow = std::min(y + 1, height - 1), lastColumn = std::min(x + 3, width - 1);
     const int rows = lastRow - (y - 2) + 1, columns = lastColumn - (x - 4) + 1;
-    float sum[4][8 * 3] = {};
+    // The weights are single precision, but each product and the sum A of the 153 terms
+    // are double: in single precision a flat picture's average would lose a level.
+    double sum[4][8 * 3] = {};
     // Displacements outer: each sum still adds its 153 terms in the filter's order.
     for (int k = 0; k < kOffsetCount; ++k) {
-        const float w = weight[k];
+        const double w = weight[k];
         const int di = offsetRow(k), dj = offsetColumn(k);
         const bool wholeRow = columns == 8 && x - 4 + dj >= 0 && x + 3 + dj < width;
         for (int r = 0; r < rows; ++r) {
             const uint16_t* row = picture + static_cast<size_t>(clampTo(y - 2 + r + di, height - 1)) * width * 3;
-            float* acc = sum[r];
+            double* acc = sum[r];
             if (wholeRow) {
                 const uint16_t* q = row + 3 * (x - 4 + dj);
-                for (int i = 0; i < 8 * 3; ++i) acc[i] += w * static_cast<float>(q[i]);
+                for (int i = 0; i < 8 * 3; ++i) acc[i] += w * static_cast<double>(q[i]);
                 continue;
             }
             for (int c = 0; c < columns; ++c) {
                 const uint16_t* q = row + 3 * clampTo(x - 4 + c + dj, width - 1);
-                for (int ch = 0; ch < 3; ++ch) acc[3 * c + ch] += w * static_cast<float>(q[ch]);
+                for (int ch = 0; ch < 3; ++ch) acc[3 * c + ch] += w * static_cast<double>(q[ch]);
             }
         }
     }
@@ -141,9 +143,9 @@ void filterBlock(const uint16_t* picture, uint16_t* result, int width, int heigh
         uint16_t* out = result + (static_cast<size_t>(y - 2 + r) * width + (x - 4)) * 3;
         for (int c = 0; c < columns; ++c)
             for (int ch = 0; ch < 3; ++ch) {
-                const float a = sum[r][3 * c + ch];
+                const double a = sum[r][3 * c + ch];
                 out[3 * c + ch] = noisy ? storedValue(std::trunc(a + 0.5))
-                                        : storedValue(std::min(std::trunc(static_cast<double>(a)), double{kFlatLimit}));
+                                        : storedValue(std::min(std::trunc(a), double{kFlatLimit}));
             }
     }
 }

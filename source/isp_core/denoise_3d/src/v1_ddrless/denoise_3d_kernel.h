@@ -82,12 +82,15 @@ private:
 void temporalBlendRow(uint16_t* rgb, const uint16_t* referenceRgb, const int32_t* motion, int width,
                       const Params& params);
 
-// Write-back of one site: (s filtered + (128 - s) original) >> 7 clipped to 0..4095. A
-// strength above 128 extrapolates and may go below 0, which clips to 0.
+// Write-back of one site: (s filtered + (128 - s) original) >> 7, limited to 4095. The
+// products are 64-bit so no strength overflows them.
+// quirk: a strength above 128 extrapolates, and a sum below 0 gives 4095 (the datapath
+// shifts it as an unsigned word and then takes the minimum).
 inline uint32_t blendSite(int32_t strength, uint32_t filtered, uint32_t original) {
     const int64_t sum = int64_t{strength} * filtered + (int64_t{kBlendUnit} - strength) * original;
+    if (sum < 0) return kWorkMax;
     const int64_t out = sum >> 7;
-    return static_cast<uint32_t>(out < 0 ? 0 : (out > kWorkMax ? kWorkMax : out));
+    return static_cast<uint32_t>(out > kWorkMax ? kWorkMax : out);
 }
 
 // Channel (0 R, 1 G, 2 B) of site (x, y).

@@ -114,13 +114,15 @@ struct TapLists {
     std::vector<Tap> green, redBlue;
 };
 
-TapLists buildTaps(const Kernels& kernels) {
+// With the narrow red/blue kernel (`narrow` 1) its outer columns 0 and 6 are left out of the
+// list, so no pixel, whole window or not, takes them.
+TapLists buildTaps(const Kernels& kernels, int narrow) {
     TapLists taps;
     for (int r = 0; r < 9; ++r)
         for (int c = r & 1; c < 9; c += 2)  // r + c even
             if (r != 4 || c != 4) taps.green.push_back({r, c - 4, kernels.green[r][c], r, c});
     for (int r = 0; r < 5; ++r)
-        for (int c = 0; c < 7; ++c)
+        for (int c = narrow; c < 7 - narrow; ++c)
             if (r != 2 || c != 3) taps.redBlue.push_back({kRedBlueRows[r], 2 * (c - 3), kernels.redBlue[r][c], r, c});
     return taps;
 }
@@ -227,7 +229,7 @@ uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCe
     const uint32_t mode = config.isp_dpf_mode;
     const int phase = config.reg_bayer_pat & 3;
     const int narrow = (mode & kModeNarrowRedBlue) != 0 ? 1 : 0;
-    const TapLists taps = buildTaps(buildKernels(config));
+    const TapLists taps = buildTaps(buildKernels(config), narrow);
     // The full windows: every row, and the wide or narrow red/blue columns.
     const WindowGeometry wholeGreen{0, 9, 0, 9};
     const WindowGeometry wholeRedBlue{0, 5, narrow, 7 - narrow};

@@ -312,13 +312,13 @@ void HdrCombine2::writeOutput(const int32_t* lsvs) {
     }
 }
 
-void HdrCombine2::bypass() {
+bool HdrCombine2::bypass() {
     // The depths as programmed, not as the preparation left them.
     const HdrDepths programmed = hdrDepthsOf(config_);
     const int select = config_.m_cfg_bypass_select;
     if (select >= kHdrExposureCount) {
         std::printf("%s", kUnsupported);
-        return;
+        return false;  // the output is left as it was
     }
     const int depth = programmed.exposure[select];
     const uint32_t sampleMax = static_cast<uint32_t>(hdr::maxOfBits(std::min(depth, 32)));
@@ -331,9 +331,11 @@ void HdrCombine2::bypass() {
         // Deeper than 20 bits the sample is scaled down to the 20-bit range.
         output_[i] = depth <= kOutputDepth ? v << (kOutputDepth - depth) : v >> std::min(depth - kOutputDepth, 31);
     }
+    return true;
 }
 
 int HdrCombine2::process() {
+    wroteFrame_ = false;
     if (record_ == nullptr) return 0;
     decodeRegisters();
     depths_ = hdrDepthsOf(config_);
@@ -362,13 +364,16 @@ int HdrCombine2::process() {
     if (const char* problem = unsupportedSetting()) {
         std::printf("error: HDR stitching: %s is not supported; the frame is left black\n", problem);
         std::fill(output_, output_ + pixelCount(), 0u);
+        wroteFrame_ = true;
         return 0;
     }
     prepareExposures(*planes);
-    if (config_.m_cfg_enable != 0)
+    if (config_.m_cfg_enable != 0) {
         combine(*planes, extra, lut);
-    else
-        bypass();
+        wroteFrame_ = true;
+    } else {
+        wroteFrame_ = bypass();
+    }
     return 0;
 }
 
@@ -392,10 +397,11 @@ bool stitchHdrExposures(IspSim& sim, int32_t width, int32_t height) {
     HdrCombine2 combiner(sim.hdrInput[0].data, sim.hdrInput[1].data, sim.hdrInput[2].data, sim.hdrInput[0].data,
                          width, height, stitched, sim.regiVari, sizes);
     combiner.process();
+    const bool written = combiner.wroteFrame();
     // Only the frame's words: the input formatter reads no more of the first exposure.
-    std::memcpy(sim.hdrInput[0].data, sim.acqBuffer.data, words * sizeof(uint32_t));
+    if (written) std::memcpy(sim.hdrInput[0].data, sim.acqBuffer.data, words * sizeof(uint32_t));
     combiner.release();
-    return true;
+    return written;
 }
 
 }  // namespace algmod

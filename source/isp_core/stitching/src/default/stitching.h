@@ -22,6 +22,9 @@ public:
     // into the output. A frame that does not fit its buffers is refused with an "error:"
     // line before anything is written. Returns 0.
     int process() override;
+    // Whether the last process() wrote the whole output (combined, copied or, for a mode it
+    // refuses, zero); false when it turned the frame away before writing.
+    bool wroteFrame() const { return wroteFrame_; }
 
 protected:
     // Adds (add = 1) or subtracts (add = 0) each sample's black level; with clip = 1 the
@@ -37,17 +40,19 @@ private:
     const char* unsupportedSetting() const;
     void prepareExposures(WorkPlanes& planes);
     void combine(WorkPlanes& planes, const HdrExtraTransitions& extra, const VsCurveLut& lut);
-    void bypass();
+    bool bypass();  // false when no exposure is selected
     void writeOutput(const int32_t* lsvs);
 
     HdrDepths depths_{};  // exposures count as 12 bits once aligned
+    bool wroteFrame_ = false;
 };
 
 // Entry point of the pipeline assembly for HDR mode 3 (ISP_SENSOR_CTRL bits 8-9): stitches
 // the exposures in sim.hdrInput[0..2] (width x height samples each) into sim.acqBuffer with
 // HdrCombine2, then copies the stitched width x height words over sim.hdrInput[0], where
 // the input formatter reads them. Returns false, after an "error:" line, when the frame
-// does not fit the context's buffers (nothing is then written).
+// does not fit the context's buffers or the stitching turned it away (sim.hdrInput[0] is
+// then left as it was).
 bool stitchHdrExposures(IspSim& sim, int32_t width, int32_t height);
 
 }  // namespace algmod
