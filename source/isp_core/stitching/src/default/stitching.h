@@ -31,16 +31,10 @@ protected:
     void logRegisters() const;
 
 private:
-    struct WorkPlanes;
-
-    bool frameFits() const;
     const char* unsupportedSetting() const;
-    void prepareExposures(WorkPlanes& planes);
-    void combine(WorkPlanes& planes, const HdrExtraTransitions& extra, const VsCurveLut& lut);
-    void bypass();
+    void writeResults(const HdrExposureMeans& means);
+    void combine(HdrWorkPlanes& planes, const HdrExtraTransitions& extra, const VsCurveLut& lut);
     void writeOutput(const int32_t* lsvs);
-
-    HdrDepths depths_{};  // exposures count as 12 bits once aligned
 };
 
 // Entry point of the pipeline assembly for HDR mode 3 (ISP_SENSOR_CTRL bits 8-9): stitches
