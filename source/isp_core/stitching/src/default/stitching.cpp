@@ -12,6 +12,7 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "isp_core/common/bayer.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
+#include "isp_core/stitching/src/default/hdr_stitch_entry.h"
 #include "isp_core/stitching/src/default/hdr_stitch_register_log.h"
 
 namespace algmod {
@@ -219,29 +220,7 @@ int HdrCombine2::process() {
 }
 
 bool stitchHdrExposures(IspSim& sim, int32_t width, int32_t height) {
-    const size_t words = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-    // Every exposure may hold 32-bit units (depths above 16 bits); the stitched words go
-    // back over the first exposure.
-    bool fits = sim.regiVari != nullptr && words != 0 && sim.acqBuffer.data != nullptr &&
-                words <= sim.acqBuffer.size / sizeof(uint32_t);
-    for (const IspSimBuffer& exposure : sim.hdrInput)
-        fits = fits && exposure.data != nullptr && words <= exposure.size / sizeof(uint32_t);
-    if (!fits) {
-        std::printf("error: HDR stitching: a %dx%d frame does not fit the exposure and acquisition buffers\n", width,
-                    height);
-        return false;
-    }
-    HdrBufferSizes sizes;
-    for (int e = 0; e < kHdrExposureCount; ++e) sizes.exposureBytes[e] = sim.hdrInput[e].size;
-    sizes.outputWords = sim.acqBuffer.size / sizeof(uint32_t);
-    uint32_t* stitched = reinterpret_cast<uint32_t*>(sim.acqBuffer.data);
-    HdrCombine2 combiner(sim.hdrInput[0].data, sim.hdrInput[1].data, sim.hdrInput[2].data, sim.hdrInput[0].data,
-                         width, height, stitched, sim.regiVari, sizes);
-    combiner.process();
-    // Only the frame's words: the input formatter reads no more of the first exposure.
-    std::memcpy(sim.hdrInput[0].data, sim.acqBuffer.data, words * sizeof(uint32_t));
-    combiner.release();
-    return true;
+    return stitchHdrExposuresWith<HdrCombine2>(sim, width, height);
 }
 
 }  // namespace algmod
