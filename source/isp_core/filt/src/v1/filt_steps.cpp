@@ -58,6 +58,21 @@ struct DirectionFlags {
 
 bool redColumn(int code) { return code == dmsc::kRedSite || code == dmsc::kGreenInBlueRow; }
 
+// A plane with a border of kPad samples on every side filled by the parity-preserving
+// rule (0 where it lands outside): the windows then read it directly. The rule depends
+// on each coordinate alone, so the border holds exactly what every window would fetch.
+class PaddedPlane {
+public:
+    int32_t at(int x, int y) const {
+        return data_[static_cast<std::size_t>(y + kPad) * stride_ + static_cast<std::size_t>(x + kPad)];
+    }
+
+private:
+    friend class Grid;
+    std::size_t stride_ = 0;
+    std::vector<int32_t> data_;
+};
+
 // The frame's planes and their two border rules.
 class Grid {
 public:
@@ -73,12 +88,18 @@ public:
     std::size_t size() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
     std::size_t at(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
 
-    // Sample (x, y), either coordinate up to kPad outside, by the parity-preserving rule.
-    template <typename T>
-    int32_t parity(const std::vector<T>& plane, int x, int y) const {
-        const int c = columns_[static_cast<std::size_t>(x + kPad)], r = rows_[static_cast<std::size_t>(y + kPad)];
-        return c < 0 || r < 0 ? 0 : static_cast<int32_t>(plane[at(c, r)]);
+    // The plane with its parity-preserving border.
+    PaddedPlane pad(const Plane32& plane) const {
+        PaddedPlane p;
+        p.stride_ = columns_.size();
+        p.data_.resize(p.stride_ * rows_.size());
+        int32_t* out = p.data_.data();
+        for (int r : rows_)
+            for (int c : columns_) *out++ = c < 0 || r < 0 ? 0 : plane[at(c, r)];
+        return p;
     }
+    // Sample (x, y), either coordinate up to kPad outside, by the parity-preserving rule.
+    int32_t parity(const PaddedPlane& plane, int x, int y) const { return plane.at(x, y); }
     // Sample (x, y) of row y (inside), the column clamped to the frame.
     int32_t clampedColumn(const Plane32& plane, int x, int y) const {
         return plane[at(clamped_[static_cast<std::size_t>(x + kPad)], y)];
@@ -111,7 +132,7 @@ Separation separate(const Settings& s, const Grid& grid, dmsc::ConstPlane mosaic
 }
 
 // ---- step 2 ----
-std::vector<DirectionFlags> detectDirections(const Settings& s, const Grid& grid, const Plane32& green) {
+std::vector<DirectionFlags> detectDirections(const Settings& s, const Grid& grid, const PaddedPlane& green) {
     std::vector<DirectionFlags> flags(grid.size());
     if (s.threshold >= 255) return flags;  // 255 switches the direction decision off
     for (int y = 0; y < grid.height(); ++y)
@@ -171,10 +192,11 @@ int32_t luminanceWeight(uint32_t word, int32_t m) {
 
 Texture detectTexture(const Settings& s, const Grid& grid, dmsc::ConstPlane mosaic) {
     Texture t{Flags(grid.size()), Flags(grid.size()), Flags(grid.size())};
-    // The mosaic as a plain plane, for the parity fetch.
-    Plane32 input(grid.size());
+    // The mosaic with its border, for the parity fetch.
+    Plane32 samples(grid.size());
     for (int y = 0; y < grid.height(); ++y)
-        for (int x = 0; x < grid.width(); ++x) input[grid.at(x, y)] = mosaic.at(x, y);
+        for (int x = 0; x < grid.width(); ++x) samples[grid.at(x, y)] = mosaic.at(x, y);
+    const PaddedPlane input = grid.pad(samples);
     const int shift = s.inputBits - 8;  // to 8 bits
     const bool detect = falseColourRemoval(s.mode);
     const int32_t detectThreshold = 16 * falseColourDetect(s.mode);
@@ -232,7 +254,7 @@ Texture detectTexture(const Settings& s, const Grid& grid, dmsc::ConstPlane mosa
 // Gk(x, y), k = 0..4: green of row y + k - 2 decided with the flags of pixel (x, y).
 using GreenLines = std::array<Plane32, 5>;
 
-GreenLines interpolateGreen(const Settings& s, const Grid& grid, const Plane32& green,
+GreenLines interpolateGreen(const Settings& s, const Grid& grid, const PaddedPlane& green,
                             const std::vector<DirectionFlags>& flags) {
     GreenLines g;
     for (Plane32& plane : g) plane.assign(grid.size(), 0);
@@ -326,7 +348,7 @@ int32_t combineLines(int vsel, int32_t above, int32_t centre, int32_t below) {
     }
 }
 
-GreenForColour greenForColours(const Settings& s, const Grid& grid, const Plane32& green,
+GreenForColour greenForColours(const Settings& s, const Grid& grid, const PaddedPlane& green,
                                const std::vector<DirectionFlags>& flags) {
     GreenForColour f{Plane32(grid.size()), Plane32(grid.size())};
     const int vsel = filterEnabled(s.mode) ? verticalMode(s.mode) : 0;
@@ -360,7 +382,7 @@ struct Limits {
     int32_t low, high;
 };
 
-ColourPlanes cacVertical(const Settings& s, const Grid& grid, const Separation& sep) {
+ColourPlanes cacVertical(const Settings& s, const Grid& grid, const PaddedPlane& red, const PaddedPlane& blue) {
     ColourPlanes v{Plane32(grid.size(), 0), Plane32(grid.size(), 0)};
     const int cm = s.cac.verticalLimitMode;
     const int vsel = filterEnabled(s.mode) ? verticalMode(s.mode) : 0;
@@ -369,7 +391,7 @@ ColourPlanes cacVertical(const Settings& s, const Grid& grid, const Separation& 
             const int code = colourType(s.pattern, x, y);
             const bool isRed = redColumn(code);
             const dmsc::CacColour colour = isRed ? dmsc::CacColour::kRed : dmsc::CacColour::kBlue;
-            const Plane32& source = isRed ? sep.red : sep.blue;
+            const PaddedPlane& source = isRed ? red : blue;
             const int32_t g = isGreenSite(code) ? 1 : 0;
             const int32_t s0 = dmsc::cacShift(s.cac, x, y, colour, dmsc::CacAxis::kVertical);
             Limits limits{96, 160}, fallbackLimits{96, 160};
@@ -409,8 +431,9 @@ ColourPlanes cacVertical(const Settings& s, const Grid& grid, const Separation& 
 
 // ---- step 9 ----
 // R - G + 4096 and B - G + 4096.
-ColourPlanes cacHorizontal(const Settings& s, const Grid& grid, const ColourPlanes& vertical,
+ColourPlanes cacHorizontal(const Settings& s, const Grid& grid, const ColourPlanes& verticalPlanes,
                            const GreenForColour& greenFor) {
+    const PaddedPlane vertical[2] = {grid.pad(verticalPlanes.red), grid.pad(verticalPlanes.blue)};
     ColourPlanes h{Plane32(grid.size()), Plane32(grid.size())};
     const int width = grid.width();
     // The row's horizontal shifts per colour, with column 1 even in a frame one column wide.
@@ -441,7 +464,7 @@ ColourPlanes cacHorizontal(const Settings& s, const Grid& grid, const ColourPlan
                 int32_t sh = std::clamp(s0, limits.low, limits.high);
                 if (!native && s0 >= limits.low && s0 <= limits.high) sh -= 16;
                 const int32_t step = 2 * (sh / 32) + (native ? 0 : 1);
-                const Plane32& source = k == 0 ? vertical.red : vertical.blue;
+                const PaddedPlane& source = vertical[k];
                 const int i1 = std::clamp(13 - step, 0, 10), i2 = std::clamp(11 - step, 0, 10);
                 const int32_t f = sh & 31;
                 const int32_t t1 = grid.parity(source, x - 5 + i1, y), t2 = grid.parity(source, x - 5 + i2, y);
@@ -519,21 +542,22 @@ void filterFrame(const Settings& s, dmsc::ConstPlane mosaic, const RgbOut& out,
     const Grid grid(mosaic.width, mosaic.height);
     step(1);
     const Separation sep = separate(s, grid, mosaic);
+    const PaddedPlane green = grid.pad(sep.green);
     step(2);
-    const std::vector<DirectionFlags> flags = detectDirections(s, grid, sep.green);
+    const std::vector<DirectionFlags> flags = detectDirections(s, grid, green);
     step(3);
     const Texture texture = detectTexture(s, grid, mosaic);
     step(4);
-    const GreenLines lines = interpolateGreen(s, grid, sep.green, flags);
+    const GreenLines lines = interpolateGreen(s, grid, green, flags);
     const bool filtered = filterEnabled(s.mode);
     step(5);
     step(6);
     // Without the filter the green low-pass and its sharpening have no effect.
     const Plane32 sharpened = filtered ? filterGreen(s, grid, lines, texture) : Plane32();
     step(7);
-    const GreenForColour greenFor = greenForColours(s, grid, sep.green, flags);
+    const GreenForColour greenFor = greenForColours(s, grid, green, flags);
     step(8);
-    const ColourPlanes vertical = cacVertical(s, grid, sep);
+    const ColourPlanes vertical = cacVertical(s, grid, grid.pad(sep.red), grid.pad(sep.blue));
     step(9);
     const ColourPlanes horizontal = cacHorizontal(s, grid, vertical, greenFor);
     step(10);
