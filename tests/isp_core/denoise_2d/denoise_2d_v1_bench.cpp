@@ -12,6 +12,7 @@
 
 #include <omp.h>
 
+#include "../bench_mosaic.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "isp_core/denoise_2d/src/v1/denoise_2d.h"
@@ -33,15 +34,7 @@ int main(int argc, char** argv) {
         storeRegister(*record, reg::ISP_DENOISE2D_WEIGHT_0_SHD + 8 * k + 4, static_cast<int32_t>(b));
     }
 
-    std::unique_ptr<Image> input(Image::create(ImageInfo::frame(width, height, P_COLOR_GRAY, 16, 16)));
-    input->ImageNumber = 1;
-    uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const double v = 2048.0 + 1200.0 * std::sin(x / 37.0) * std::cos(y / 23.0) + ((noise >> 24) & 63);
-            *input->getPlane(0)->getPixel(x, y) = static_cast<int32_t>(v) << 4;
-        }
+    const std::unique_ptr<Image> input = makeBenchMosaic(width, height);
 
     double total = 0.0;
     uint64_t hash = 1469598103934665603ull;

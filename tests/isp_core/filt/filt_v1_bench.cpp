@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "../bench_mosaic.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "isp_core/filt/src/v1/filt.h"
@@ -39,15 +40,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     auto record = makeResetRegisterRecord();
     program(*record, width, height);
-    std::unique_ptr<Image> input(Image::create(ImageInfo::frame(width, height, P_COLOR_GRAY, 16, 16)));
-    input->ImageNumber = 1;
-    uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const double v = 2048.0 + 1200.0 * std::sin(x / 37.0) * std::cos(y / 23.0) + ((noise >> 24) & 63);
-            *input->getPlane(0)->getPixel(x, y) = static_cast<int32_t>(v) << 4;
-        }
+    const std::unique_ptr<Image> input = makeBenchMosaic(width, height);
+
     double total = 0.0;
     for (int frame = 0; frame < frames; ++frame) {
         algmod::v1::Isp64Filt stage("Filt", record.get());

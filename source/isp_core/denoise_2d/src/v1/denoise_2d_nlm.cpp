@@ -5,17 +5,10 @@
 #include <cstdlib>
 #include <utility>
 
-#include "isp_core/denoise_2d/src/v3/denoise_2d_kernel.h"
 #include "isp_core/drc_bayer/src/shared/interpolate_curve.h"
 
 namespace algmod::v1::nlm {
 
-const uint32_t kPregammaX[kCurvePoints] = {0,    8,    16,   32,   48,   80,   112,  144,  208,  240,  304,
-                                           368,  432,  560,  624,  752,  816,  944,  1072, 1200, 1328, 1584,
-                                           1712, 1840, 2096, 2352, 2608, 2864, 3120, 3376, 3632, 3888, 4144};
-const uint32_t kPregammaY[kCurvePoints] = {0,    103,  203,  347,  452,  613,  739,  846,  1023, 1100, 1237,
-                                           1358, 1467, 1661, 1747, 1907, 1981, 2119, 2246, 2365, 2477, 2683,
-                                           2779, 2870, 3043, 3204, 3355, 3497, 3632, 3761, 3884, 4003, 4095};
 const uint32_t kInverseX[kCurvePoints] = {0,    512,  1024, 1280, 1536, 1664, 1920, 2048, 2176, 2304, 2432,
                                           2496, 2624, 2688, 2816, 2880, 3008, 3072, 3136, 3200, 3264, 3392,
                                           3456, 3520, 3584, 3648, 3712, 3776, 3840, 3904, 3968, 4032, 4096};
@@ -147,7 +140,7 @@ void denoiseFrame(const int32_t* input, std::ptrdiff_t inputStride, int32_t* out
     std::vector<uint16_t> work(count);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            work[static_cast<std::size_t>(y) * width + x] = dnr2d::toWorkBits(input[y * inputStride + x], settings.depth);
+            work[static_cast<std::size_t>(y) * width + x] = algmod::dnr2d::toWorkBits(input[y * inputStride + x], settings.depth);
     if (settings.pregamma) {
         static const std::vector<uint16_t> pregamma = curveTable(kPregammaX, kPregammaY, true);
         for (uint16_t& v : work) v = pregamma[v];
@@ -168,7 +161,7 @@ void denoiseFrame(const int32_t* input, std::ptrdiff_t inputStride, int32_t* out
             }
             const int64_t blended = (int64_t{original} * (kStrengthUnit - s) + int64_t{filtered} * s) >> 7;
             const uint32_t clipped = static_cast<uint32_t>(std::min<int64_t>(blended, kWorkMax));
-            output[y * outputStride + x] = dnr2d::fromWorkBits(clipped, settings.depth);
+            output[y * outputStride + x] = algmod::dnr2d::fromWorkBits(clipped, settings.depth);
         }
     }
 }

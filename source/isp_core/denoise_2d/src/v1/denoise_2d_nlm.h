@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "isp_core/denoise_2d/src/v3/denoise_2d_kernel.h"
+
 namespace algmod::v1::nlm {
 
 constexpr int kWorkBits = 12;
@@ -26,10 +28,10 @@ constexpr uint8_t kCandidateUsed[6][6] = {
     {1, 0, 1, 1, 1, 1}, {0, 1, 1, 0, 1, 0}, {1, 0, 1, 1, 0, 1},
 };
 
-// Pregamma curve and its inverse (33 points each, 12 bits).
-constexpr int kCurvePoints = 33;
-extern const uint32_t kPregammaX[kCurvePoints];
-extern const uint32_t kPregammaY[kCurvePoints];
+// Pregamma curve (the current 2-D denoise's) and its inverse (33 points each, 12 bits).
+constexpr int kCurvePoints = algmod::dnr2d::kPregammaPoints;
+using algmod::dnr2d::kPregammaX;
+using algmod::dnr2d::kPregammaY;
 extern const uint32_t kInverseX[kCurvePoints];
 extern const uint32_t kInverseY[kCurvePoints];
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "isp_core/common/bayer.h"
@@ -194,6 +196,34 @@ std::pair<int32_t, int32_t> HdrCombineCore::estimateExposureMeans(const int32_t*
     }
     if (count == 0) return {0, 0};
     return {hdr::wrap32(sumA / count), hdr::wrap32(sumB / count)};
+}
+
+std::unique_ptr<HdrWorkPlanes> HdrCombineCore::beginFrame() {
+    if (record_ == nullptr) return nullptr;
+    decodeRegisters();
+    depths_ = hdrDepthsOf(config_);
+    if (!frameFits()) return nullptr;
+    try {
+        return std::make_unique<HdrWorkPlanes>(pixelCount());
+    } catch (const std::bad_alloc&) {
+        std::printf("error: HDR stitching: no memory for the work planes of a %dx%d frame\n", width_, height_);
+        return nullptr;
+    }
+}
+
+VsCombineParams HdrCombineCore::vsCombineParams(int depthLs, int32_t ratio, int ext) const {
+    VsCombineParams vs;
+    vs.depthLS = depthLs;
+    vs.depthVS = kWorkDepth;
+    vs.transition = {config_.m_cfg_lsvs_trans_start, config_.m_cfg_lsvs_trans_mul};
+    vs.ratio = ratio;
+    vs.linearEnable = config_.m_cfg_linear_combine_enable;
+    vs.vsValidThresh = config_.m_cfg_vs_valid_thresh;
+    vs.vsOffset = config_.m_cfg_vs_offset_val;
+    vs.longSatThresh = config_.m_cfg_long_sat_thresh;
+    vs.lsGain = config_.m_cfg_vs_add_gain;
+    vs.ext = ext;
+    return vs;
 }
 
 bool HdrCombineCore::frameFits() const {

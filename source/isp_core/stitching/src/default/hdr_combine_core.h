@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,9 @@ protected:
     std::pair<int32_t, int32_t> estimateExposureMeans(const int32_t* greyA, const int32_t* greyB, int depthA,
                                                       int depthB) const;
 
+    // The start of a frame: the registers decoded, the depths taken, the buffers checked
+    // and the work planes made; null, after an "error:" line, when the frame cannot run.
+    std::unique_ptr<HdrWorkPlanes> beginFrame();
     // Whether the frame and the exposures its layout reads fit their buffers; prints an
     // "error:" line when not. Needs depths_.
     bool frameFits() const;
@@ -99,6 +103,10 @@ protected:
     // The disabled block: the exposure of the select field, at the depth programmed,
     // scaled to 20 bits. An unknown select prints the refusal and writes nothing.
     void bypass();
+
+    // combineVsIntoLs's parameters from the decoded fields (the second transition, the
+    // thresholds, offset and LS gain), for an LS frame of `depthLs` bits and 12-bit VS.
+    VsCombineParams vsCombineParams(int depthLs, int32_t ratio, int ext) const;
 
     // Bytes one sample takes in an exposure buffer at this depth.
     static size_t sampleBytes(int depth) { return depth <= 8 ? 1 : (depth <= 16 ? 2 : 4); }

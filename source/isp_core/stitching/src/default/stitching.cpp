@@ -127,17 +127,7 @@ void HdrCombine2::combine(HdrWorkPlanes& planes, const HdrExtraTransitions& extr
 
     // The very-short exposure into LS.
     if (config_.m_cfg_combine_mode & 1) {
-        VsCombineParams vs;
-        vs.depthLS = lsDepth;
-        vs.depthVS = kWorkDepth;
-        vs.transition = lsvsTransition;
-        vs.ratio = config_.m_cfg_ratio_lsvs_1;
-        vs.linearEnable = config_.m_cfg_linear_combine_enable;
-        vs.vsValidThresh = config_.m_cfg_vs_valid_thresh;
-        vs.vsOffset = config_.m_cfg_vs_offset_val;
-        vs.longSatThresh = config_.m_cfg_long_sat_thresh;
-        vs.lsGain = config_.m_cfg_vs_add_gain;
-        vs.ext = config_.m_cfg_ext_bit_vs;
+        const VsCombineParams vs = vsCombineParams(lsDepth, config_.m_cfg_ratio_lsvs_1, config_.m_cfg_ext_bit_vs);
         combineVsIntoLs(planes.ls, planes.vsb, planes.gLS, planes.gVS,
                         planes.lsvs, lut, size, vs);
     } else {
@@ -181,18 +171,8 @@ void HdrCombine2::writeOutput(const int32_t* lsvs) {
 }
 
 int HdrCombine2::process() {
-    if (record_ == nullptr) return 0;
-    decodeRegisters();
-    depths_ = hdrDepthsOf(config_);
-    if (!frameFits()) return 0;
-
-    std::unique_ptr<HdrWorkPlanes> planes;
-    try {
-        planes = std::make_unique<HdrWorkPlanes>(pixelCount());
-    } catch (const std::bad_alloc&) {
-        std::printf("error: HDR stitching: no memory for the work planes of a %dx%d frame\n", width_, height_);
-        return 0;
-    }
+    const std::unique_ptr<HdrWorkPlanes> planes = beginFrame();
+    if (planes == nullptr) return 0;
     std::printf("\n\n--------------------------------HDR STITCH V1.3----------------------------------\n\n");
 
     // Transitions of the kernels without registers: only the V1.3 set-up gives them.

@@ -6,6 +6,7 @@
 
 #include "driver/shared/tuning_values_sections.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
+#include "isp_core/stitching/src/default/hdr_combine_core.h"
 #include "isp_core/stitching/src/default/hdr_stitch_register_log.h"
 #include "isp_core/stitching/src/default/hdr_stitch_setup.h"
 
@@ -34,20 +35,12 @@ int32_t transitionSlope(double invWhite, double start, double end) {
     return static_cast<int32_t>(std::min(toUnsigned(invWhite / std::max(end - start, kMinTransition) + 0.5), kSlopeMax));
 }
 
-// Two-exposure layouts, compared unsigned.
-bool isTwoExposureMode(int32_t mode) {
-    const uint32_t m = static_cast<uint32_t>(mode);
-    return m >= 3 && m <= 6;
-}
-
-// What the non-linear combine takes from the set-up, for either layout.
+// The non-linear combine's settings: the current block's, but the long saturation from
+// the white level alone.
 void overrideNonLinear(HdrCombineConfig& c, double ratio, int32_t white10, double vsNormFactor) {
-    c.m_cfg_vs_valid_thresh = 0;
-    c.m_cfg_vs_add_gain = 256;
-    c.m_cfg_curve_offset = 0;
-    c.m_cfg_vs_offset_val = hdr::truncToInt32(kSaturation12 / ratio + 0.5);
+    algmod::overrideNonLinear(c, ratio, kSaturation12,
+                              std::min(hdr::truncToInt32(vsNormFactor * 1024 + 0.5), kCurvePointMax));
     c.m_cfg_long_sat_thresh = hdr::truncToInt32(4 * white10 * 0.95 + 0.5);
-    c.m_cfg_curve_points.fill(std::min(hdr::truncToInt32(vsNormFactor * 1024 + 0.5), kCurvePointMax));
 }
 
 uint32_t u(int32_t v) { return static_cast<uint32_t>(v); }
@@ -104,7 +97,8 @@ void setupHdrCombine(HdrCombineConfig& config, const HdrStitchTuning& tuning) {
     config.m_cfg_ext_bit_ls = tuning.baseFrame == 0 ? 0 : lsBits;
     config.m_cfg_ext_bit_vs = tuning.baseFrame == 0 ? vsBits : vsBits - lsBits;
 
-    const bool twoExposures = isTwoExposureMode(config.m_reg_hdr_combine_mode);
+    const HdrLayout layout = hdrLayoutOf(config.m_reg_hdr_combine_mode);
+    const bool twoExposures = layout != HdrLayout::ThreeExposures && layout != HdrLayout::None;
     if (!twoExposures && (config.m_cfg_combine_mode & 1)) {
         std::printf("nonlinear VS combine mode for 3DOL\n\n");
         config.m_cfg_ratio_lsvs_0 = 4095;

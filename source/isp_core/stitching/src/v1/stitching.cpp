@@ -90,18 +90,7 @@ void HdrCombine2::combine(HdrWorkPlanes& planes, const VsCurveLut& lut) {
     };
     const auto vsCombine = [&](const int32_t* ls, const int32_t* vs, const int32_t* gLs, const int32_t* gVs,
                                int depthLs, int32_t ratio, int ext) {
-        VsCombineParams p;
-        p.depthLS = depthLs;
-        p.depthVS = kWorkDepth;
-        p.transition = vsTransition;
-        p.ratio = ratio;
-        p.linearEnable = config_.m_cfg_linear_combine_enable;
-        p.vsValidThresh = config_.m_cfg_vs_valid_thresh;
-        p.vsOffset = config_.m_cfg_vs_offset_val;
-        p.longSatThresh = config_.m_cfg_long_sat_thresh;
-        p.lsGain = config_.m_cfg_vs_add_gain;
-        p.ext = ext;
-        combineVsIntoLs(ls, vs, gLs, gVs, planes.lsvs, lut, size, p);
+        combineVsIntoLs(ls, vs, gLs, gVs, planes.lsvs, lut, size, vsCombineParams(depthLs, ratio, ext));
     };
 
     if (layout == HdrLayout::ThreeExposures) {
@@ -153,17 +142,8 @@ void HdrCombine2::combine(HdrWorkPlanes& planes, const VsCurveLut& lut) {
 }
 
 int HdrCombine2::process() {
-    if (record_ == nullptr) return 0;
-    decodeRegisters();
-    depths_ = hdrDepthsOf(config_);
-    if (!frameFits()) return 0;
-    std::unique_ptr<HdrWorkPlanes> planes;
-    try {
-        planes = std::make_unique<HdrWorkPlanes>(pixelCount());
-    } catch (const std::bad_alloc&) {
-        std::printf("error: HDR stitching: no memory for the work planes of a %dx%d frame\n", width_, height_);
-        return 0;
-    }
+    const std::unique_ptr<HdrWorkPlanes> planes = beginFrame();
+    if (planes == nullptr) return 0;
 
     const int sensor = static_cast<int>((registerBits(*record_, reg::ISP_SENSOR_CTRL) >> 20) & 3u);
     // quirk: the line has no line end; the set-up's first line follows on it.
