@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../../vpp_core/test_support.h"
+#include "filt_v1_reference.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values_sections.h"
@@ -239,6 +240,80 @@ TEST_F(FiltV1, LogsTheStepsAndTheRegisters) {
     EXPECT_NE(log.find("m_regs_bayer_pat"), std::string::npos) << log;
     EXPECT_LT(log.find("m_isp_filt_lum_weight"), log.find("m_isp_filt_fac_sh0"));
     EXPECT_EQ(counter.getCount(), 1);
+}
+
+
+TEST(FiltV1Steps, MatchTheNaiveFilterOnRandomFrames) {
+    struct Setting {
+        const char* name;
+        uint32_t mode;
+        int32_t threshold;
+        uint32_t lumWeight;
+        int cacMode;  // -1: CAC off; else the vertical limit mode, bit 2 the wide horizontal range
+        int32_t white, black;
+    };
+    const Setting settings[] = {
+        {"reader defaults", filtMode(1, 3, 3, 4, 0, 5, 5, 8), 4, 0x32040, -1, 16, 16},
+        {"false colour, low thresholds", filtMode(1, 3, 2, 6, 1, 1, 0, 8), 0, 0x12010, -1, 16, 16},
+        {"vmode 1, hmode 2, kernel 0, CAC mode 1", filtMode(1, 1, 2, 0, 0, 5, 5, 8), 0, 0x42000, 1, 24, 8},
+        {"vmode 2, hmode 1, CAC mode 2 wide", filtMode(1, 2, 1, 7, 1, 0, 2, 3), 2, 0x0580FF, 2 | 4, 16, 16},
+        {"filter off, CAC mode 3", filtMode(0, 3, 3, 4, 0, 5, 5, 8), 1, 0x22040, 3, 16, 16},
+        {"vmode 3, hmode 3, no class factors, gain codes 6", filtMode(1, 3, 3, 9, 0, 5, 5, 8) & ~2u, 3, 0x60810,
+         3, 40, 4},
+        {"vmode 0, hmode 0, false colour", filtMode(1, 0, 0, 2, 1, 0, 0, 15), 0, 0x70000, 0, 16, 16},
+    };
+    const int sizes[][2] = {{2, 2}, {3, 5}, {8, 6}, {13, 11}, {1, 4}, {5, 1}};
+    int k = 0;
+    for (const Setting& set : settings)
+        for (const auto& size : sizes)
+            for (int pattern = 0; pattern < 4; ++pattern) {
+                const int W = size[0], H = size[1];
+                std::mt19937 random(static_cast<uint32_t>(++k));
+                std::vector<int32_t> in(static_cast<size_t>(W * H));
+                // Bright and dark patches with noise: edges for the direction flags and the
+                // texture classes, values near white for the false-colour removal.
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        const int32_t base = ((x / 3 + y / 2) % 2 == 0) ? 3900 : 600;
+                        in[y * W + x] = std::clamp<int32_t>(base + static_cast<int32_t>(random() % 400) - 100, 0, 4095) << 4;
+                    }
+                filt::Settings s;
+                s.pattern = pattern;
+                s.inputBits = 16;
+                s.threshold = set.threshold;
+                s.mode = set.mode;
+                s.threshBl0 = 13, s.threshBl1 = 5, s.threshSh0 = 26, s.threshSh1 = 44;
+                s.lumWeight = set.lumWeight;
+                s.facSh1 = 16, s.facSh0 = 12, s.facMid = 10, s.facBl0 = 6, s.facBl1 = 2;
+                s.whiteEdgeFactor = set.white, s.blackEdgeFactor = set.black;
+                if (set.cacMode >= 0) {
+                    const uint32_t active[7] = {static_cast<uint32_t>(set.cacMode) << 1,
+                                                static_cast<uint32_t>(H / 2) << 16 | static_cast<uint32_t>(W / 2),
+                                                (200u << 16) | 180u, (30u << 16) | 40u, (500u << 16) | 20u,
+                                                (1u << 16) | 24u, (1u << 16) | 24u};
+                    s.cac = dmsc::decodeCacConfig(1u, active);
+                }
+                filt_v1_reference::Params p;
+                p.pattern = pattern, p.depth = 16, p.th = s.threshold, p.mode = s.mode;
+                p.bl0 = 13, p.bl1 = 5, p.sh0 = 26, p.sh1 = 44, p.lw = s.lumWeight;
+                p.fSh1 = 16, p.fSh0 = 12, p.fMid = 10, p.fBl0 = 6, p.fBl1 = 2;
+                p.white = set.white, p.black = set.black, p.cac = s.cac;
+                const filt_v1_reference::Rgb want = filt_v1_reference::referenceFilter(p, in, W, H);
+
+                std::vector<int32_t> r(in.size()), g(in.size()), b(in.size());
+                const filt::RgbOut out = {{r.data(), W, H, W}, {g.data(), W, H, W}, {b.data(), W, H, W}};
+                filt::filterFrame(s, {in.data(), W, H, W}, out);
+                int wrong = 0;
+                for (size_t i = 0; i < in.size(); ++i) {
+                    const int32_t got[3] = {r[i], g[i], b[i]}, ref[3] = {want.r[i], want.g[i], want.b[i]};
+                    for (int c = 0; c < 3; ++c)
+                        if (got[c] != ref[c] && ++wrong <= 2)
+                            ADD_FAILURE() << set.name << ", " << W << "x" << H << ", pattern " << pattern << ": plane "
+                                          << c << " at (" << i % W << ", " << i / W << "): " << got[c] << " vs "
+                                          << ref[c];
+                }
+                EXPECT_EQ(wrong, 0) << set.name << ", " << W << "x" << H << ", pattern " << pattern;
+            }
 }
 
 }  // namespace
