@@ -192,10 +192,12 @@ int32_t luminanceWeight(uint32_t word, int32_t m) {
 
 Texture detectTexture(const Settings& s, const Grid& grid, dmsc::ConstPlane mosaic) {
     Texture t{Flags(grid.size()), Flags(grid.size()), Flags(grid.size())};
-    // The mosaic with its border, for the parity fetch.
+    // The mosaic with its border, for the parity fetch; a sample beyond its depth is held
+    // at the depth's maximum, so the window sums stay far inside int32.
+    const int32_t sampleMax = static_cast<int32_t>((1u << s.inputBits) - 1u);
     Plane32 samples(grid.size());
     for (int y = 0; y < grid.height(); ++y)
-        for (int x = 0; x < grid.width(); ++x) samples[grid.at(x, y)] = mosaic.at(x, y);
+        for (int x = 0; x < grid.width(); ++x) samples[grid.at(x, y)] = std::clamp(mosaic.at(x, y), 0, sampleMax);
     const PaddedPlane input = grid.pad(samples);
     const int shift = s.inputBits - 8;  // to 8 bits
     const bool detect = falseColourRemoval(s.mode);
@@ -205,7 +207,7 @@ Texture detectTexture(const Settings& s, const Grid& grid, dmsc::ConstPlane mosa
             int32_t w[5][5];
             for (int r = 0; r < 5; ++r)
                 for (int c = 0; c < 5; ++c)
-                    w[r][c] = static_cast<int32_t>(static_cast<uint32_t>(grid.parity(input, x + c - 2, y + r - 2)) >> shift);
+                    w[r][c] = grid.parity(input, x + c - 2, y + r - 2) >> shift;
             int32_t row[5], col[5];
             for (int k = 0; k < 5; ++k) {
                 row[k] = w[k][0] / 2 + w[k][1] + w[k][2] + w[k][3] + w[k][4] / 2;
