@@ -20,27 +20,12 @@ constexpr RegisterField<Config> kDenoise2dFields[] = {
      FieldFormat::Unsigned},
 };
 
-const StageProfile kDenoise2dProfile = {
-    "===> IspDenoise2D::initMain finished",
-    "===> IspDenoise2D::procMain finished",
-    "DENOISE_2D disabled.",
-    SizeLines::InputOutput,
-    /*printRegistersOnConfigure=*/false,
-};
-
 }  // namespace
 
 IspDenoise2D::IspDenoise2D(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kDenoise2dProfile) {}
+    : Denoise2dShell(name, registers) {}
 
 void IspDenoise2D::decodeRegisters() { decodeFields(registerFile(), kDenoise2dFields, config_); }
-
-void IspDenoise2D::checkInputFormat(const ImageInfo& info) {
-    requireEqualBitRanges(info);
-    requireLumaDepth(info, {8, 10, 12, 16, 20});
-    // The filter reads one Bayer plane; any other format would leave planes unwritten.
-    requireGrayscale(info);
-}
 
 void IspDenoise2D::compute(const Image& input, Image& output) {
     std::printf("\n\n--------------------------------DENOISE2D V2.1 20191102 bi loss func"

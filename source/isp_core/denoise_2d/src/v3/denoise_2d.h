@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "isp_core/common/isp_stage.h"
+#include "isp_core/denoise_2d/src/shared/denoise_2d_shell.h"
 
 namespace algmod {
 
@@ -21,7 +21,7 @@ struct Config {
 
 // The sigma comes from the process-wide denoise2dSigma at every enabled frame; the weight
 // registers 0x3A08-0x3AC4 are not read (the stage has its own weight table).
-class IspDenoise2D : public IspStage {
+class IspDenoise2D : public Denoise2dShell {
 public:
     IspDenoise2D(const std::string& name, globalRegiVari* registers);
 
@@ -31,7 +31,6 @@ protected:
     void decodeRegisters() override;
     // Always runs: the banner line precedes the bypass as well.
     bool isEnabled() const override { return true; }
-    void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
 
 private:

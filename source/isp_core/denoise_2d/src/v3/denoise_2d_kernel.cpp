@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "isp_core/common/bayer.h"
+#include "isp_core/drc_bayer/src/shared/interpolate_curve.h"
 
 namespace algmod::dnr2d {
 
@@ -22,21 +23,7 @@ const int32_t kWeightTable[kWeightTableSize] = {
     9,    8,    7,    6,    5,    5,    4,    4,    3,    3,    2,    2,   2,   2,   1};
 
 int32_t interpolateCurve(const uint32_t* xs, const uint32_t* ys, uint32_t x, int n, int bits) {
-    int i = 0;
-    while (i + 1 < n - 1 && x >= xs[i + 1]) ++i;
-    const int64_t x0 = xs[i], x1 = xs[i + 1];
-    const uint32_t yMask = (1u << bits) - 1u;
-    const int64_t y0 = ys[i] & yMask;
-    const int64_t y1 = ys[i + 1] & ((yMask << 1) | 1u);
-    const int64_t d = y1 - y0;
-    const int64_t sign = d > 0 ? 1 : -1;
-    // A segment of zero width (not in the curves of this stage) stays at its start.
-    const int64_t step = x1 != x0 ? ((d * sign * (static_cast<int64_t>(x) - x0) * 64) / (x1 - x0)) >> 5 : 0;
-    // Half-unit rounding: twice y0 plus the Q.1 step, plus one, halved.
-    const int64_t y = (2 * y0 + sign * step + 1) >> 1;
-    if (y < 0) return 0;
-    if ((y >> bits) & 1) return static_cast<int32_t>(yMask);
-    return static_cast<int32_t>(y);
+    return algmod::interpolateCurve(xs, ys, x, n, bits);
 }
 
 PregammaLuma::PregammaLuma() {

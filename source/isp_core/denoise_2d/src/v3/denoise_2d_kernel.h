@@ -25,7 +25,7 @@ constexpr int32_t kOwnBlockWeight = 4095;  // weight of a candidate closer than 
 
 // Piecewise-linear lookup in an n-point curve, rounded half up and clipped to `bits` bits:
 // the segment is the first whose end lies above x (the last one for x at or past xs[n-2]);
-// y0 is masked to `bits` bits, y1 to bits + 1.
+// y0 is masked to `bits` bits, y1 to bits + 1. The Bayer stages' shared lookup.
 int32_t interpolateCurve(const uint32_t* xs, const uint32_t* ys, uint32_t x, int n, int bits);
 
 // Pregamma-curved luma of a 12-bit RGB pixel: the curve at min(4095, (38 R + 75 G + 15 B

@@ -108,12 +108,16 @@ void IspEdgeEnhancement::decodeRegisters() {
         takeDriverValues(s);
     else
         takeActiveWords(s, activeCtrl_, activeYGain_, activeUvGain_);
+    s.sensorGain = eeSensorGain;
+    takeCurves(s);
+    settings_ = s;
+}
+
+void IspEdgeEnhancement::takeCurves(EdgeEnhancementSettings& s) const {
     s.contrast = EE_contrast;
     s.saturation = EE_saturation;
-    s.sensorGain = eeSensorGain;
     s.params.contrast = ee::contrastCurve(EE_contrast);
     s.params.saturation = ee::saturationCurve(EE_saturation, EE_saturation_dark);
-    settings_ = s;
 }
 
 void IspEdgeEnhancement::configureForImage(int imageNumber) {
@@ -155,15 +159,22 @@ void IspEdgeEnhancement::printRegisters() {
     }
 }
 
-void IspEdgeEnhancement::printSetUp() {
-    const ee::Params& p = settings_.params;
+void IspEdgeEnhancement::printGainAndStrength() {
     std::printf("EE current gain:%f\n", static_cast<double>(settings_.sensorGain));
-    std::printf("EE current strength:%d\n", p.strength);
+    std::printf("EE current strength:%d\n", settings_.params.strength);
     logger.print(LOG_INFO, "EE current gain:%f", static_cast<double>(settings_.sensorGain));
-    logger.print(LOG_INFO, "EE current strength:%d", p.strength);
-    printCurve("contrast", settings_.contrast, p.contrast);
-    printCurve("saturation", settings_.saturation, p.saturation);
+    logger.print(LOG_INFO, "EE current strength:%d", settings_.params.strength);
+}
+
+void IspEdgeEnhancement::printRegistersToOpenLog() {
     if (registerLogOn != 0 && registerLogFile != nullptr) printRegisters();
+}
+
+void IspEdgeEnhancement::printSetUp() {
+    printGainAndStrength();
+    printCurve("contrast", settings_.contrast, settings_.params.contrast);
+    printCurve("saturation", settings_.saturation, settings_.params.saturation);
+    printRegistersToOpenLog();
 }
 
 void IspEdgeEnhancement::compute(const Image& input, Image& output) {

@@ -40,8 +40,17 @@ protected:
     void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
 
+    // The two steps an earlier version of the block does differently:
+    // the contrast and saturation curves of the frame (from EE_contrast, EE_saturation,
+    // EE_saturation_dark), and the console set-up lines before the pixel processing
+    // (gain, strength, both curves, then printRegisters with the register log open).
+    virtual void takeCurves(EdgeEnhancementSettings& settings) const;
+    virtual void printSetUp();
+    // Pieces of the set-up lines both versions print.
+    void printGainAndStrength();
+    void printRegistersToOpenLog();
+
 private:
-    void printSetUp();
 
     uint32_t activeCtrl_ = 0;
     uint32_t activeYGain_ = 0;

@@ -48,17 +48,6 @@ Limits verticalLimits(int32_t mode, bool greenSite) {
     return {64, 192};
 }
 
-// Green reference choices of the horizontal step.
-enum GreenRef : int8_t { kAcrossPair, kColumnPair, kFourMean, kCentre, kCornerMean };
-
-// kGreenRefTable[type][colour: 0 red, 1 blue][0: vertical flag, 1: horizontal flag, 2: neither]
-constexpr GreenRef kGreenRefTable[4][2][3] = {
-    /* type 0 */ {{kAcrossPair, kColumnPair, kFourMean}, {kColumnPair, kAcrossPair, kFourMean}},
-    /* type 1 */ {{kCentre, kCornerMean, kCornerMean}, {kCornerMean, kCentre, kCornerMean}},
-    /* type 2 */ {{kColumnPair, kAcrossPair, kFourMean}, {kAcrossPair, kColumnPair, kFourMean}},
-    /* type 3 */ {{kCornerMean, kCentre, kCornerMean}, {kCentre, kCornerMean, kCornerMean}},
-};
-
 // The shift from the pixel's squared radius r2, its square root and its signed distance
 // along the step's axis: gain = a + c * r2 / 16 / 256 + b * root / 256, then gain * distance / 256
 // held at +-64 vertically and +-80 horizontally.
@@ -70,6 +59,21 @@ int32_t shiftFromTerms(const CacCoefficients& k, int32_t r2, int32_t root, int32
 }
 
 }  // namespace
+
+GreenPair greenForRedBlue(int type, int flag, const int32_t (&o)[3][3]) {
+    const int32_t columnPair = (o[0][1] + o[2][1] + 1) / 2;
+    const int32_t acrossPair = (o[1][0] + o[1][2] + 1) / 2;
+    const auto reference = [&](GreenRef r) -> int32_t {
+        switch (r) {
+            case kAcrossPair: return acrossPair;
+            case kColumnPair: return columnPair;
+            case kFourMean: return (columnPair + acrossPair + 1) / 2;
+            case kCentre: return o[1][1];
+            default: return (o[0][0] + o[0][2] + o[2][0] + o[2][2] + 2) / 4;
+        }
+    };
+    return {reference(kGreenRefTable[type][0][flag]), reference(kGreenRefTable[type][1][flag])};
+}
 
 CacConfig decodeCacConfig(uint32_t cacCtrl, const uint32_t (&active)[7]) {
     CacConfig c;

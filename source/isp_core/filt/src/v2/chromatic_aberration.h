@@ -21,6 +21,26 @@ enum class CacAxis { kVertical, kHorizontal };
 // Value of the vertical step at sites whose column holds no sample of the colour.
 constexpr int32_t kCacPlaceholder = 111;
 
+// Green reference choices for the colour differences of red and blue.
+enum GreenRef : int8_t { kAcrossPair, kColumnPair, kFourMean, kCentre, kCornerMean };
+
+// kGreenRefTable[type][colour: 0 red, 1 blue][0: vertical flag, 1: horizontal flag, 2: neither]
+// (the vertical flag: the row's gradient is the larger one, interpolate along the row).
+constexpr GreenRef kGreenRefTable[4][2][3] = {
+    /* type 0 */ {{kAcrossPair, kColumnPair, kFourMean}, {kColumnPair, kAcrossPair, kFourMean}},
+    /* type 1 */ {{kCentre, kCornerMean, kCornerMean}, {kCornerMean, kCentre, kCornerMean}},
+    /* type 2 */ {{kColumnPair, kAcrossPair, kFourMean}, {kAcrossPair, kColumnPair, kFourMean}},
+    /* type 3 */ {{kCornerMean, kCentre, kCornerMean}, {kCentre, kCornerMean, kCornerMean}},
+};
+
+// Green for red and green for blue at a site of colour type `type`, by the table, from the
+// 3x3 green window o[row][column] around it: the pairs (W + E + 1) / 2 and (N + S + 1) / 2,
+// their mean (x + y + 1) / 2, the centre, or the corner mean (sum + 2) / 4.
+struct GreenPair {
+    int32_t red, blue;
+};
+GreenPair greenForRedBlue(int type, int flag, const int32_t (&o)[3][3]);
+
 // Decodes isp_cac_ctrl (read directly) and the seven active words: control, count
 // start, a, b, c, x norm, y norm.
 CacConfig decodeCacConfig(uint32_t cacCtrl, const uint32_t (&active)[7]);

@@ -1,5 +1,5 @@
 // Demosaic filter v2.2 (instance "Filt", registers 0x3E00-0x3E68): the stage around the
-// demosaic passes: register decode, format checks, 12-bit input, bypass and banners.
+// demosaic passes: register decode, 12-bit input and banners.
 #include "isp_core/filt/src/v2/filt.h"
 
 #include <cstdio>
@@ -9,22 +9,9 @@
 #include "isp_core/filt/src/v2/demosaic_passes.h"
 
 namespace algmod {
-namespace {
-
-const StageProfile kFiltProfile = {
-    "===> Isp64Filt::initMain finished",
-    "===> Isp64Filt::procMain finished",
-    "demosaicing disabled, input copied to all three output components",
-    SizeLines::InputOutput,
-    /*printRegistersOnConfigure=*/true,
-};
-
-dmsc::Plane planeOf(ImageComponent& c) { return {c.getPixel(0, 0), c.getWidth(), c.getHeight(), c.getStride()}; }
-
-}  // namespace
 
 Isp64Filt::Isp64Filt(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kFiltProfile), debugFiles_(&dmsc::FiltDebugFiles::processWide()) {}
+    : FiltStageBase(name, registers), debugFiles_(&dmsc::FiltDebugFiles::processWide()) {}
 
 void Isp64Filt::decodeRegisters() {
     dmsc::decodeDmscRegisters(registerFile(), fields_);
@@ -52,37 +39,17 @@ void Isp64Filt::printRegisters() {
     for (const std::string& text : formatFieldLines(lines)) logger.print(LOG_INFO, "%s", text.c_str());
 }
 
-void Isp64Filt::checkInputFormat(const ImageInfo& info) {
-    logger.print(LOG_INFO, "input luma bit depth = %d, chroma bit depth = %d", info.lumaBits, info.chromaBits);
-    if (info.lumaBits != info.chromaBits) logger.fatal("bitranges of luma and chroma do not match");
-    requireLumaDepth(info, {8, 10, 12, 16});
-    requireGrayscale(info);
-    inputBits_ = info.lumaBits;
-}
-
-void Isp64Filt::rewriteOutputFormat(ImageInfo& info) {
-    info.colorFormat = P_COLOR_RGB;
-    info.lumaBits = 16;
-    info.chromaBits = 16;
-}
-
 void Isp64Filt::compute(const Image& input, Image& output) {
     const ImageComponent& in = *input.getPlane(0);
     const int width = in.getWidth(), height = in.getHeight();
-    const ImageInfo& made = output.getInfo();
-    if (made.width != width || made.height != height)
-        logger.fatal("input of %d x %d does not match the output image of %d x %d", width, height, made.width,
-                     made.height);
+    requireOutputSize(input, output);
     std::printf("\n\n-------------------------Demosaic v2.2 start-------------------------\n\n");
     const dmsc::RgbPlanes out = {planeOf(*output.getComponentR()), planeOf(*output.getComponentG()),
                                  planeOf(*output.getComponentB())};
     if (config_.bypass) {
-        logger.print(LOG_INFO, "demosaicing disabled, input copied to all three output components");
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out.red.at(x, y) = out.green.at(x, y) = out.blue.at(x, y) = *in.getPixel(x, y);
+        bypassCopy(input, output);
     } else {
-        const dmsc::Mosaic mosaic{{in.getPixel(0, 0), width, height, in.getStride()}, inputBits_};
+        const dmsc::Mosaic mosaic{{in.getPixel(0, 0), width, height, in.getStride()}, inputBits()};
         dmsc::DemosaicTrace* trace = debugFiles_ != nullptr && debugFiles_->pending() ? debugFiles_ : nullptr;
         dmsc::demosaicFrame(config_, cac_, mosaic, out, trace,
                             [this](const char* step) { logger.print(LOG_INFO, "%s", step); });

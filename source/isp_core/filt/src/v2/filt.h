@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "isp_core/common/isp_stage.h"
+#include "isp_core/filt/src/shared/filt_stage_base.h"
 #include "isp_core/filt/src/v2/filt_config.h"
 #include "isp_core/filt/src/v2/filt_debug_files.h"
 #include "isp_core/filt/src/v2/filt_registers.h"
 
 namespace algmod {
 
-class Isp64Filt : public IspStage {
+class Isp64Filt : public FiltStageBase {
 public:
     Isp64Filt(const std::string& name, globalRegiVari* registers);
 
@@ -27,11 +27,6 @@ public:
 
 protected:
     void decodeRegisters() override;
-    // Always runs: the bypass copies the one input plane into three, which the
-    // skeleton's same-format copy cannot do.
-    bool isEnabled() const override { return true; }
-    void checkInputFormat(const ImageInfo& info) override;
-    void rewriteOutputFormat(ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
 
 private:
@@ -39,7 +34,6 @@ private:
     uint32_t cacActive_[7] = {};
     dmsc::FiltConfig config_;
     dmsc::CacConfig cac_;
-    int inputBits_ = 16;
     dmsc::FiltDebugFiles* debugFiles_;
 };
 

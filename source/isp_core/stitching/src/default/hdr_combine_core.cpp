@@ -2,7 +2,11 @@
 #include "isp_core/stitching/src/default/hdr_combine_core.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "isp_core/common/bayer.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
@@ -10,6 +14,10 @@
 namespace algmod {
 
 namespace {
+
+constexpr int kWorkDepth = 12;   // exposures are aligned to 12 bits before the combine
+constexpr int kOutputDepth = 20;
+const char* const kExposureNames[kHdrExposureCount] = {"long", "short", "very short"};
 
 // One sample of an exposure buffer, read at the width its depth asks for.
 template <typename Sample>
@@ -47,6 +55,37 @@ inline void sort4(int32_t (&s)[4]) {
 }
 
 }  // namespace
+
+HdrPhaseValues hdrLevelsAtDepth(const HdrPhaseValues& levels, int depth) {
+    HdrPhaseValues moved;
+    for (size_t p = 0; p < moved.size(); ++p) moved[p] = hdr::shiftSigned(levels[p], kWorkDepth - depth);
+    return moved;
+}
+
+HdrLayout hdrLayoutOf(int32_t mode) {
+    switch (static_cast<uint32_t>(mode)) {
+        case 0: case 1: case 2: return HdrLayout::ThreeExposures;
+        case 3: return HdrLayout::CombinedLongShort;
+        case 4: case 6: return HdrLayout::LongShort;
+        case 5: return HdrLayout::LongVeryShort;
+        default: return HdrLayout::None;
+    }
+}
+
+HdrWorkPlanes::HdrWorkPlanes(size_t count) {
+    std::vector<int32_t>& memory = storage();
+    memory.assign(kPlaneCount * count, 0);
+    int32_t* next = memory.data();
+    for (int32_t** plane : {&lb, &sb, &vsb, &ls, &lsvs, &gL, &gS, &gVS, &gLS}) {
+        *plane = next;
+        next += count;
+    }
+}
+
+std::vector<int32_t>& HdrWorkPlanes::storage() {
+    static std::vector<int32_t> memory;
+    return memory;
+}
 
 HdrCombineCore::HdrCombineCore(const uint8_t* longExposure, const uint8_t* shortExposure,
                                const uint8_t* veryShortExposure, const uint8_t* fourthInput, int32_t width,
@@ -157,6 +196,147 @@ std::pair<int32_t, int32_t> HdrCombineCore::estimateExposureMeans(const int32_t*
     }
     if (count == 0) return {0, 0};
     return {hdr::wrap32(sumA / count), hdr::wrap32(sumB / count)};
+}
+
+std::unique_ptr<HdrWorkPlanes> HdrCombineCore::beginFrame() {
+    wroteFrame_ = false;
+    if (record_ == nullptr) return nullptr;
+    decodeRegisters();
+    depths_ = hdrDepthsOf(config_);
+    if (!frameFits()) return nullptr;
+    try {
+        return std::make_unique<HdrWorkPlanes>(pixelCount());
+    } catch (const std::bad_alloc&) {
+        std::printf("error: HDR stitching: no memory for the work planes of a %dx%d frame\n", width_, height_);
+        return nullptr;
+    }
+}
+
+VsCombineParams HdrCombineCore::vsCombineParams(int depthLs, int32_t ratio, int ext) const {
+    VsCombineParams vs;
+    vs.depthLS = depthLs;
+    vs.depthVS = kWorkDepth;
+    vs.transition = {config_.m_cfg_lsvs_trans_start, config_.m_cfg_lsvs_trans_mul};
+    vs.ratio = ratio;
+    vs.linearEnable = config_.m_cfg_linear_combine_enable;
+    vs.vsValidThresh = config_.m_cfg_vs_valid_thresh;
+    vs.vsOffset = config_.m_cfg_vs_offset_val;
+    vs.longSatThresh = config_.m_cfg_long_sat_thresh;
+    vs.lsGain = config_.m_cfg_vs_add_gain;
+    vs.ext = ext;
+    return vs;
+}
+
+bool HdrCombineCore::frameFits() const {
+    if (width_ <= 0 || height_ <= 0) {
+        std::printf("error: HDR stitching: frame size %dx%d has no samples\n", width_, height_);
+        return false;
+    }
+    if (!outputFits()) {
+        std::printf("error: HDR stitching: the output buffer holds fewer than %dx%d words\n", width_, height_);
+        return false;
+    }
+    // The exposures the preparation reads at their depths, and the one a bypass copies.
+    size_t needed[kHdrExposureCount] = {0, 0, 0};
+    const auto need = [&needed](int exposure, int depth) {
+        if (depth != 0) needed[exposure] = std::max(needed[exposure], sampleBytes(depth));
+    };
+    switch (hdrLayoutOf(config_.m_reg_hdr_combine_mode)) {
+        case HdrLayout::ThreeExposures:
+            for (int e = 0; e < kHdrExposureCount; ++e) need(e, depths_.exposure[e]);
+            break;
+        case HdrLayout::CombinedLongShort:
+            need(kHdrLong, depths_.ls);
+            need(kHdrVeryShort, depths_.exposure[kHdrVeryShort]);
+            break;
+        case HdrLayout::LongShort:
+            need(kHdrLong, depths_.exposure[kHdrLong]);
+            need(kHdrShort, depths_.exposure[kHdrShort]);
+            break;
+        case HdrLayout::LongVeryShort:
+            need(kHdrLong, depths_.exposure[kHdrLong]);
+            need(kHdrVeryShort, depths_.exposure[kHdrVeryShort]);
+            break;
+        case HdrLayout::None: break;
+    }
+    if (config_.m_cfg_enable == 0 && config_.m_cfg_bypass_select < kHdrExposureCount)
+        needed[config_.m_cfg_bypass_select] = std::max<size_t>(needed[config_.m_cfg_bypass_select], 2);
+    for (int e = 0; e < kHdrExposureCount; ++e) {
+        if (needed[e] != 0 && !exposureFits(e, needed[e])) {
+            std::printf("error: HDR stitching: the %s exposure buffer holds fewer than %dx%d samples\n",
+                        kExposureNames[e], width_, height_);
+            return false;
+        }
+    }
+    return true;
+}
+
+HdrExposureMeans HdrCombineCore::prepareExposures(HdrWorkPlanes& planes) {
+    // An exposure aligned to 12 bits, white-balanced, with its grey plane.
+    const auto alignExposure = [this](int e, int32_t* plane, int32_t* grey) {
+        subtractBlackLevel(exposures_[e], plane, depths_.exposure[e], kWorkDepth, config_.m_cfg_black_level[e]);
+        depths_.exposure[e] = kWorkDepth;
+        applyWhiteBalance(plane, kWorkDepth, config_.m_cfg_awb_gain[e]);
+        makeGreyImage(plane, grey, kWorkDepth, 0);
+    };
+    const auto means = [this](const int32_t* a, const int32_t* b, int depthA) {
+        return estimateExposureMeans(a, b, depthA, kWorkDepth);
+    };
+
+    HdrExposureMeans result;
+    switch (hdrLayoutOf(config_.m_reg_hdr_combine_mode)) {
+        case HdrLayout::ThreeExposures:
+            alignExposure(kHdrLong, planes.lb, planes.gL);
+            alignExposure(kHdrShort, planes.sb, planes.gS);
+            alignExposure(kHdrVeryShort, planes.vsb, planes.gVS);
+            result.first = means(planes.gL, planes.gS, kWorkDepth);
+            result.second = means(planes.gS, planes.gVS, kWorkDepth);
+            break;
+        case HdrLayout::CombinedLongShort:
+            // The long buffer already holds the long-short frame, at the LS depth.
+            subtractBlackLevel(exposures_[kHdrLong], planes.ls, depths_.ls, depths_.ls,
+                               hdrLevelsAtDepth(config_.m_cfg_black_level[kHdrLong], depths_.ls));
+            applyWhiteBalance(planes.ls, depths_.ls, config_.m_cfg_awb_gain[kHdrLong]);
+            makeGreyImage(planes.ls, planes.gLS, depths_.ls, 0);
+            alignExposure(kHdrVeryShort, planes.vsb, planes.gVS);
+            result.first = means(planes.gLS, planes.gVS, depths_.ls);
+            break;
+        case HdrLayout::LongShort:
+            alignExposure(kHdrLong, planes.lb, planes.gL);
+            alignExposure(kHdrShort, planes.sb, planes.gS);
+            result.first = means(planes.gL, planes.gS, kWorkDepth);
+            break;
+        case HdrLayout::LongVeryShort:
+            alignExposure(kHdrLong, planes.lb, planes.gL);
+            alignExposure(kHdrVeryShort, planes.vsb, planes.gVS);
+            result.first = means(planes.gL, planes.gVS, kWorkDepth);
+            break;
+        case HdrLayout::None: break;
+    }
+    return result;
+}
+
+
+bool HdrCombineCore::bypass() {
+    // The depths as programmed, not as the preparation left them.
+    const HdrDepths programmed = hdrDepthsOf(config_);
+    const int select = config_.m_cfg_bypass_select;
+    if (select >= kHdrExposureCount) {
+        std::printf("%s", kHdrUnsupported);
+        return false;
+    }
+    const int depth = programmed.exposure[select];
+    const uint32_t sampleMax = static_cast<uint32_t>(hdr::maxOfBits(std::min(depth, 32)));
+    const uint8_t* input = exposures_[select];
+    const size_t count = pixelCount();
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t sample;
+        std::memcpy(&sample, input + 2 * i, sizeof sample);
+        const uint32_t v = std::min<uint32_t>(sample, sampleMax);
+        // Deeper than 20 bits the sample is scaled down to the 20-bit range.
+        output_[i] = depth <= kOutputDepth ? v << (kOutputDepth - depth) : v >> std::min(depth - kOutputDepth, 31);
+    }
+    return true;
 }
 
 }  // namespace algmod

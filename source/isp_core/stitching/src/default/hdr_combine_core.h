@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "driver/shared/register_file.h"
 #include "isp_core/stitching/src/default/hdr_combine_config.h"
@@ -17,6 +19,39 @@ namespace algmod {
 struct HdrBufferSizes {
     size_t exposureBytes[kHdrExposureCount] = {0, 0, 0};  // L, S, VS
     size_t outputWords = 0;
+};
+
+// The refusal printed for a layout or select the block does not support.
+constexpr const char* kHdrUnsupported = "\n Don't support the format of HDR combine! \n";
+
+// Exposure layouts of ISP_STITCHING0_MODE (0x336C), compared unsigned: a negative value
+// is an unknown large mode.
+enum class HdrLayout { ThreeExposures, CombinedLongShort, LongShort, LongVeryShort, None };
+HdrLayout hdrLayoutOf(int32_t mode);
+
+// Black levels of 12-bit samples moved to `depth` bits.
+HdrPhaseValues hdrLevelsAtDepth(const HdrPhaseValues& levels, int depth);
+
+// The nine work planes of one frame; the grey planes start at zero, and so does every
+// plane an exposure of depth 0 leaves unwritten. The memory is kept from frame to frame
+// (refilled, never read across frames): fresh memory for nine frame-sized planes costs a
+// page fault per page every frame, reused memory only the refill. Single-threaded use.
+struct HdrWorkPlanes {
+    static constexpr size_t kPlaneCount = 9;
+
+    explicit HdrWorkPlanes(size_t count);
+    int32_t *lb, *sb, *vsb, *ls, *lsvs;
+    int32_t *gL, *gS, *gVS, *gLS;
+
+private:
+    static std::vector<int32_t>& storage();
+};
+
+// The exposure means of the preparation: the first grey pair's (A, B) and, with three
+// exposures, the second pair's; {0, 0} for a pair the layout does not have.
+struct HdrExposureMeans {
+    std::pair<int32_t, int32_t> first{0, 0};
+    std::pair<int32_t, int32_t> second{0, 0};
 };
 
 class HdrCombineCore {
@@ -34,6 +69,10 @@ public:
     virtual void release();     // clears the four input pointers
     virtual int process() = 0; // one frame; the result carries nothing
     virtual void reset();       // only release()
+
+    // Whether the last process() wrote a whole frame into the output (stitched, copied or
+    // left black on purpose); false when it refused the frame and wrote nothing.
+    bool wroteFrame() const { return wroteFrame_; }
 
 protected:
     // Reads the stitching registers into config_.
@@ -55,6 +94,25 @@ protected:
     std::pair<int32_t, int32_t> estimateExposureMeans(const int32_t* greyA, const int32_t* greyB, int depthA,
                                                       int depthB) const;
 
+    // The start of a frame: the registers decoded, the depths taken, the buffers checked
+    // and the work planes made; null, after an "error:" line, when the frame cannot run.
+    std::unique_ptr<HdrWorkPlanes> beginFrame();
+    // Whether the frame and the exposures its layout reads fit their buffers; prints an
+    // "error:" line when not. Needs depths_.
+    bool frameFits() const;
+    // Every exposure the layout reads aligned (to 12 bits, or the long-short frame at its
+    // own depth), white-balanced and given its grey plane; returns the exposure means.
+    // Leaves depths_ at the aligned depths.
+    HdrExposureMeans prepareExposures(HdrWorkPlanes& planes);
+    // The disabled block: the exposure of the select field, at the depth programmed,
+    // scaled to 20 bits. An unknown select prints the refusal, writes nothing and returns
+    // false.
+    bool bypass();
+
+    // combineVsIntoLs's parameters from the decoded fields (the second transition, the
+    // thresholds, offset and LS gain), for an LS frame of `depthLs` bits and 12-bit VS.
+    VsCombineParams vsCombineParams(int depthLs, int32_t ratio, int ext) const;
+
     // Bytes one sample takes in an exposure buffer at this depth.
     static size_t sampleBytes(int depth) { return depth <= 8 ? 1 : (depth <= 16 ? 2 : 4); }
     // Whether an exposure buffer holds width x height samples of `bytesPerSample`.
@@ -71,6 +129,8 @@ protected:
     HdrCombineConfig config_;
     globalRegiVari* record_;
     HdrBufferSizes sizes_;
+    HdrDepths depths_{};  // exposures count as 12 bits once aligned
+    bool wroteFrame_ = false;
 };
 
 }  // namespace algmod

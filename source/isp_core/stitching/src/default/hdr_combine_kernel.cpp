@@ -38,39 +38,12 @@ int32_t weightOf(int32_t g, int32_t start, int32_t mul, int d) {
     return static_cast<int32_t>(std::clamp<int64_t>(r, 0, kWeightOne));
 }
 
-// Per-call constants of the two blend kernels.
-struct BlendScale {
-    int d, alignBase, alignOther;
-    int64_t max20, max30, outMax;
-    int ratioShift, finalShift;
-
-    explicit BlendScale(const HdrBlendParams& p)
-        : d(std::max(p.depthBase, p.depthOther)),
-          alignBase(d - p.depthBase),
-          alignOther(d - p.depthOther),
-          max20(maxOfBits(p.ext + 20)),
-          max30(maxOfBits(p.ext + 30)),
-          outMax(maxOfBits(p.outDepth)),
-          ratioShift(p.ratioFrac - 20 + d),
-          finalShift(p.ext + 30 - p.outDepth) {}
-
-    // The other input times the ratio on the 20-bit scale (32-bit product and shift).
-    int32_t scaledOther(int32_t e, int32_t ratio) const {
-        const int32_t se = shiftSigned(mul32(e, ratio), ratioShift);
-        return static_cast<int32_t>(std::clamp<int64_t>(se, -max20, max20));
-    }
-    // The base input on the 20-bit scale.
-    int32_t scaledBase(int32_t b) const {
-        return static_cast<int32_t>(std::clamp<int64_t>(fixp::shiftLeft(b, 20 - d), -max20, max20));
-    }
-};
-
 // One pixel of hdrCombineLinear with the values its debug lines show.
 struct LinearPixel {
     int32_t e, b, gB, gO, wA, wB, se, sb, v;
 };
 
-LinearPixel linearPixel(const BlendScale& k, const HdrBlendParams& p, int32_t base, int32_t other,
+LinearPixel linearPixel(const HdrBlendScale& k, const HdrBlendParams& p, int32_t base, int32_t other,
                         int32_t greyBase, int32_t greyOther) {
     LinearPixel px;
     px.e = fixp::shiftLeft(other, k.alignOther);
@@ -146,7 +119,7 @@ int32_t transitionWeightWrapped(int32_t g, int32_t start, int32_t mul, int d) {
 }
 
 void hdrCombineLinear(const HdrBlendInputs& in, int32_t* out, HdrFrameSize size, const HdrBlendParams& p) {
-    const BlendScale k(p);
+    const HdrBlendScale k(p);
     const size_t count = static_cast<size_t>(size.width) * static_cast<size_t>(size.height);
     for (size_t i = 0; i < count; ++i)
         out[i] = linearPixel(k, p, in.base[i], in.other[i], in.greyBase[i], in.greyOther[i]).v;
@@ -165,7 +138,7 @@ void hdrCombineLinear(const HdrBlendInputs& in, int32_t* out, HdrFrameSize size,
 
 void hdrCombineMotion(const HdrBlendInputs& in, int32_t* out, HdrFrameSize size, const HdrBlendParams& p,
                       const HdrMotionTuning& tuning) {
-    const BlendScale k(p);
+    const HdrBlendScale k(p);
     const int32_t width = size.width;
     const int32_t height = size.height;
     const bool inverted = p.invert == 1;

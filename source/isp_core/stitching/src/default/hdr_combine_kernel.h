@@ -3,9 +3,11 @@
 // over caller-owned planes of width x height signed 32-bit samples, row-major, no border.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "isp_core/stitching/src/default/hdr_arith.h"
 #include "isp_core/stitching/src/default/hdr_combine_config.h"
 
 namespace algmod {
@@ -44,6 +46,34 @@ struct HdrBlendParams {
     HdrTransition b;        // transition of the other grey
     int ext = 0;            // extension bits of the output range
     int invert = 0;         // 1: weight 1024 selects `other`
+};
+
+// Per-call constants of the blend kernels: the common depth, the alignments, the range
+// limits and the shifts of the ratio product and of the final value.
+struct HdrBlendScale {
+    int d, alignBase, alignOther;
+    int64_t max20, max30, outMax;
+    int ratioShift, finalShift;
+
+    explicit HdrBlendScale(const HdrBlendParams& p)
+        : d(std::max(p.depthBase, p.depthOther)),
+          alignBase(d - p.depthBase),
+          alignOther(d - p.depthOther),
+          max20(hdr::maxOfBits(p.ext + 20)),
+          max30(hdr::maxOfBits(p.ext + 30)),
+          outMax(hdr::maxOfBits(p.outDepth)),
+          ratioShift(p.ratioFrac - 20 + d),
+          finalShift(p.ext + 30 - p.outDepth) {}
+
+    // The other input times the ratio on the 20-bit scale (32-bit product and shift).
+    int32_t scaledOther(int32_t e, int32_t ratio) const {
+        const int32_t se = hdr::shiftSigned(hdr::mul32(e, ratio), ratioShift);
+        return static_cast<int32_t>(std::clamp<int64_t>(se, -max20, max20));
+    }
+    // The base input on the 20-bit scale.
+    int32_t scaledBase(int32_t b) const {
+        return static_cast<int32_t>(std::clamp<int64_t>(fixp::shiftLeft(b, 20 - d), -max20, max20));
+    }
 };
 
 // The row-major frame of a blend.

@@ -12,14 +12,6 @@ namespace {
 
 uint32_t u(int32_t v) { return static_cast<uint32_t>(v); }
 
-// The control register re-packed from its decoded fields; bits 5-8 are logged as 0.
-uint32_t packedControl(const HdrCombineConfig& c) {
-    return (u(c.m_cfg_enable) & 1u) | (u(c.m_cfg_ctrl_bit1) & 1u) << 1 | (u(c.m_cfg_ctrl_bit2) & 1u) << 2 |
-           (u(c.m_cfg_bayer_pattern) & 3u) << 3 | (u(c.m_cfg_combine_mode) & 3u) << 9 |
-           (u(c.m_cfg_base_frame_selection) & 1u) << 11 | (u(c.m_cfg_linear_combine_enable) & 1u) << 12 |
-           (u(c.m_cfg_bypass_select) & 3u) << 13 | (u(c.m_cfg_wb_enable) & 1u) << 19;
-}
-
 // Line-time registers: (height + 50) lines of 15 units times a factor, in single precision.
 uint32_t lineTime(int32_t height, float factor) {
     const float lines = static_cast<float>(height + 50) * 15.0f * factor;
@@ -28,11 +20,18 @@ uint32_t lineTime(int32_t height, float factor) {
 
 }  // namespace
 
-void logHdrStitchRegisters(std::FILE* log, const HdrCombineConfig& c, int32_t height) {
-    if (log == nullptr) return;
-    const auto line = [log](uint32_t address, uint32_t value) { std::fprintf(log, "0 %08x %08x\n", address, value); };
+void HdrRegisterLog::line(uint32_t address, uint32_t value) const {
+    if (log_ != nullptr) std::fprintf(log_, "0 %08x %08x\n", address, value);
+}
 
-    line(0x3300, packedControl(c));
+uint32_t hdrPackedControl(const HdrCombineConfig& c) {
+    return (u(c.m_cfg_enable) & 1u) | (u(c.m_cfg_ctrl_bit1) & 1u) << 1 | (u(c.m_cfg_ctrl_bit2) & 1u) << 2 |
+           (u(c.m_cfg_bayer_pattern) & 3u) << 3 | (u(c.m_cfg_combine_mode) & 3u) << 9 |
+           (u(c.m_cfg_base_frame_selection) & 1u) << 11 | (u(c.m_cfg_linear_combine_enable) & 1u) << 12 |
+           (u(c.m_cfg_bypass_select) & 3u) << 13 | (u(c.m_cfg_wb_enable) & 1u) << 19;
+}
+
+void HdrRegisterLog::levelsAndRatios(const HdrCombineConfig& c) const {
     line(0x3310, (u(c.m_cfg_grey_weight_max) & 0xFFu) | (u(c.m_cfg_grey_weight_mid) & 0xFFu) << 8 |
                      (u(c.m_cfg_grey_weight_min) & 0xFFu) << 16);
     uint32_t address = 0x3314;
@@ -43,10 +42,9 @@ void logHdrStitchRegisters(std::FILE* log, const HdrCombineConfig& c, int32_t he
         }
     line(0x3344, (u(c.m_cfg_ratio_ls_1) & 0xFFFu) << 12 | (u(c.m_cfg_ratio_ls_0) & 0xFFFu));
     line(0x3348, (u(c.m_cfg_ratio_lsvs_1) & 0xFFFu) << 12 | (u(c.m_cfg_ratio_lsvs_0) & 0xFFFu));
-    // quirk: the transition and threshold words are logged in a packing of their own, not
-    // the layout the block decodes.
-    line(0x3354, u(c.m_cfg_ls_trans_mul) << 16 | (u(c.m_cfg_ls_trans_start) & 0xFFFFu));
-    line(0x3358, u(c.m_cfg_lsvs_trans_mul) << 16 | (u(c.m_cfg_lsvs_trans_start) & 0xFFFFu));
+}
+
+void HdrRegisterLog::curveGainsAndTimes(const HdrCombineConfig& c, int32_t height) const {
     line(0x335C, u(c.m_cfg_ext_bit_vs) << 28 | (u(c.m_cfg_ext_bit_ls) & 0xFu) << 24 |
                      (u(c.m_cfg_vs_valid_thresh) & 0xFFFu) << 12 | (u(c.m_cfg_vs_offset_val) & 0xFFFu));
     line(0x337C, 0);
@@ -57,7 +55,7 @@ void logHdrStitchRegisters(std::FILE* log, const HdrCombineConfig& c, int32_t he
                                   (u(c.m_cfg_curve_points[first + 1]) & 0x3FFu) << 10 |
                                   (u(c.m_cfg_curve_points[first + 2]) & 0x3FFu));
     }
-    address = 0x33C8;
+    uint32_t address = 0x33C8;
     for (const HdrPhaseValues& gains : c.m_cfg_awb_gain) {
         line(address, (u(gains[bayer::kGreenRed]) & 0x3FFu) << 16 | (u(gains[bayer::kGreenBlue]) & 0x3FFu));
         line(address + 4, (u(gains[bayer::kRed]) & 0x3FFu) << 16 | (u(gains[bayer::kBlue]) & 0x3FFu));
@@ -69,6 +67,18 @@ void logHdrStitchRegisters(std::FILE* log, const HdrCombineConfig& c, int32_t he
     line(0x3360, longTime);
     line(0x3364, longTime);
     line(0x3368, lineTime(height, 0.003f));
+}
+
+void logHdrStitchRegisters(std::FILE* log, const HdrCombineConfig& c, int32_t height) {
+    if (log == nullptr) return;
+    const HdrRegisterLog lines(log);
+    lines.line(0x3300, hdrPackedControl(c));
+    lines.levelsAndRatios(c);
+    // quirk: the transition words are logged in a packing of their own, not the layout
+    // the block decodes.
+    lines.line(0x3354, u(c.m_cfg_ls_trans_mul) << 16 | (u(c.m_cfg_ls_trans_start) & 0xFFFFu));
+    lines.line(0x3358, u(c.m_cfg_lsvs_trans_mul) << 16 | (u(c.m_cfg_lsvs_trans_start) & 0xFFFFu));
+    lines.curveGainsAndTimes(c, height);
 }
 
 }  // namespace algmod

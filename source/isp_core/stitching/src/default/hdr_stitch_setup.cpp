@@ -33,7 +33,8 @@ bool isTwoExposureMode(int32_t mode) {
     return m >= 3 && m <= 6;
 }
 
-// The non-linear VS combine's own settings (modes and bits of step "overrides").
+}  // namespace
+
 void overrideNonLinear(HdrCombineConfig& config, double ratio, double saturation, int32_t curvePoint) {
     config.m_cfg_vs_valid_thresh = 0;
     config.m_cfg_vs_add_gain = 256;
@@ -42,8 +43,6 @@ void overrideNonLinear(HdrCombineConfig& config, double ratio, double saturation
     config.m_cfg_long_sat_thresh = roundHalfUp(saturation);
     config.m_cfg_curve_points.fill(curvePoint);
 }
-
-}  // namespace
 
 HdrStitchTuning currentStitchTuning() {
     HdrStitchTuning t;

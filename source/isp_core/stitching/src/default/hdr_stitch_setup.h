@@ -39,6 +39,11 @@ struct HdrExtraTransitions {
 // bits and (by mode) the non-linear combine settings, and prints the set-up lines.
 HdrExtraTransitions setupHdrCombine(HdrCombineConfig& config, HdrStitchTuning& tuning);
 
+// The non-linear VS combine's own settings: no valid threshold, LS gain 1.0, curve
+// offset 0, VS offset rnd(saturation / ratio), long saturation rnd(saturation) and every
+// curve point `curvePoint`.
+void overrideNonLinear(HdrCombineConfig& config, double ratio, double saturation, int32_t curvePoint);
+
 // ceil(log2 n) for n >= 1, 0 for n <= 1.
 int ceilLog2(int32_t n);
 

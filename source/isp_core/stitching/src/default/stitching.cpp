@@ -12,6 +12,7 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "isp_core/common/bayer.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
+#include "isp_core/stitching/src/default/hdr_stitch_entry.h"
 #include "isp_core/stitching/src/default/hdr_stitch_register_log.h"
 
 namespace algmod {
@@ -28,60 +29,13 @@ constexpr int kMinExtension = -10;
 constexpr int kMaxExtension = 31;
 constexpr double kRatioStep = 0.0625;
 
-const char* const kUnsupported = "\n Don't support the format of HDR combine! \n";
-const char* const kExposureNames[kHdrExposureCount] = {"long", "short", "very short"};
-
-// Modes of 0x336C, compared unsigned: a negative value is an unknown large mode.
-enum class Layout { ThreeExposures, CombinedLongShort, LongShort, LongVeryShort, None };
-
-Layout layoutOf(int32_t mode) {
-    switch (static_cast<uint32_t>(mode)) {
-        case 0: case 1: case 2: return Layout::ThreeExposures;
-        case 3: return Layout::CombinedLongShort;
-        case 4: case 6: return Layout::LongShort;
-        case 5: return Layout::LongVeryShort;
-        default: return Layout::None;
-    }
-}
-
-// Black levels of 12-bit samples moved to `depth` bits.
-HdrPhaseValues levelsAtDepth(const HdrPhaseValues& levels, int depth) {
-    HdrPhaseValues moved;
-    for (size_t p = 0; p < moved.size(); ++p) moved[p] = hdr::shiftSigned(levels[p], kWorkDepth - depth);
-    return moved;
-}
+const char* const kUnsupported = kHdrUnsupported;
 
 uint32_t packedMeans(std::pair<int32_t, int32_t> means) {
     return static_cast<uint32_t>(means.second) << 16 | (static_cast<uint32_t>(means.first) & 0xFFFFu);
 }
 
 }  // namespace
-
-// The nine work planes of one frame; the grey planes start at zero, and so does every
-// plane an exposure of depth 0 leaves unwritten. The memory is kept from frame to frame
-// (refilled, never read across frames): fresh memory for nine frame-sized planes costs a
-// page fault per page every frame, reused memory only the refill. Single-threaded use.
-struct HdrCombine2::WorkPlanes {
-    static constexpr size_t kPlaneCount = 9;
-
-    explicit WorkPlanes(size_t count) {
-        std::vector<int32_t>& memory = storage();
-        memory.assign(kPlaneCount * count, 0);
-        int32_t* next = memory.data();
-        for (int32_t** plane : {&lb, &sb, &vsb, &ls, &lsvs, &gL, &gS, &gVS, &gLS}) {
-            *plane = next;
-            next += count;
-        }
-    }
-    int32_t *lb, *sb, *vsb, *ls, *lsvs;
-    int32_t *gL, *gS, *gVS, *gLS;
-
-private:
-    static std::vector<int32_t>& storage() {
-        static std::vector<int32_t> memory;
-        return memory;
-    }
-};
 
 void HdrCombine2::addBlackLevel(int32_t* plane, int depth, const HdrPhaseValues& levels, int add, int clip) const {
     if (depth == 0) return;
@@ -104,54 +58,10 @@ void HdrCombine2::logRegisters() const {
     if (registerLogOn && registerLogFile) logHdrStitchRegisters(registerLogFile, config_, height_);
 }
 
-bool HdrCombine2::frameFits() const {
-    if (width_ <= 0 || height_ <= 0) {
-        std::printf("error: HDR stitching: frame size %dx%d has no samples\n", width_, height_);
-        return false;
-    }
-    if (!outputFits()) {
-        std::printf("error: HDR stitching: the output buffer holds fewer than %dx%d words\n", width_, height_);
-        return false;
-    }
-    // The exposures the preparation reads at their depths, and the one a bypass copies.
-    size_t needed[kHdrExposureCount] = {0, 0, 0};
-    const auto need = [&needed](int exposure, int depth) {
-        if (depth != 0) needed[exposure] = std::max(needed[exposure], sampleBytes(depth));
-    };
-    switch (layoutOf(config_.m_reg_hdr_combine_mode)) {
-        case Layout::ThreeExposures:
-            for (int e = 0; e < kHdrExposureCount; ++e) need(e, depths_.exposure[e]);
-            break;
-        case Layout::CombinedLongShort:
-            need(kHdrLong, depths_.ls);
-            need(kHdrVeryShort, depths_.exposure[kHdrVeryShort]);
-            break;
-        case Layout::LongShort:
-            need(kHdrLong, depths_.exposure[kHdrLong]);
-            need(kHdrShort, depths_.exposure[kHdrShort]);
-            break;
-        case Layout::LongVeryShort:
-            need(kHdrLong, depths_.exposure[kHdrLong]);
-            need(kHdrVeryShort, depths_.exposure[kHdrVeryShort]);
-            break;
-        case Layout::None: break;
-    }
-    if (config_.m_cfg_enable == 0 && config_.m_cfg_bypass_select < kHdrExposureCount)
-        needed[config_.m_cfg_bypass_select] = std::max<size_t>(needed[config_.m_cfg_bypass_select], 2);
-    for (int e = 0; e < kHdrExposureCount; ++e) {
-        if (needed[e] != 0 && !exposureFits(e, needed[e])) {
-            std::printf("error: HDR stitching: the %s exposure buffer holds fewer than %dx%d samples\n",
-                        kExposureNames[e], width_, height_);
-            return false;
-        }
-    }
-    return true;
-}
-
 const char* HdrCombine2::unsupportedSetting() const {
-    const Layout layout = layoutOf(config_.m_reg_hdr_combine_mode);
-    const bool combines = config_.m_cfg_enable != 0 && layout == Layout::ThreeExposures;
-    if ((combines || layout == Layout::CombinedLongShort) && depths_.ls > kMaxCombinedDepth)
+    const HdrLayout layout = hdrLayoutOf(config_.m_reg_hdr_combine_mode);
+    const bool combines = config_.m_cfg_enable != 0 && layout == HdrLayout::ThreeExposures;
+    if ((combines || layout == HdrLayout::CombinedLongShort) && depths_.ls > kMaxCombinedDepth)
         return "a combined long-short depth above 20 bits";
     const auto outside = [](int ext) { return ext < kMinExtension || ext > kMaxExtension; };
     if (combines && (outside(config_.m_cfg_ext_bit_ls) || outside(config_.m_cfg_ext_bit_vs)))
@@ -159,56 +69,14 @@ const char* HdrCombine2::unsupportedSetting() const {
     return nullptr;
 }
 
-void HdrCombine2::prepareExposures(WorkPlanes& planes) {
-    // An exposure aligned to 12 bits, white-balanced, with its grey plane.
-    const auto alignExposure = [this](int e, int32_t* plane, int32_t* grey) {
-        subtractBlackLevel(exposures_[e], plane, depths_.exposure[e], kWorkDepth, config_.m_cfg_black_level[e]);
-        depths_.exposure[e] = kWorkDepth;
-        applyWhiteBalance(plane, kWorkDepth, config_.m_cfg_awb_gain[e]);
-        makeGreyImage(plane, grey, kWorkDepth, 0);
-    };
-    const auto means = [this](const int32_t* a, const int32_t* b, int depthA) {
-        return packedMeans(estimateExposureMeans(a, b, depthA, kWorkDepth));
-    };
-
-    uint32_t result0 = 0;
-    uint32_t result1 = 0;
-    switch (layoutOf(config_.m_reg_hdr_combine_mode)) {
-        case Layout::ThreeExposures:
-            alignExposure(kHdrLong, planes.lb, planes.gL);
-            alignExposure(kHdrShort, planes.sb, planes.gS);
-            alignExposure(kHdrVeryShort, planes.vsb, planes.gVS);
-            result0 = means(planes.gL, planes.gS, kWorkDepth);
-            result1 = means(planes.gS, planes.gVS, kWorkDepth);
-            break;
-        case Layout::CombinedLongShort:
-            // The long buffer already holds the long-short frame, at the LS depth.
-            subtractBlackLevel(exposures_[kHdrLong], planes.ls, depths_.ls, depths_.ls,
-                               levelsAtDepth(config_.m_cfg_black_level[kHdrLong], depths_.ls));
-            applyWhiteBalance(planes.ls, depths_.ls, config_.m_cfg_awb_gain[kHdrLong]);
-            makeGreyImage(planes.ls, planes.gLS, depths_.ls, 0);
-            alignExposure(kHdrVeryShort, planes.vsb, planes.gVS);
-            result0 = means(planes.gLS, planes.gVS, depths_.ls);
-            break;
-        case Layout::LongShort:
-            alignExposure(kHdrLong, planes.lb, planes.gL);
-            alignExposure(kHdrShort, planes.sb, planes.gS);
-            result0 = means(planes.gL, planes.gS, kWorkDepth);
-            break;
-        case Layout::LongVeryShort:
-            alignExposure(kHdrLong, planes.lb, planes.gL);
-            alignExposure(kHdrVeryShort, planes.vsb, planes.gVS);
-            result0 = means(planes.gL, planes.gVS, kWorkDepth);
-            break;
-        case Layout::None: break;
-    }
+void HdrCombine2::writeResults(const HdrExposureMeans& means) {
     std::printf("ls ratio%f \n\n", config_.m_cfg_ratio_ls_1 * kRatioStep);
-    storeRegister(*record_, kResult0, static_cast<int32_t>(result0));
-    storeRegister(*record_, kResult1, static_cast<int32_t>(result1));
+    storeRegister(*record_, kResult0, static_cast<int32_t>(packedMeans(means.first)));
+    storeRegister(*record_, kResult1, static_cast<int32_t>(packedMeans(means.second)));
 }
 
-void HdrCombine2::combine(WorkPlanes& planes, const HdrExtraTransitions& extra, const VsCurveLut& lut) {
-    if (layoutOf(config_.m_reg_hdr_combine_mode) != Layout::ThreeExposures) {
+void HdrCombine2::combine(HdrWorkPlanes& planes, const HdrExtraTransitions& extra, const VsCurveLut& lut) {
+    if (hdrLayoutOf(config_.m_reg_hdr_combine_mode) != HdrLayout::ThreeExposures) {
         // The long-short frame is never filled: the output is the offsets alone.
         std::printf("%s", kUnsupported);
         writeOutput(planes.lsvs);
@@ -252,24 +120,14 @@ void HdrCombine2::combine(WorkPlanes& planes, const HdrExtraTransitions& extra, 
                          size, ls);
         baseExposure = kHdrLong;
     }
-    const HdrPhaseValues levels = levelsAtDepth(config_.m_cfg_black_level[baseExposure], lsDepth);
+    const HdrPhaseValues levels = hdrLevelsAtDepth(config_.m_cfg_black_level[baseExposure], lsDepth);
     addBlackLevel(planes.ls, lsDepth, levels, 1, 1);
     addBlackLevel(planes.ls, lsDepth, levels, 0, 0);
     makeGreyImage(planes.ls, planes.gLS, lsDepth, lsExt);
 
     // The very-short exposure into LS.
     if (config_.m_cfg_combine_mode & 1) {
-        VsCombineParams vs;
-        vs.depthLS = lsDepth;
-        vs.depthVS = kWorkDepth;
-        vs.transition = lsvsTransition;
-        vs.ratio = config_.m_cfg_ratio_lsvs_1;
-        vs.linearEnable = config_.m_cfg_linear_combine_enable;
-        vs.vsValidThresh = config_.m_cfg_vs_valid_thresh;
-        vs.vsOffset = config_.m_cfg_vs_offset_val;
-        vs.longSatThresh = config_.m_cfg_long_sat_thresh;
-        vs.lsGain = config_.m_cfg_vs_add_gain;
-        vs.ext = config_.m_cfg_ext_bit_vs;
+        const VsCombineParams vs = vsCombineParams(lsDepth, config_.m_cfg_ratio_lsvs_1, config_.m_cfg_ext_bit_vs);
         combineVsIntoLs(planes.ls, planes.vsb, planes.gLS, planes.gVS,
                         planes.lsvs, lut, size, vs);
     } else {
@@ -312,42 +170,9 @@ void HdrCombine2::writeOutput(const int32_t* lsvs) {
     }
 }
 
-bool HdrCombine2::bypass() {
-    // The depths as programmed, not as the preparation left them.
-    const HdrDepths programmed = hdrDepthsOf(config_);
-    const int select = config_.m_cfg_bypass_select;
-    if (select >= kHdrExposureCount) {
-        std::printf("%s", kUnsupported);
-        return false;  // the output is left as it was
-    }
-    const int depth = programmed.exposure[select];
-    const uint32_t sampleMax = static_cast<uint32_t>(hdr::maxOfBits(std::min(depth, 32)));
-    const uint8_t* input = exposures_[select];
-    const size_t count = pixelCount();
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t sample;
-        std::memcpy(&sample, input + 2 * i, sizeof sample);
-        const uint32_t v = std::min<uint32_t>(sample, sampleMax);
-        // Deeper than 20 bits the sample is scaled down to the 20-bit range.
-        output_[i] = depth <= kOutputDepth ? v << (kOutputDepth - depth) : v >> std::min(depth - kOutputDepth, 31);
-    }
-    return true;
-}
-
 int HdrCombine2::process() {
-    wroteFrame_ = false;
-    if (record_ == nullptr) return 0;
-    decodeRegisters();
-    depths_ = hdrDepthsOf(config_);
-    if (!frameFits()) return 0;
-
-    std::unique_ptr<WorkPlanes> planes;
-    try {
-        planes = std::make_unique<WorkPlanes>(pixelCount());
-    } catch (const std::bad_alloc&) {
-        std::printf("error: HDR stitching: no memory for the work planes of a %dx%d frame\n", width_, height_);
-        return 0;
-    }
+    const std::unique_ptr<HdrWorkPlanes> planes = beginFrame();
+    if (planes == nullptr) return 0;
     std::printf("\n\n--------------------------------HDR STITCH V1.3----------------------------------\n\n");
 
     // Transitions of the kernels without registers: only the V1.3 set-up gives them.
@@ -367,7 +192,7 @@ int HdrCombine2::process() {
         wroteFrame_ = true;
         return 0;
     }
-    prepareExposures(*planes);
+    writeResults(prepareExposures(*planes));
     if (config_.m_cfg_enable != 0) {
         combine(*planes, extra, lut);
         wroteFrame_ = true;
@@ -378,30 +203,7 @@ int HdrCombine2::process() {
 }
 
 bool stitchHdrExposures(IspSim& sim, int32_t width, int32_t height) {
-    const size_t words = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-    // Every exposure may hold 32-bit units (depths above 16 bits); the stitched words go
-    // back over the first exposure.
-    bool fits = sim.regiVari != nullptr && words != 0 && sim.acqBuffer.data != nullptr &&
-                words <= sim.acqBuffer.size / sizeof(uint32_t);
-    for (const IspSimBuffer& exposure : sim.hdrInput)
-        fits = fits && exposure.data != nullptr && words <= exposure.size / sizeof(uint32_t);
-    if (!fits) {
-        std::printf("error: HDR stitching: a %dx%d frame does not fit the exposure and acquisition buffers\n", width,
-                    height);
-        return false;
-    }
-    HdrBufferSizes sizes;
-    for (int e = 0; e < kHdrExposureCount; ++e) sizes.exposureBytes[e] = sim.hdrInput[e].size;
-    sizes.outputWords = sim.acqBuffer.size / sizeof(uint32_t);
-    uint32_t* stitched = reinterpret_cast<uint32_t*>(sim.acqBuffer.data);
-    HdrCombine2 combiner(sim.hdrInput[0].data, sim.hdrInput[1].data, sim.hdrInput[2].data, sim.hdrInput[0].data,
-                         width, height, stitched, sim.regiVari, sizes);
-    combiner.process();
-    const bool written = combiner.wroteFrame();
-    // Only the frame's words: the input formatter reads no more of the first exposure.
-    if (written) std::memcpy(sim.hdrInput[0].data, sim.acqBuffer.data, words * sizeof(uint32_t));
-    combiner.release();
-    return written;
+    return stitchHdrExposuresWith<HdrCombine2>(sim, width, height);
 }
 
 }  // namespace algmod

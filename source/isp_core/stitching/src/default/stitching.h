@@ -22,9 +22,6 @@ public:
     // into the output. A frame that does not fit its buffers is refused with an "error:"
     // line before anything is written. Returns 0.
     int process() override;
-    // Whether the last process() wrote the whole output (combined, copied or, for a mode it
-    // refuses, zero); false when it turned the frame away before writing.
-    bool wroteFrame() const { return wroteFrame_; }
 
 protected:
     // Adds (add = 1) or subtracts (add = 0) each sample's black level; with clip = 1 the
@@ -34,17 +31,10 @@ protected:
     void logRegisters() const;
 
 private:
-    struct WorkPlanes;
-
-    bool frameFits() const;
     const char* unsupportedSetting() const;
-    void prepareExposures(WorkPlanes& planes);
-    void combine(WorkPlanes& planes, const HdrExtraTransitions& extra, const VsCurveLut& lut);
-    bool bypass();  // false when no exposure is selected
+    void writeResults(const HdrExposureMeans& means);
+    void combine(HdrWorkPlanes& planes, const HdrExtraTransitions& extra, const VsCurveLut& lut);
     void writeOutput(const int32_t* lsvs);
-
-    HdrDepths depths_{};  // exposures count as 12 bits once aligned
-    bool wroteFrame_ = false;
 };
 
 // Entry point of the pipeline assembly for HDR mode 3 (ISP_SENSOR_CTRL bits 8-9): stitches
