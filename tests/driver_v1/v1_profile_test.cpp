@@ -2,6 +2,7 @@
 // values, and the calibration reader's sensor entry under each program's rules.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,10 @@
 #include "driver/shared/sim_context.h"
 #include "driver_v1/v1_build_profile.h"
 #include "driver_v1/v1_readers.h"
+#include "isp_core/denoise_2d/src/v1/denoise_2d.h"
 #include "isp_core/drc_bayer/src/v1/drc_bayer.h"
+#include "isp_core/edge_enhancement/src/v1/edge_enhancement.h"
+#include "isp_core/filt/src/v1/filt.h"
 
 namespace {
 
@@ -32,16 +36,27 @@ const StageRow& chainRow(const char* name) {
 TEST_F(ProfileTest, TheEarlierProgramReplacesRowsByNameOnly) {
     auto record = makeResetRegisterRecord();
     setActiveBuildProfile(v1::earlierBuildProfile());
-    const std::unique_ptr<ProcessingModule> drc = chainFactory(chainRow("DrcBayer"))("DrcBayer", record.get());
-    EXPECT_NE(dynamic_cast<algmod::v1::IspDrcBayer*>(drc.get()), nullptr);
+    const std::map<std::string, bool (*)(const ProcessingModule*)> earlier = {
+        {"DrcBayer", [](const ProcessingModule* m) { return dynamic_cast<const algmod::v1::IspDrcBayer*>(m) != nullptr; }},
+        {"2DNR", [](const ProcessingModule* m) { return dynamic_cast<const algmod::v1::IspDenoise2D*>(m) != nullptr; }},
+        {"Filt", [](const ProcessingModule* m) { return dynamic_cast<const algmod::v1::Isp64Filt*>(m) != nullptr; }},
+        {"EDGE_ENHANCEMENT",
+         [](const ProcessingModule* m) { return dynamic_cast<const algmod::v1::IspEdgeEnhancement*>(m) != nullptr; }},
+    };
+    for (const auto& [name, isEarlier] : earlier) {
+        const std::unique_ptr<ProcessingModule> stage = chainFactory(chainRow(name.c_str()))(name, record.get());
+        EXPECT_TRUE(isEarlier(stage.get())) << name;
+    }
     // Every other row is the chain table's own.
     for (const StageRow& row : bayerChainRows()) {
-        if (std::string(row.name) == "DrcBayer") continue;
+        if (earlier.count(row.name) != 0) continue;
         EXPECT_EQ(chainFactory(row), row.make) << row.name;
     }
+    EXPECT_NE(v1::earlierBuildProfile().stitchExposures, nullptr);
 
     setActiveBuildProfile(currentBuildProfile());
     for (const StageRow& row : bayerChainRows()) EXPECT_EQ(chainFactory(row), row.make) << row.name;
+    EXPECT_EQ(currentBuildProfile().stitchExposures, nullptr);
 }
 
 TEST_F(ProfileTest, ReadersSubstitutedBySection) {

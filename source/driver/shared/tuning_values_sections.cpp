@@ -19,7 +19,6 @@ double transVSStart2 = 0.0;
 double transVSEnd2 = 0.1;
 double stitchingVsNormFactor = 0.0;
 int stitchingBlackLevel = 0;
-int extend_bit = 0;
 
 int drc_enable = 0;
 int drc_bri = 0;
@@ -90,5 +89,3 @@ int set_point = 80;
 int ae_enable = 0;
 float aecDigitalGain = 1.0f;
 
-int white_edge_factor = 16;
-int black_edge_factor = 16;

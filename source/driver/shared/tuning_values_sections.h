@@ -27,7 +27,6 @@ extern double transVSStart2;         // the stitching stage may lower it and wri
 extern double transVSEnd2;           // the stitching stage caps it at 0.2 and writes it back
 extern double stitchingVsNormFactor; // very-short normalisation, 0 without extension bits
 extern int stitchingBlackLevel;      // `bls_a` of BLS >> 8
-extern int extend_bit;               // earlier build: extension bits of the non-linear VS combine
 
 // ---- DRC (copies of the stitching values for the compression stage) ----
 extern int drc_enable;
@@ -118,7 +117,3 @@ extern int hist_mode;                // non-zero: histogram model of the exposur
 extern int set_point;                // brightness target, 8-bit scale
 extern int ae_enable;                // exactly 1 runs the exposure loop
 extern float aecDigitalGain;         // exposure / 100; multiplies every input sample
-
-// ---- DEMOSAIC of the earlier build (its filter's step 6) ----
-extern int white_edge_factor;        // sharpening factor where the high-pass is positive, x16
-extern int black_edge_factor;        // where it is zero or negative

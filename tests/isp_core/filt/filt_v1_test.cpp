@@ -16,7 +16,7 @@
 #include "filt_v1_reference.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
-#include "driver/shared/tuning_values_sections.h"
+#include "driver_v1/v1_tuning_values.h"
 #include "vpp_core/processing_module.h"
 
 namespace algmod::v1 {
@@ -51,12 +51,12 @@ class FiltV1 : public vpp_test::LoggingTest {
 protected:
     void SetUp() override {
         LoggingTest::SetUp();
-        white_edge_factor = 16;
-        black_edge_factor = 16;
+        ::v1::white_edge_factor = 16;
+        ::v1::black_edge_factor = 16;
     }
     void TearDown() override {
-        white_edge_factor = 16;
-        black_edge_factor = 16;
+        ::v1::white_edge_factor = 16;
+        ::v1::black_edge_factor = 16;
         LoggingTest::TearDown();
     }
 
@@ -204,8 +204,8 @@ TEST_F(FiltV1, LargeEdgeFactorSaturatesInsteadOfWrapping) {
     programReaderDefaults(*record);
     store(*record, 0x2544, 63);  // every class: fac_mid, no class factors
     store(*record, reg::ISP_FILT_MODE, filtMode(1, 3, 3, 4, 0, 5, 5, 8) & ~2u);
-    white_edge_factor = INT_MAX;
-    black_edge_factor = INT_MAX;
+    ::v1::white_edge_factor = INT_MAX;
+    ::v1::black_edge_factor = INT_MAX;
     makeInput(12, 6);
     store(*record, reg::ISP_ACQ_PROP, 0);
     for (int y = 0; y < 6; ++y)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/shared/register_map.h"
-#include "driver/shared/tuning_values_sections.h"
+#include "driver_v1/v1_tuning_values.h"
 #include "isp_core/common/register_fields.h"
 #include "isp_core/filt/src/v2/chromatic_aberration.h"
 
@@ -68,8 +68,8 @@ void Isp64Filt::decodeRegisters() {
     s.facMid = f.isp_filt_fac_mid;
     s.facBl0 = f.isp_filt_fac_bl0;
     s.facBl1 = f.isp_filt_fac_bl1;
-    s.whiteEdgeFactor = white_edge_factor;
-    s.blackEdgeFactor = black_edge_factor;
+    s.whiteEdgeFactor = ::v1::white_edge_factor;
+    s.blackEdgeFactor = ::v1::black_edge_factor;
     s.cac = dmsc::decodeCacConfig(f.isp_cac_ctrl, f.cacActive);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "driver/shared/tuning_values_sections.h"
+#include "driver_v1/v1_tuning_values.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
 #include "isp_core/stitching/src/default/hdr_combine_core.h"
 #include "isp_core/stitching/src/default/hdr_stitch_register_log.h"
@@ -52,7 +53,7 @@ HdrStitchTuning currentStitchTuning() {
     t.enable = stitching_enable;
     t.blackLevel = stitchingBlackLevel;
     t.baseFrame = base_frame;
-    t.extendBit = extend_bit;
+    t.extendBit = ::v1::extend_bit;
     t.transLStart = transLStart;
     t.transLEnd = transLEnd;
     t.transVSStart = transVSStart;
