@@ -9,6 +9,7 @@
 #include "driver/dng_digest.h"
 #include "driver/dng_metadata.h"
 #include "driver/dng_raw_decoder.h"
+#include "vpp_core/output_file.h"
 
 const char* const kDngInputDumpName = "dng_in.dat";
 
@@ -217,11 +218,11 @@ bool writeDngInputDump(const RawImage& image, const std::string& path, uint32_t&
         const size_t count = rawImageSampleCount(image);
         for (size_t k = 0; k < count; ++k) largest = std::max(largest, rawImageSample(image, k));
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    OutputFile file;
+    if (!file.open(path)) return false;
     // The record's 16-bit samples are already little-endian.
-    const bool written = std::fwrite(image.buffer.data(), 1, image.buffer.size(), file) == image.buffer.size();
-    return std::fclose(file) == 0 && written;
+    file.write(image.buffer.data(), image.buffer.size());
+    return file.close();
 }
 
 int loadDng(const std::string& name, RawImage& image, float& gain, float& exposureTime,
@@ -241,7 +242,7 @@ int loadDng(const std::string& name, RawImage& image, float& gain, float& exposu
 
     const std::string path = dumpDirectory.empty() ? kDngInputDumpName : dumpDirectory + "/" + kDngInputDumpName;
     uint32_t largest = 0;
-    if (!writeDngInputDump(image, path, largest)) std::printf("WARNING: cannot write %s\n", path.c_str());
+    writeDngInputDump(image, path, largest);  // a failure is reported and ends the run after the frame
     std::printf("\nFinish dng load. imax %d\n", static_cast<int>(largest));
     return 0;
 }

@@ -55,12 +55,8 @@ RawImage& slotImage(int slot) {
     return images[slot];
 }
 
-void openInputDump(int slot, int frameIndex) {
-    if (inputDumpFile) std::fclose(inputDumpFile);
-    const std::string path =
-        dumpCaseFilePath(inputDumpFileName(slot, simConfig.width, simConfig.height, frameIndex));
-    inputDumpFile = std::fopen(path.c_str(), "wb");
-    if (!inputDumpFile) std::printf("warning: cannot create the input dump %s\n", path.c_str());
+void openExposureDump(int slot, int frameIndex) {
+    openInputDump(dumpCaseFilePath(inputDumpFileName(slot, simConfig.width, simConfig.height, frameIndex)));
 }
 
 // Loads one exposure. PGM, VAW and DNG files bring their own size (and a DNG its gain
@@ -106,7 +102,7 @@ int prepareFrame(IspSim* context, int frameIndex) {
     std::string lastFrameName;
     bool frameProgrammed = false;
     for (const ExposureInput& input : exposures) {
-        if (dump_case_enable != 0) openInputDump(input.slot, frameIndex);
+        if (dump_case_enable != 0) openExposureDump(input.slot, frameIndex);
         const std::string name = seriesFileName(input.configuredName, frame);
         RawImage& image = slotImage(input.slot);
         if (!loadExposure(input, name, image)) {

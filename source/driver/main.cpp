@@ -5,8 +5,10 @@
 
 #include "driver/console_pause.h"
 #include "driver/run_simulator.h"
+#include "vpp_core/output_file.h"
 
 int main(int argc, char* argv[]) {
+    removeUnfinishedOutputsOnInterrupt();
     const int status = runSimulator(argc, argv);
     if (status != 0) {
         std::printf("\n-----------------Run simulator failed!-----------------\n\n");

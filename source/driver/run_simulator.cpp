@@ -12,13 +12,18 @@
 #include "driver/file_check.h"
 #include "driver/frame_driver.h"
 #include "driver/frame_exposure.h"
+#include "driver/frame_memory.h"
 #include "driver/frame_processing.h"
 #include "driver/report.h"
 #include "driver/run_status.h"
+#include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/logger.h"
+#include "vpp_core/output_file.h"
 
 namespace {
 
@@ -51,21 +56,48 @@ void printBanner() {
     std::printf("\n\n\n\n");
 }
 
+// Status 12 once any output has failed; the "error:" lines named the files.
+int outputStatus() { return outputFailureCount() != 0 ? kStatusOutputFailed : 0; }
+
 int runFrame(IspSim& sim, int frameIndex) {
     for (const FrameStep& step : frameSetupSteps()) {
         if (const int status = step.run(sim, frameIndex)) return status;
     }
+    if (const int status = checkFrameMemory(start_frame + frameIndex, simConfig.width, simConfig.height))
+        return status;
     std::printf("\nisp processing %d frame...\n", frameIndex);
     if (const int status = processFrame(&sim)) return status;
     // Makes the registers programmed during this frame active for the next one.
     writeRegisterLogged(&sim, reg::ISP_CTRL, registerBits(*sim.regiVari, reg::ISP_CTRL) | kFrameControlBits);
     if (dump_case_enable != 0) closeFrameDumpFiles();
-    return 0;
+    return outputStatus();
+}
+
+// One frame, with an allocation failure or a FATAL message turned into the run's
+// failure status, so that the run still closes its files.
+int runGuardedFrame(IspSim& sim, int frameIndex) {
+    const int frame = start_frame + frameIndex;
+    try {
+        return runFrame(sim, frameIndex);
+    } catch (const XOutOfMemory&) {
+        std::printf("error: frame %d: out of memory\n", frame);
+        return kStatusOutOfMemory;
+    } catch (const std::bad_alloc&) {
+        std::printf("error: frame %d: out of memory\n", frame);
+        return kStatusOutOfMemory;
+    } catch (const XFatalError&) {
+        std::printf("error: frame %d stopped by the FATAL message above\n", frame);
+        return kStatusFatal;
+    }
 }
 
 int runFrames(IspSim& sim) {
     for (int i = 0; i < simConfig.frames; ++i) {
-        if (const int status = runFrame(sim, i)) return status;
+        if (const int status = runGuardedFrame(sim, i)) {
+            // The frame's register log and input dump are unfinished: they keep no final name.
+            discardFrameDumpFiles();
+            return status;
+        }
     }
     return 0;
 }
@@ -90,18 +122,19 @@ int runSimulator(int argc, const char* const argv[]) {
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;
     int status = configureSimulator(sim, commandLine.configFile.c_str());
+    if (status == 0) status = outputStatus();
     if (status == 0) status = runFrames(*sim);
     // A failed run is cleaned up as well, so its files are complete and closed.
     destroyIspSim(sim);
     const int finishStatus = finishSimulator();
-    return status != 0 ? status : finishStatus;
+    if (status == 0) status = finishStatus;
+    return status != 0 ? status : outputStatus();
 }
 
 int finishSimulator() {
     // The firmware's clean-up (white-balance state, calibration store) joins here
     // with the firmware.
-    if (yuvVideoFile) std::fclose(yuvVideoFile);
-    yuvVideoFile = nullptr;
+    closeYuvVideo();
     closeReport();
     // A run of no frames leaves the configuration's register log open.
     closeFrameDumpFiles();
