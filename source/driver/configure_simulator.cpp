@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "driver/config_access.h"
+#include "driver/output_alias_check.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/run_status.h"
 #include "driver/section_readers.h"
@@ -96,6 +97,7 @@ const ConfigStep kConfigSteps[] = {
 int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
     loadConfigFile(fileName);
+    if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = step.run(*sim)) return status;
     }

@@ -117,7 +117,7 @@ int runSimulator(int argc, const char* const argv[]) {
         break;
     }
     reportEnabled = commandLine.reportEnabled ? 1 : 0;
-    if (checkFileExists(commandLine.configFile.c_str()) != 0) return kStatusConfiguration;
+    if (checkConfigurationFile(commandLine.configFile.c_str()) != 0) return kStatusConfiguration;
 
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;
