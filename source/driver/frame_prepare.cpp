@@ -61,12 +61,12 @@ void openExposureDump(int slot, int frameIndex) {
 
 // Loads one exposure. PGM, VAW and DNG files bring their own size (and a DNG its gain
 // and exposure time); a headerless file takes the configured size and depth.
-bool loadExposure(const ExposureInput& input, const std::string& name, RawImage& image) {
+bool loadExposure(const ExposureInput& input, const std::string& name, RawImage& image, std::string& problem) {
     switch (input.type) {
         case InputFileType::Pgm: return loadPgm(name, image) == 1;
         case InputFileType::Vaw: return loadVaw(name, image) == 1;
         case InputFileType::Dng:
-            if (loadDng(name, image, sensorGain, integration_time) != 0) return false;
+            if (loadDng(name, image, sensorGain, integration_time, std::string(), &problem) != 0) return false;
             denoise3dSensorGain = sensorGain;
             eeSensorGain = sensorGain;
             return true;
@@ -105,8 +105,10 @@ int prepareFrame(IspSim* context, int frameIndex) {
         if (dump_case_enable != 0) openExposureDump(input.slot, frameIndex);
         const std::string name = seriesFileName(input.configuredName, frame);
         RawImage& image = slotImage(input.slot);
-        if (!loadExposure(input, name, image)) {
-            std::printf("error: frame %d: cannot load the HDR%d input %s\n", frame, input.slot, name.c_str());
+        std::string problem;
+        if (!loadExposure(input, name, image, problem)) {
+            std::printf("error: frame %d: cannot load the HDR%d input %s%s%s\n", frame, input.slot, name.c_str(),
+                        problem.empty() ? "" : ": ", problem.c_str());
             return kStatusFrameInput;
         }
         if (input.type != InputFileType::Headerless) {
