@@ -1,6 +1,8 @@
 // Refusal of a run whose outputs would replace one of its inputs.
 #include "driver/output_alias_check.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +10,6 @@
 
 #include "driver/config_access.h"
 #include "driver/dng_loader.h"
-#include "driver/file_check.h"
 #include "driver/input_series.h"
 #include "driver/pipeline_frame_outputs.h"
 #include "driver/run_status.h"
@@ -52,13 +53,31 @@ std::string framePictureName(const std::string& outputName, int frame) {
     return pattern.makeName(1);
 }
 
-// The first output that is the file `input`, or "".
-std::string outputNamingInput(const std::vector<std::string>& outputs, const std::string& input) {
-    for (const std::string& output : outputs) {
-        if (sameExistingFile(output, input)) return output;
+// The existing files among the run's inputs, by device and inode.
+class InputFiles {
+public:
+    void add(const std::string& name) {
+        struct stat info {};
+        if (!name.empty() && stat(name.c_str(), &info) == 0) files_.push_back({info.st_dev, info.st_ino, name});
     }
-    return "";
-}
+    // The input that `output` names, or "".
+    std::string namedBy(const std::string& output) const {
+        struct stat info {};
+        if (stat(output.c_str(), &info) != 0) return "";
+        for (const File& file : files_) {
+            if (file.device == info.st_dev && file.inode == info.st_ino) return file.name;
+        }
+        return "";
+    }
+
+private:
+    struct File {
+        dev_t device;
+        ino_t inode;
+        std::string name;
+    };
+    std::vector<File> files_;
+};
 
 int refuse(const std::string& output, const std::string& input) {
     std::printf("error: the output %s is the input %s; it would be overwritten\n", output.c_str(), input.c_str());
@@ -69,34 +88,35 @@ int refuse(const std::string& output, const std::string& input) {
 
 int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
     const AliasKeys keys = readAliasKeys();
-    std::vector<std::string> runOutputs = {kDngInputDumpName};
-    if (!keys.yuvVideo.empty()) runOutputs.push_back(keys.yuvVideo);
-    if (reportOn) runOutputs.push_back(keys.outputName + ".rpt");
+    std::vector<std::string> outputs = {kDngInputDumpName};
+    if (!keys.yuvVideo.empty()) outputs.push_back(keys.yuvVideo);
+    if (reportOn) outputs.push_back(keys.outputName + ".rpt");
 
-    for (const std::string& input : {configFile, keys.calibration}) {
-        if (input.empty()) continue;
-        const std::string output = outputNamingInput(runOutputs, input);
-        if (!output.empty()) return refuse(output, input);
-    }
+    InputFiles inputs;
+    inputs.add(configFile);
+    inputs.add(keys.calibration);
     // Frame by frame while the frame's inputs exist: a missing input ends the run at
-    // that frame anyway, so a long series costs one look-up per existing file.
+    // that frame anyway, so a long series costs a few look-ups per existing file. Any
+    // frame's output may name any frame's input.
     for (int64_t i = 0; i < keys.frames && keys.firstFrame + i <= INT_MAX; ++i) {
         const int frame = static_cast<int>(keys.firstFrame + i);
-        std::vector<std::string> outputs = runOutputs;
         outputs.push_back(framePictureName(keys.outputName, frame));
         bool allPresent = true;
         for (const std::string& series : keys.series) {
             const std::string input = seriesFileName(series, frame);
             outputs.push_back(exposureFileName(input, frame));
-            const std::string output = outputNamingInput(outputs, input);
-            if (!output.empty()) return refuse(output, input);
-            FileKind kind;
-            uint64_t size = 0;
-            std::FILE* file = openRegularFile(input, kind, size);
-            if (file) std::fclose(file);
-            allPresent = allPresent && kind != FileKind::kMissing;
+            struct stat info {};
+            if (stat(input.c_str(), &info) != 0) {
+                allPresent = false;
+                continue;
+            }
+            inputs.add(input);
         }
         if (!allPresent) break;
+    }
+    for (const std::string& output : outputs) {
+        const std::string input = inputs.namedBy(output);
+        if (!input.empty()) return refuse(output, input);
     }
     return 0;
 }
