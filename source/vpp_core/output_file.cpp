@@ -65,6 +65,7 @@ bool OutputFile::open(const std::string& path) {
     close();
     path_ = path;
     failed_ = false;
+    writeError_ = 0;
     temporary_ = writtenDirectly(path) ? std::string() : temporaryName(path);
     if (!temporary_.empty()) slot_ = claimSlot(temporary_);
     stream_ = std::fopen((temporary_.empty() ? path_ : temporary_).c_str(), "wb");
@@ -72,6 +73,7 @@ bool OutputFile::open(const std::string& path) {
         reportOutputFailure(path_, std::strerror(errno));
         releaseSlot(slot_);
         temporary_.clear();
+        failed_ = true;
         return false;
     }
     return true;
@@ -79,7 +81,9 @@ bool OutputFile::open(const std::string& path) {
 
 bool OutputFile::write(const void* data, size_t size) {
     if (stream_ == nullptr) return false;
-    return size == 0 || std::fwrite(data, 1, size, stream_) == size;
+    if (size == 0 || std::fwrite(data, 1, size, stream_) == size) return true;
+    if (writeError_ == 0) writeError_ = errno;
+    return false;
 }
 
 void OutputFile::finishStream() {
@@ -92,7 +96,7 @@ bool OutputFile::close() {
     if (stream_ == nullptr) return !failed_;
     errno = 0;
     const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-    int reason = errno;
+    int reason = writeError_ != 0 ? writeError_ : errno;
     const bool closed = std::fclose(stream_) == 0;
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
@@ -102,7 +106,7 @@ bool OutputFile::close() {
     }
     if (!complete) {
         if (!temporary_.empty()) unlink(temporary_.c_str());
-        reportOutputFailure(path_, reason != 0 ? std::strerror(reason) : "write failed");
+        reportOutputFailure(path_, reason != 0 ? std::strerror(reason) : "a write failed");
         failed_ = true;
     }
     finishStream();

@@ -55,6 +55,7 @@ private:
     std::string temporary_;  // empty when the target is written directly
     int slot_ = -1;          // the interrupt clean-up's entry of the temporary name
     bool failed_ = false;
+    int writeError_ = 0;  // errno of the first failed write()
 };
 
 // Closes the stream a process-wide FILE* names: through `owner` (checked and renamed)
