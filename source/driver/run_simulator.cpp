@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "driver/command_line.h"
@@ -73,27 +75,29 @@ int runFrame(IspSim& sim, int frameIndex) {
     return outputStatus();
 }
 
-// One frame, with an allocation failure or a FATAL message turned into the run's
-// failure status, so that the run still closes its files.
-int runGuardedFrame(IspSim& sim, int frameIndex) {
-    const int frame = start_frame + frameIndex;
+// A step of the run with an allocation failure or a FATAL message turned into the
+// run's failure status, so that the run still closes its files. `where` names the step
+// in the message ("configuration", "frame 3").
+template <typename Step>
+int guarded(const std::string& where, Step step) {
     try {
-        return runFrame(sim, frameIndex);
+        return step();
     } catch (const XOutOfMemory&) {
-        std::printf("error: frame %d: out of memory\n", frame);
+        std::printf("error: %s: out of memory\n", where.c_str());
         return kStatusOutOfMemory;
     } catch (const std::bad_alloc&) {
-        std::printf("error: frame %d: out of memory\n", frame);
+        std::printf("error: %s: out of memory\n", where.c_str());
         return kStatusOutOfMemory;
     } catch (const XFatalError&) {
-        std::printf("error: frame %d stopped by the FATAL message above\n", frame);
+        std::printf("error: %s stopped by the FATAL message above\n", where.c_str());
         return kStatusFatal;
     }
 }
 
 int runFrames(IspSim& sim) {
     for (int i = 0; i < simConfig.frames; ++i) {
-        if (const int status = runGuardedFrame(sim, i)) {
+        const std::string where = "frame " + std::to_string(start_frame + i);
+        if (const int status = guarded(where, [&] { return runFrame(sim, i); })) {
             // The frame's register log and input dump are unfinished: they keep no final name.
             discardFrameDumpFiles();
             return status;
@@ -121,7 +125,8 @@ int runSimulator(int argc, const char* const argv[]) {
 
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;
-    int status = configureSimulator(sim, commandLine.configFile.c_str());
+    int status =
+        guarded("configuration", [&] { return configureSimulator(sim, commandLine.configFile.c_str()); });
     if (status == 0) status = outputStatus();
     if (status == 0) status = runFrames(*sim);
     // A failed run is cleaned up as well, so its files are complete and closed.

@@ -2,13 +2,15 @@
 #pragma once
 
 // Runs pipeline_sim with its arguments (argv[0] is the program). Returns 0 on success,
-// 15 for a usage error, 10 when the configuration file is missing or refused, 5 when
-// the simulator's memory cannot be had, or the first non-zero status of a frame step.
-// "-pf" without a file name ends the process at once with status 2.
+// 15 for a usage error, 10 when the configuration, an input or a frame is refused, 5
+// when memory runs out (or a frame would not fit the process's limit), 6 after a FATAL
+// message, 12 when an output could not be written, or the first non-zero status of a
+// frame step. "-pf" without a file name ends the process at once with status 2.
 int runSimulator(int argc, const char* const argv[]);
 
 // End-of-run clean-up: closes the report, the YUV video and any dump-case file still
-// open. Returns 0.
+// open, giving them their final names (a failure is counted as an output failure).
+// Returns 0.
 int finishSimulator();
 
 // The process exit status of a run status: 0 stays 0, and every failure stays

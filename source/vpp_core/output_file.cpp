@@ -55,6 +55,15 @@ bool writtenDirectly(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
+// `path` made independent of the working directory, which may change before the file
+// is closed.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char directory[4096];
+    if (getcwd(directory, sizeof directory) == nullptr) return path;
+    return std::string(directory) + "/" + path;
+}
+
 }  // namespace
 
 std::string OutputFile::temporaryName(const std::string& path) { return path + ".partial"; }
@@ -66,7 +75,8 @@ bool OutputFile::open(const std::string& path) {
     path_ = path;
     failed_ = false;
     writeError_ = 0;
-    temporary_ = writtenDirectly(path) ? std::string() : temporaryName(path);
+    target_ = absolutePath(path);
+    temporary_ = writtenDirectly(path) ? std::string() : temporaryName(target_);
     if (!temporary_.empty()) slot_ = claimSlot(temporary_);
     stream_ = std::fopen((temporary_.empty() ? path_ : temporary_).c_str(), "wb");
     if (stream_ == nullptr) {
@@ -100,7 +110,7 @@ bool OutputFile::close() {
     const bool closed = std::fclose(stream_) == 0;
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
-    if (complete && !temporary_.empty() && std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (complete && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         reason = errno;
         complete = false;
     }

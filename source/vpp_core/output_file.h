@@ -52,7 +52,8 @@ private:
     void finishStream();
     std::FILE* stream_ = nullptr;
     std::string path_;
-    std::string temporary_;  // empty when the target is written directly
+    std::string target_;     // path_ from the root: the working directory may change
+    std::string temporary_;  // beside target_; empty when the target is written directly
     int slot_ = -1;          // the interrupt clean-up's entry of the temporary name
     bool failed_ = false;
     int writeError_ = 0;  // errno of the first failed write()
