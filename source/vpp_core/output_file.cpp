@@ -131,15 +131,10 @@ void OutputFile::discard() {
 }
 
 bool closeOutputStream(OutputFile& owner, std::FILE*& stream) {
-    bool complete = true;
-    if (owner.isOpen() && owner.stream() == stream) {
-        complete = owner.close();
-    } else {
-        if (stream != nullptr) std::fclose(stream);
-        complete = owner.close();
-    }
+    // A stream the owner did not open (set from outside) is closed as it is.
+    if (stream != nullptr && stream != owner.stream()) std::fclose(stream);
     stream = nullptr;
-    return complete;
+    return owner.close();
 }
 
 void reportOutputFailure(const std::string& path, const char* reason) {
