@@ -1,9 +1,13 @@
 // Fuzz target: the DNG loader on the file's bytes: the TIFF directory walk, the layout
 // checks, LibRaw decoding from the buffer and the digest check. A loaded record must be
 // a 12-bit Bayer frame the limits accept, with ISO and exposure time taken from the file
-// only; a refused one must be clear, with both values untouched.
+// only; a refused one must be clear, with both values untouched. A loaded frame must be
+// one LibRaw itself decodes without an error: a damaged stream is never accepted.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include <libraw/libraw.h>
 
 #include "driver/dng_loader.h"
 #include "driver/dng_metadata.h"
@@ -29,6 +33,17 @@ bool storedImageWithinCap(const uint8_t* data, size_t size) {
     return uint64_t{raw.width} * raw.height * 2 <= fuzz_support::frameCapBytes();
 }
 
+void ignoreDataError(void*, const char*, const int) {}
+
+// LibRaw's own verdict on the file, apart from the loader: it opens and unpacks the
+// raw data and counts no data error.
+bool libRawDecodesCleanly(const uint8_t* data, size_t size) {
+    auto decoder = std::make_unique<LibRaw>(LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+    decoder->set_dataerror_handler(ignoreDataError, nullptr);
+    if (decoder->open_buffer(const_cast<uint8_t*>(data), size) != LIBRAW_SUCCESS) return false;
+    return decoder->unpack() == LIBRAW_SUCCESS && decoder->error_count() == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,5 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     require(image.bits == 12 && image.type >= kRawRggb && image.type <= kRawGbrg);
     requireConsistent(image);
+    require(libRawDecodesCleanly(data, size));
     return 0;
 }

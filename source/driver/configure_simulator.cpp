@@ -14,6 +14,7 @@
 #include "driver/calibration_load.h"
 #include "driver/config_access.h"
 #include "driver/file_check.h"
+#include "driver/output_alias_check.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/run_status.h"
 #include "driver/section_readers.h"
@@ -102,6 +103,7 @@ const ConfigStep kConfigSteps[] = {
 int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
     loadConfigFile(fileName);
+    if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }

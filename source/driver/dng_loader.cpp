@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "driver/dng_digest.h"
+#include "driver/dng_ljpeg_check.h"
 #include "driver/dng_metadata.h"
 #include "driver/dng_raw_decoder.h"
+#include "vpp_core/output_file.h"
 
 const char* const kDngInputDumpName = "dng_in.dat";
 
@@ -27,6 +29,32 @@ constexpr int32_t kDngFeedBits = 12;
 int fail(RawImage& image) {
     clearRawImage(image);
     return -1;
+}
+
+// Records why the file is refused (for the caller's one-line message) and fails.
+int refuse(RawImage& image, std::string* problem, const std::string& reason) {
+    if (problem) *problem = reason;
+    return fail(image);
+}
+
+std::string describeLayout(const DngRawIfd& raw) {
+    return std::to_string(raw.width) + "x" + std::to_string(raw.height) + ", " + std::to_string(raw.bitsPerSample) +
+           " bits, compression " + std::to_string(raw.compression) + ", sample format " +
+           std::to_string(raw.sampleFormat);
+}
+
+// The first lossless-JPEG block that is not a complete stream, as "strip 2: ...", or "".
+std::string damagedLosslessJpegBlock(const uint8_t* data, const DngRawIfd& raw) {
+    if (raw.compression != kCompressionLosslessJpeg) return "";
+    const uint32_t blockWidth = raw.tiled ? raw.tileWidth : raw.width;
+    for (size_t k = 0; k < raw.blockOffsets.size(); ++k) {
+        uint64_t rows = raw.tiled ? raw.tileLength : raw.rowsPerStrip;
+        if (!raw.tiled) rows = std::min<uint64_t>(rows, raw.height - std::min<uint64_t>(raw.height, k * rows));
+        const std::string problem =
+            losslessJpegBlockProblem(data + raw.blockOffsets[k], raw.blockByteCounts[k], rows * blockWidth);
+        if (!problem.empty()) return (raw.tiled ? "tile " : "strip ") + std::to_string(k) + ": " + problem;
+    }
+    return "";
 }
 
 // The RawImage type of a 2x2 colour filter pattern (colour codes 0 R, 1 G, 2 B of row 0
@@ -144,50 +172,60 @@ bool digestMatches(const DngMetadata& metadata, const std::vector<uint16_t>& sam
 }  // namespace
 
 int loadDngFromMemory(const uint8_t* data, size_t size, RawImage& image, float& gain, float& exposureTime,
-                      const std::string& sourceName) {
+                      const std::string& sourceName, std::string* problem) {
+    if (problem) problem->clear();
     DngMetadata metadata;
     if (!readDngMetadata(data, size, metadata)) {
         std::printf("%s is not a DNG format file.\n", sourceName.c_str());
-        return fail(image);
+        return refuse(image, problem, "not a DNG file with a valid raw image");
     }
     const DngRawIfd& raw = metadata.raw;
     if (!isDecodable(raw)) {
         std::printf("Unsupported format!\n");
-        return fail(image);
+        return refuse(image, problem,
+                      describeLayout(raw) + ": only unsigned samples of up to 16 bits, uncompressed or lossless JPEG");
     }
     if (raw.photometric != kDngPhotometricCfa) {
         std::printf("Only Support BGGR CFA Pattern Now\n");  // quirk: the text names one pattern; all four load
-        return fail(image);
+        return refuse(image, problem, "the raw image is not a colour filter mosaic");
     }
     const int32_t type = patternType(raw);
     if (type < 0) {
         std::printf("Unsupported format!\n");
-        return fail(image);
+        return refuse(image, problem, "the colour filter is not a 2x2 Bayer pattern (RGGB, BGGR, GRBG, GBRG)");
     }
     CropWindow crop;
-    if (!findCrop(raw, sourceName, crop)) return fail(image);
-    const std::string problem = rawFrameProblem(crop.width, crop.height, kDngFeedBits, type);
-    if (!problem.empty()) {
-        std::printf("error: %s: %s\n", sourceName.c_str(), problem.c_str());
-        return fail(image);
+    if (!findCrop(raw, sourceName, crop)) return refuse(image, problem, "the default crop lies outside the image");
+    const std::string frameProblem = rawFrameProblem(crop.width, crop.height, kDngFeedBits, type);
+    if (!frameProblem.empty()) {
+        std::printf("error: %s: %s\n", sourceName.c_str(), frameProblem.c_str());
+        return refuse(image, problem, frameProblem);
     }
     if (!uncompressedLayoutReadable(raw)) {
-        std::printf("error: %s: uncompressed raw data in tiles or in strips out of sequence is not supported\n",
-                    sourceName.c_str());
-        return fail(image);
+        const std::string reason = "uncompressed raw data in tiles or in strips out of sequence is not supported";
+        std::printf("error: %s: %s\n", sourceName.c_str(), reason.c_str());
+        return refuse(image, problem, reason);
     }
     if (!dataBlocksComplete(raw, size)) {
         std::printf("error: %s: the raw image data is truncated\n", sourceName.c_str());
-        return fail(image);
+        return refuse(image, problem, "the raw image data is truncated");
+    }
+    const std::string damaged = damagedLosslessJpegBlock(data, raw);
+    if (!damaged.empty()) {
+        const std::string reason = "the lossless JPEG raw data is damaged (" + damaged + ")";
+        std::printf("error: %s: %s\n", sourceName.c_str(), reason.c_str());
+        return refuse(image, problem, reason);
     }
 
     std::vector<uint16_t> stored;
     std::string decodeProblem;
     if (!decodeDngStoredSamples(data, size, raw, stored, decodeProblem)) {
-        std::printf("error: %s: cannot decode the raw image: %s\n", sourceName.c_str(), decodeProblem.c_str());
-        return fail(image);
+        const std::string reason = "cannot decode the raw image (" + describeLayout(raw) + "): " + decodeProblem;
+        std::printf("error: %s: %s\n", sourceName.c_str(), reason.c_str());
+        return refuse(image, problem, reason);
     }
-    if (!digestMatches(metadata, stored, sourceName)) return fail(image);
+    if (!digestMatches(metadata, stored, sourceName))
+        return refuse(image, problem, "the raw image does not match its digest; the file is damaged");
 
     allocRawImage(image, static_cast<int32_t>(crop.width), static_cast<int32_t>(crop.height), kDngFeedBits, type);
     uint8_t* out = image.buffer.data();
@@ -217,31 +255,32 @@ bool writeDngInputDump(const RawImage& image, const std::string& path, uint32_t&
         const size_t count = rawImageSampleCount(image);
         for (size_t k = 0; k < count; ++k) largest = std::max(largest, rawImageSample(image, k));
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
+    OutputFile file;
+    if (!file.open(path)) return false;
     // The record's 16-bit samples are already little-endian.
-    const bool written = std::fwrite(image.buffer.data(), 1, image.buffer.size(), file) == image.buffer.size();
-    return std::fclose(file) == 0 && written;
+    file.write(image.buffer.data(), image.buffer.size());
+    return file.close();
 }
 
 int loadDng(const std::string& name, RawImage& image, float& gain, float& exposureTime,
-            const std::string& dumpDirectory) {
+            const std::string& dumpDirectory, std::string* problem) {
+    if (problem) problem->clear();
     std::printf("\nStart load a dng file: %s\n", name.c_str());
     std::vector<uint8_t> bytes;
     switch (readInputFile(name, bytes)) {
         case InputReadStatus::kCannotOpen:
             std::printf("%s is not exist.\n", name.c_str());
-            return fail(image);
+            return refuse(image, problem, "cannot be read");
         case InputReadStatus::kTooLarge:
             reportTooLargeInput(name);
-            return fail(image);
+            return refuse(image, problem, "the file is too large");
         case InputReadStatus::kOk: break;
     }
-    if (loadDngFromMemory(bytes.data(), bytes.size(), image, gain, exposureTime, name) != 0) return -1;
+    if (loadDngFromMemory(bytes.data(), bytes.size(), image, gain, exposureTime, name, problem) != 0) return -1;
 
     const std::string path = dumpDirectory.empty() ? kDngInputDumpName : dumpDirectory + "/" + kDngInputDumpName;
     uint32_t largest = 0;
-    if (!writeDngInputDump(image, path, largest)) std::printf("WARNING: cannot write %s\n", path.c_str());
+    writeDngInputDump(image, path, largest);  // a failure is reported and ends the run after the frame
     std::printf("\nFinish dng load. imax %d\n", static_cast<int>(largest));
     return 0;
 }

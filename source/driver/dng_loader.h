@@ -21,13 +21,16 @@ extern const char* const kDngInputDumpName;
 // data that does not match its NewRawImageDigest (or, without one, RawImageDigest). On success `gain`
 // receives the ISO speed / 100 and `exposureTime` the exposure time in seconds, each
 // only when the file holds it. Writes the loaded samples as 16-bit little-endian values
-// to "dng_in.dat" in `dumpDirectory` (the working directory when empty).
+// to "dng_in.dat" in `dumpDirectory` (the working directory when empty). Lossless JPEG
+// data must decode completely: a block without its markers, with broken codes or that
+// ends early is refused. A refusal gives its reason (layout, compression, pattern or
+// damage) in `problem` when one is passed.
 int loadDng(const std::string& name, RawImage& image, float& gain, float& exposureTime,
-            const std::string& dumpDirectory = std::string());
+            const std::string& dumpDirectory = std::string(), std::string* problem = nullptr);
 
 // The same on the file's bytes, without the dump file.
 int loadDngFromMemory(const uint8_t* data, size_t size, RawImage& image, float& gain, float& exposureTime,
-                      const std::string& sourceName = kMemorySourceName);
+                      const std::string& sourceName = kMemorySourceName, std::string* problem = nullptr);
 
 // Writes every sample of `image` as two bytes little-endian to `path` and gives the
 // largest one; false when the file cannot be written.

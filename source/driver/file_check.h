@@ -1,6 +1,28 @@
-// Existence check of the files a run needs before it starts.
+// Checks of the files a run reads before it reads them: that they exist, are regular
+// files (a FIFO would block the run, a device never end), and that a configuration is
+// of a sensible size; and whether two names denote one file.
 #pragma once
 
-// 0 when `fileName` names a file that opens for reading; otherwise prints
-// "error:%s is not exist.\n" and returns -1. A directory is not a file.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Largest configuration file accepted.
+constexpr uint64_t kMaxConfigurationBytes = uint64_t{4} << 20;
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+// Opens `name` for binary reading without waiting on it and keeps it open only when it
+// is a regular file; `kind` says what was found and `size` its byte count.
+std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& size);
+
+// 0 when `fileName` names a regular file that opens for reading; otherwise prints
+// "error:%s is not exist.\n" (missing, unreadable, a directory) or "error: %s is not a
+// regular file" (a FIFO, a device) and returns -1.
 int checkFileExists(const char* fileName);
+
+// checkFileExists, and refuses a file larger than kMaxConfigurationBytes.
+int checkConfigurationFile(const char* fileName);
+
+// Whether both names exist and denote the same file (device and inode).
+bool sameExistingFile(const std::string& a, const std::string& b);

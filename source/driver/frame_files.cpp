@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "vpp_core/output_file.h"
+
 const char* const kFrameStateFiles[3] = {"3d_denoise.ref", "sensor_last.inf", "sensor_last_last.inf"};
 
 std::string exposureFileText(float integrationTime, float sensorGain) {
@@ -13,15 +15,10 @@ std::string exposureFileText(float integrationTime, float sensorGain) {
 }
 
 bool writeTextFile(const std::string& path, const std::string& text) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::printf("warning: cannot create %s\n", path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) std::printf("warning: cannot write %s\n", path.c_str());
-    return written && closed;
+    OutputFile file;
+    if (!file.open(path)) return false;
+    file.write(text.data(), text.size());
+    return file.close();
 }
 
 void removeFrameStateFiles(const std::string& directory) {

@@ -7,8 +7,8 @@
 // "exposure_time=%4.3f\ngain=%4.3f\n": the exposure time in seconds and the sensor gain.
 std::string exposureFileText(float integrationTime, float sensorGain);
 
-// Creates (truncating) `path` and writes `text`. Returns false, after a warning naming
-// the file, when it cannot be created or written; the frame goes on without it.
+// Creates `path` (a checked output file) holding `text`. Returns false, after the
+// "error:" line naming the file, when it cannot be created or written.
 bool writeTextFile(const std::string& path, const std::string& text);
 
 // State files the 3-D denoise stage and the sensor records keep across frames.

@@ -58,22 +58,18 @@ RawImage& slotImage(int slot) {
     return images[slot];
 }
 
-void openInputDump(int slot, int frameIndex) {
-    if (inputDumpFile) std::fclose(inputDumpFile);
-    const std::string path =
-        dumpCaseFilePath(inputDumpFileName(slot, simConfig.width, simConfig.height, frameIndex));
-    inputDumpFile = std::fopen(path.c_str(), "wb");
-    if (!inputDumpFile) std::printf("warning: cannot create the input dump %s\n", path.c_str());
+void openExposureDump(int slot, int frameIndex) {
+    openInputDump(dumpCaseFilePath(inputDumpFileName(slot, simConfig.width, simConfig.height, frameIndex)));
 }
 
 // Loads one exposure. PGM, VAW and DNG files bring their own size (and a DNG its gain
 // and exposure time); a headerless file takes the configured size and depth.
-bool loadExposure(const ExposureInput& input, const std::string& name, RawImage& image) {
+bool loadExposure(const ExposureInput& input, const std::string& name, RawImage& image, std::string& problem) {
     switch (input.type) {
         case InputFileType::Pgm: return loadPgm(name, image) == 1;
         case InputFileType::Vaw: return loadVaw(name, image) == 1;
         case InputFileType::Dng:
-            if (loadDng(name, image, sensorGain, integration_time) != 0) return false;
+            if (loadDng(name, image, sensorGain, integration_time, std::string(), &problem) != 0) return false;
             denoise3dSensorGain = sensorGain;
             eeSensorGain = sensorGain;
             return true;
@@ -128,11 +124,13 @@ int prepareFrame(IspSim* context, int frameIndex) {
     std::string lastFrameName;
     bool frameProgrammed = false;
     for (const ExposureInput& input : exposures) {
-        if (dump_case_enable != 0) openInputDump(input.slot, frameIndex);
+        if (dump_case_enable != 0) openExposureDump(input.slot, frameIndex);
         const std::string name = seriesFileName(input.configuredName, frame);
         RawImage& image = slotImage(input.slot);
-        if (!loadExposure(input, name, image)) {
-            std::printf("error: frame %d: cannot load the HDR%d input %s\n", frame, input.slot, name.c_str());
+        std::string problem;
+        if (!loadExposure(input, name, image, problem)) {
+            std::printf("error: frame %d: cannot load the HDR%d input %s%s%s\n", frame, input.slot, name.c_str(),
+                        problem.empty() ? "" : ": ", problem.c_str());
             return kStatusFrameInput;
         }
         if (input.type != InputFileType::Headerless) {

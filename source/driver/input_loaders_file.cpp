@@ -1,27 +1,27 @@
 // Input loaders' shared file access.
 #include "driver/input_loaders_file.h"
 
-#include <sys/stat.h>
-
 #include <cinttypes>
 #include <cstdio>
+
+#include "driver/file_check.h"
 
 const char* const kMemorySourceName = "(memory)";
 
 InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& bytes) {
     bytes.clear();
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return InputReadStatus::kCannotOpen;
-    struct stat info {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fclose(file);
+    FileKind kind;
+    uint64_t size = 0;
+    std::FILE* file = openRegularFile(name, kind, size);
+    if (file == nullptr) {
+        if (kind == FileKind::kOther) std::printf("error: %s is not a regular file\n", name.c_str());
         return InputReadStatus::kCannotOpen;
     }
-    if (static_cast<uint64_t>(info.st_size) > kMaxInputFileBytes) {
+    if (size > kMaxInputFileBytes) {
         std::fclose(file);
         return InputReadStatus::kTooLarge;
     }
-    bytes.resize(static_cast<size_t>(info.st_size));
+    bytes.resize(static_cast<size_t>(size));
     const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);

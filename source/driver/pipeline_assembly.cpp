@@ -221,9 +221,9 @@ int runIspPipeline(IspSim& sim) {
     const PipelineControl control = readPipelineControl(record);
     // A frame that cannot run is turned away before any of it is built or printed.
     if (control.chainWidth == 0 || control.chainHeight == 0) {
-        std::printf("frame %d: the output window %dx%d is empty, nothing to process\n", frameNumber,
+        std::printf("error: frame %d: the output window %dx%d is empty, nothing to process\n", frameNumber,
                     control.chainWidth, control.chainHeight);
-        return 0;
+        return kStatusConfiguration;
     }
     const std::string refused = refusalOf(sim, control);
     if (!refused.empty()) {

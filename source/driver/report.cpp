@@ -5,16 +5,19 @@
 #include <cstring>
 
 #include "driver/shared/tuning_values.h"
+#include "vpp_core/output_file.h"
+
+namespace {
+OutputFile reportOutput;
+}  // namespace
 
 void openReport(std::time_t now) {
     if (reportEnabled != 1) return;
     closeReport();
     const std::string name = outputname + ".rpt";
-    reportFile = std::fopen(name.c_str(), "wb");
-    if (!reportFile) {
-        std::printf("warning: cannot create the report %s, the run goes on without it\n", name.c_str());
-        return;
-    }
+    reportOutput.open(name);
+    reportFile = reportOutput.stream();
+    if (!reportFile) return;
     std::fputs("-------------------------[OBX ISP Simulator Report]-------------------------\n", reportFile);
     char timeLine[64];
     const std::tm* local = std::localtime(&now);
@@ -22,10 +25,7 @@ void openReport(std::time_t now) {
         std::fputs(timeLine, reportFile);
 }
 
-void closeReport() {
-    if (reportFile) std::fclose(reportFile);
-    reportFile = nullptr;
-}
+void closeReport() { closeOutputStream(reportOutput, reportFile); }
 
 std::string formatReportLine(const char* format, va_list arguments) {
     char line[kReportLineMax + 1];

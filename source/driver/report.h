@@ -9,11 +9,12 @@
 // Longest report line in characters; a longer one is cut, keeping its final newline.
 constexpr size_t kReportLineMax = 499;
 
-// Creates the report and writes its header and time line when `reportEnabled` is 1;
-// a report that cannot be created is warned about and the run goes on without it.
+// Creates the report and writes its header and time line when `reportEnabled` is 1.
+// A report that cannot be created gets the checked output's "error:" line, and the run
+// ends non-zero once configuration is done.
 void openReport(std::time_t now);
 
-// Closes the report when open.
+// Closes the report when open, giving it its final name.
 void closeReport();
 
 // Appends one printf-formatted line while the report is on and open.

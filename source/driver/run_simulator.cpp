@@ -2,9 +2,13 @@
 // end-of-run clean-up.
 #include "driver/run_simulator.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "calib/awb_context.h"
@@ -13,16 +17,22 @@
 #include "driver/build_profile.h"
 #include "driver/command_line.h"
 #include "driver/configure_simulator.h"
+#include "driver/console_pause.h"
 #include "driver/file_check.h"
 #include "driver/frame_driver.h"
 #include "driver/frame_exposure.h"
+#include "driver/frame_memory.h"
 #include "driver/frame_processing.h"
 #include "driver/report.h"
 #include "driver/run_status.h"
+#include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/logger.h"
+#include "vpp_core/output_file.h"
 
 namespace {
 
@@ -55,21 +65,50 @@ void printBanner(const char* programName) {
     std::printf("\n\n\n\n");
 }
 
+// Status 12 once any output has failed; the "error:" lines named the files.
+int outputStatus() { return outputFailureCount() != 0 ? kStatusOutputFailed : 0; }
+
 int runFrame(IspSim& sim, int frameIndex) {
     for (const FrameStep& step : frameSetupSteps()) {
         if (const int status = step.run(sim, frameIndex)) return status;
     }
+    if (const int status = checkFrameMemory(start_frame + frameIndex, simConfig.width, simConfig.height))
+        return status;
     std::printf("\nisp processing %d frame...\n", frameIndex);
     if (const int status = processFrame(&sim)) return status;
     // Makes the registers programmed during this frame active for the next one.
     writeRegisterLogged(&sim, reg::ISP_CTRL, registerBits(*sim.regiVari, reg::ISP_CTRL) | kFrameControlBits);
     if (dump_case_enable != 0) closeFrameDumpFiles();
-    return 0;
+    return outputStatus();
+}
+
+// A step of the run with an allocation failure or a FATAL message turned into the
+// run's failure status, so that the run still closes its files. `where` names the step
+// in the message ("configuration", "frame 3").
+template <typename Step>
+int guarded(const std::string& where, Step step) {
+    try {
+        return step();
+    } catch (const XOutOfMemory&) {
+        std::printf("error: %s: out of memory\n", where.c_str());
+        return kStatusOutOfMemory;
+    } catch (const std::bad_alloc&) {
+        std::printf("error: %s: out of memory\n", where.c_str());
+        return kStatusOutOfMemory;
+    } catch (const XFatalError&) {
+        std::printf("error: %s stopped by the FATAL message above\n", where.c_str());
+        return kStatusFatal;
+    }
 }
 
 int runFrames(IspSim& sim) {
     for (int i = 0; i < simConfig.frames; ++i) {
-        if (const int status = runFrame(sim, i)) return status;
+        const std::string where = "frame " + std::to_string(start_frame + i);
+        if (const int status = guarded(where, [&] { return runFrame(sim, i); })) {
+            // The frame's register log and input dump are unfinished: they keep no final name.
+            discardFrameDumpFiles();
+            return status;
+        }
     }
     return 0;
 }
@@ -94,16 +133,19 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
         break;
     }
     reportEnabled = commandLine.reportEnabled ? 1 : 0;
-    if (checkFileExists(commandLine.configFile.c_str()) != 0) return kStatusConfiguration;
+    if (checkConfigurationFile(commandLine.configFile.c_str()) != 0) return kStatusConfiguration;
 
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;
-    int status = configureSimulator(sim, commandLine.configFile.c_str());
+    int status =
+        guarded("configuration", [&] { return configureSimulator(sim, commandLine.configFile.c_str()); });
+    if (status == 0) status = outputStatus();
     if (status == 0) status = runFrames(*sim);
     // A failed run is cleaned up as well, so its files are complete and closed.
     destroyIspSim(sim);
     const int finishStatus = finishSimulator();
-    return status != 0 ? status : finishStatus;
+    if (status == 0) status = finishStatus;
+    return status != 0 ? status : outputStatus();
 }
 
 int finishSimulator() {
@@ -111,8 +153,7 @@ int finishSimulator() {
         awbRelease();
         if (calibDbHandle) calibDbRelease(calibDbHandle);
     }
-    if (yuvVideoFile) std::fclose(yuvVideoFile);
-    yuvVideoFile = nullptr;
+    closeYuvVideo();
     closeReport();
     // A run of no frames leaves the configuration's register log open.
     closeFrameDumpFiles();
@@ -122,4 +163,15 @@ int finishSimulator() {
 int processExitStatus(int runStatus) {
     if (runStatus == 0) return 0;
     return (runStatus & 0xFF) != 0 ? (runStatus & 0xFF) : 1;
+}
+
+int runProgram(const BuildProfile& profile, int argc, char* argv[]) {
+    removeUnfinishedOutputsOnInterrupt();
+    const int status = runSimulator(profile, argc, argv);
+    if (status != 0) {
+        std::printf("\n-----------------Run simulator failed!-----------------\n\n");
+        std::fflush(stdout);
+        pauseForKey(STDIN_FILENO);
+    }
+    return processExitStatus(status);
 }

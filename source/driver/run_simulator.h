@@ -2,9 +2,10 @@
 #pragma once
 
 // Runs pipeline_sim with its arguments (argv[0] is the program). Returns 0 on success,
-// 15 for a usage error, 10 when the configuration file is missing or refused, 5 when
-// the simulator's memory cannot be had, or the first non-zero status of a frame step.
-// "-pf" without a file name ends the process at once with status 2.
+// 15 for a usage error, 10 when the configuration, an input or a frame is refused, 5
+// when memory runs out (or a frame would not fit the process's limit), 6 after a FATAL
+// message, 12 when an output could not be written, or the first non-zero status of a
+// frame step. "-pf" without a file name ends the process at once with status 2.
 int runSimulator(int argc, const char* const argv[]);
 
 // The same for the program of `profile`: makes it the active profile, sets the calibration
@@ -13,8 +14,14 @@ struct BuildProfile;
 int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]);
 
 // End-of-run clean-up: closes the report, the YUV video and any dump-case file still
-// open. Returns 0.
+// open, giving them their final names (a failure is counted as an output failure).
+// Returns 0.
 int finishSimulator();
+
+// What a program's main does: removes unfinished outputs on SIGINT/SIGTERM, runs the
+// simulator with `profile`, and after a failed run prints the failure line and waits
+// for a key when a person is at the terminal. Returns the process exit status.
+int runProgram(const BuildProfile& profile, int argc, char* argv[]);
 
 // The process exit status of a run status: 0 stays 0, and every failure stays
 // non-zero after the system keeps only its low eight bits.

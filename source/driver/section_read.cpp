@@ -1,5 +1,6 @@
 // Sections `read` and HDR0..HDR2: frame size and count, dump case, YUV video, report,
 // Bayer pattern and the input files of the three exposures.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "vpp_core/output_file.h"
 
 namespace {
 
@@ -24,11 +26,12 @@ uint32_t exposureWidthCode(int bits) {
     return static_cast<uint32_t>(((bits - 8) >> 1) + 1) & 0xFFu;  // one byte per exposure
 }
 
+OutputFile yuvVideoOutput;
+
 void openYuvVideo(const std::string& name) {
-    if (yuvVideoFile) std::fclose(yuvVideoFile);
-    yuvVideoFile = std::fopen(name.c_str(), "wb");
-    if (!yuvVideoFile)
-        std::printf("warning: cannot create the YUV video %s, the run goes on without it\n", name.c_str());
+    closeOutputStream(yuvVideoOutput, yuvVideoFile);
+    yuvVideoOutput.open(name);
+    yuvVideoFile = yuvVideoOutput.stream();
 }
 
 // Sizes and counts that no run can use are refused here, before any file is made.
@@ -39,6 +42,16 @@ int checkFrameKeys() {
         std::printf("error: start_frame %d is negative; frame numbers start at 0 or above\n", start_frame);
         return kStatusConfiguration;
     }
+    if (simConfig.frames <= 0) {
+        std::printf("error: frames %d: the run would produce no output\n", simConfig.frames);
+        return kStatusConfiguration;
+    }
+    // The last frame number, start_frame + frames - 1, names files: it must be an int.
+    if (start_frame > INT_MAX - (simConfig.frames - 1)) {
+        std::printf("error: start_frame %d with %d frames: the last frame number passes %d\n", start_frame,
+                    simConfig.frames, INT_MAX);
+        return kStatusConfiguration;
+    }
     if (simConfig.width < 0 || simConfig.height < 0) {
         std::printf("error: frame size %dx%d is negative\n", simConfig.width, simConfig.height);
         return kStatusConfiguration;
@@ -47,6 +60,8 @@ int checkFrameKeys() {
 }
 
 }  // namespace
+
+void closeYuvVideo() { closeOutputStream(yuvVideoOutput, yuvVideoFile); }
 
 int readInputSection(IspSim& sim) {
     selectConfigSection("read");

@@ -7,8 +7,12 @@ struct IspSim;
 
 // Sections `read` and HDR0..HDR2: output name, frame size, frame count, dump case,
 // YUV video, report, Bayer pattern and input files. Refuses (status 10) a negative
-// start_frame or a negative frame size.
+// start_frame, a frame count below 1, a last frame number past INT_MAX, or a negative
+// frame size.
 int readInputSection(IspSim& sim);
+
+// Closes the YUV video opened by readInputSection, giving it its final name.
+void closeYuvVideo();
 
 // Section `RESIZE`: the main-path resizer's active control and scale registers.
 // Refuses (status 10) a size pair whose scale factor would divide by zero.

@@ -1,6 +1,8 @@
 // FileWriter and FileWriterImage: naming, conversion and the file itself.
 #include "vpp_core/file_writer.h"
 
+#include "vpp_core/output_file.h"
+
 FileWriter::FileWriter(const std::string& name, const std::string& fileNamePattern, const std::string& formatName,
                        const ImageInfo& info)
     : logger(name), fileNamePattern(fileNamePattern), formatName(formatName), info(info) {
@@ -49,14 +51,13 @@ void FileWriterImage::write(Image& image) {
     }
     if (logger.isEnabled(LOG_DEBUG)) logger.print(LOG_DEBUG, "writing image #%d", converted.ImageNumber);
     const std::string name = pattern.makeName(fileNumber);
-    FILE* file = std::fopen(name.c_str(), "wb");
-    if (file == nullptr) {
+    OutputFile file;
+    if (!file.open(name)) {
         logger.print(LOG_ERROR, "error opening output file `%s'", name.c_str());
     } else {
-        bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
-        written = writeData(file, converted, 0) && written;
-        written = std::fclose(file) == 0 && written;
-        if (!written) logger.print(LOG_ERROR, "error writing output file `%s'", name.c_str());
+        file.write(header.data(), header.size());
+        writeData(file.stream(), converted, 0);
+        if (!file.close()) logger.print(LOG_ERROR, "error writing output file `%s'", name.c_str());
     }
     ++fileNumber;
 }

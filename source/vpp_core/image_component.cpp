@@ -44,7 +44,11 @@ void ImageComponent::allocate(size_t samples) {
     try {
         buffer_.assign(samples, 0);
     } catch (const std::bad_alloc&) {
-        logger_.fatal("cannot allocate a plane of %d x %d samples", width_, height_);
+        try {
+            logger_.fatal("cannot allocate a plane of %d x %d samples", width_, height_);
+        } catch (const XFatalError& fatal) {
+            throw XOutOfMemory(fatal.what());
+        }
     }
     data_ = buffer_.data() + static_cast<ptrdiff_t>(stride_ + 1) * border_;
 }

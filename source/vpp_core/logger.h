@@ -35,6 +35,12 @@ public:
     explicit XFatalError(const std::string& line) : std::runtime_error(line) {}
 };
 
+// The FATAL of an allocation that failed (an image plane): the run ends as out of memory.
+class XOutOfMemory : public XFatalError {
+public:
+    explicit XOutOfMemory(const std::string& line) : XFatalError(line) {}
+};
+
 // Thrown right after a FATAL line, to leave a function in case that line returned.
 class XDummy : public std::runtime_error {
 public:

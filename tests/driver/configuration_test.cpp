@@ -264,9 +264,11 @@ TEST_F(Configuration, CalibrationStepSwitchesTheTraceStreamOff) {
 TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 1\nyuv_video_filename = v.yuv\n"), 0);
     EXPECT_NE(yuvVideoFile, nullptr);
-    EXPECT_TRUE(fileExists("v.yuv"));
+    EXPECT_TRUE(fileExists("v.yuv.partial")) << "written under a temporary name until the run ends";
     Parameters::clear();
     finishSimulator();
+    EXPECT_TRUE(fileExists("v.yuv"));
+    EXPECT_FALSE(fileExists("v.yuv.partial"));
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 0\nyuv_video_filename = w.yuv\n"), 0);
     EXPECT_EQ(yuvVideoFile, nullptr);
     EXPECT_FALSE(fileExists("w.yuv"));

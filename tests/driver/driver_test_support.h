@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,8 +60,10 @@ struct ProgramRun {
 };
 
 // Runs `program` with `arguments` in the working directory, standard input from
-// /dev/null, and collects what it prints.
-inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+// /dev/null, and collects what it prints. A non-zero `addressSpaceLimit` (bytes) is set
+// as the child's RLIMIT_AS before it starts the program.
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             rlim_t addressSpaceLimit = 0) {
     ProgramRun run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return run;
@@ -72,6 +75,10 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
         close(pipeFds[1]);
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+        if (addressSpaceLimit != 0) {
+            const struct rlimit limit = {addressSpaceLimit, addressSpaceLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

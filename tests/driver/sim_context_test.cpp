@@ -12,6 +12,7 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
+#include "vpp_core/output_file.h"
 #include "driver_test_support.h"
 
 // Under AddressSanitizer an impossible allocation must return null, as it does
@@ -122,13 +123,16 @@ TEST_F(RegisterLog, WritesKeepTheirSideEffects) {
     EXPECT_EQ(registerBits(*sim->regiVari, reg::ISP_OUT_H_SIZE_SHD), 1280u);
 }
 
-TEST(SimContextLog, UncreatableLogIsWarnedAndLeavesNoneOpen) {
+TEST(SimContextLog, UncreatableLogIsAnErrorAndLeavesNoneOpen) {
+    resetOutputFailures();
     testing::internal::CaptureStdout();
     EXPECT_FALSE(openRegisterLog("/nonexistent-directory/log.txt"));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(registerLogFile, nullptr);
     EXPECT_EQ(registerLogPath, "/nonexistent-directory/log.txt");
-    EXPECT_NE(output.find("warning: cannot create the register log"), std::string::npos);
+    EXPECT_NE(output.find("error: cannot write /nonexistent-directory/log.txt"), std::string::npos) << output;
+    EXPECT_EQ(outputFailureCount(), 1) << "counted, so the run ends non-zero";
+    resetOutputFailures();
 }
 
 uint16_t sampleAt(const IspSimBuffer& buffer, size_t offset) {

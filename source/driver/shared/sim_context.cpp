@@ -8,6 +8,7 @@
 #include <new>
 
 #include "driver/shared/register_file.h"
+#include "vpp_core/output_file.h"
 
 int32_t frameNumber = 0;
 
@@ -17,6 +18,9 @@ std::string registerLogPath;
 FILE* inputDumpFile = nullptr;
 
 namespace {
+
+OutputFile registerLogOutput;
+OutputFile inputDumpOutput;
 
 // calloc takes large blocks straight from fresh zero pages, so a buffer costs
 // memory only where it is written: a 640x480 run touches a few MiB of 1.28 GB.
@@ -111,17 +115,18 @@ int32_t getFrameNumber() { return frameNumber; }
 bool openRegisterLog(const std::string& path) {
     closeRegisterLog();
     registerLogPath = path;
-    registerLogFile = std::fopen(path.c_str(), "wb");
-    if (!registerLogFile) {
-        std::printf("warning: cannot create the register log %s, the run goes on without it\n", path.c_str());
-        return false;
-    }
-    return true;
+    registerLogOutput.open(path);
+    registerLogFile = registerLogOutput.stream();
+    return registerLogFile != nullptr;
 }
 
-void closeRegisterLog() {
-    if (registerLogFile) std::fclose(registerLogFile);
-    registerLogFile = nullptr;
+void closeRegisterLog() { closeOutputStream(registerLogOutput, registerLogFile); }
+
+bool openInputDump(const std::string& path) {
+    closeOutputStream(inputDumpOutput, inputDumpFile);
+    inputDumpOutput.open(path);
+    inputDumpFile = inputDumpOutput.stream();
+    return inputDumpFile != nullptr;
 }
 
 void appendRegisterLogLine(uint32_t address, uint32_t value) {
@@ -130,6 +135,17 @@ void appendRegisterLogLine(uint32_t address, uint32_t value) {
 
 void closeFrameDumpFiles() {
     closeRegisterLog();
-    if (inputDumpFile) std::fclose(inputDumpFile);
-    inputDumpFile = nullptr;
+    closeOutputStream(inputDumpOutput, inputDumpFile);
+}
+
+void discardFrameDumpFiles() {
+    if (registerLogFile && registerLogOutput.stream() == registerLogFile) {
+        registerLogOutput.discard();
+        registerLogFile = nullptr;
+    }
+    if (inputDumpFile && inputDumpOutput.stream() == inputDumpFile) {
+        inputDumpOutput.discard();
+        inputDumpFile = nullptr;
+    }
+    closeFrameDumpFiles();
 }

@@ -76,8 +76,9 @@ extern int registerLogOn;
 extern FILE* registerLogFile;
 extern std::string registerLogPath;
 
-// Opens (truncating) the register log `path` as `registerLogFile` and records the
-// path; on failure prints a warning and leaves no log open. Returns whether it opened.
+// Creates the register log `path` as `registerLogFile` (a checked output file, see
+// vpp_core/output_file.h) and records the path; on failure the "error:" line is printed,
+// the failure counted and no log is open. Returns whether it opened.
 bool openRegisterLog(const std::string& path);
 
 // Closes `registerLogFile` when open.
@@ -90,5 +91,13 @@ void appendRegisterLogLine(uint32_t address, uint32_t value);
 // per-frame set-up, closed by the run loop at the end of the frame.
 extern FILE* inputDumpFile;
 
-// Closes the frame's dump-case files (register log and input dump) that are open.
+// Creates `path` as the input dump `inputDumpFile`, closing an earlier one first.
+bool openInputDump(const std::string& path);
+
+// Closes the frame's dump-case files (register log and input dump) that are open,
+// giving them their final names.
 void closeFrameDumpFiles();
+
+// Removes the frame's dump-case files that are still being written: the unfinished
+// files of a frame that failed.
+void discardFrameDumpFiles();

@@ -132,7 +132,7 @@ protected:
     }
     std::vector<std::string> logLines() {
         std::fflush(registerLogFile);
-        return frame_test::splitLines(frame_test::readFile(dir_.file("log.txt")));
+        return frame_test::splitLines(frame_test::readOpenFile(dir_.file("log.txt")));
     }
     frame_test::ScratchDir dir_;
     std::string savedDirectory_;

@@ -62,7 +62,7 @@ protected:
     // The lines of a register log so far (the open one is flushed first).
     static std::vector<std::string> logLines(const std::string& path) {
         if (registerLogFile) std::fflush(registerLogFile);
-        return splitLines(readFile(path));
+        return splitLines(path == registerLogPath && registerLogFile ? readOpenFile(path) : readFile(path));
     }
 
     // A console capture around one driver call.

@@ -84,7 +84,7 @@ TEST_F(HeaderlessFrameTest, FrameZeroWritesItsRegistersFilesAndDump) {
     for (size_t k = 0; k < kSamples.size(); ++k) EXPECT_EQ(fedValue(0, k), kSamples[k] << 4) << "sample " << k;
 
     // The input dump of exposure 0, named with the size before loading (4 x 2) and index 0.
-    EXPECT_EQ(readFile("case/env_isp0_sensor0_hdr0_4x2_frame0.txt"),
+    EXPECT_EQ(readOpenFile("case/env_isp0_sensor0_hdr0_4x2_frame0.txt"),
               "00000000\n00001110\n00002220\n00003330\n00004440\n00005550\n00006660\n0000fff0\n");
     EXPECT_EQ(readFile("in0_frame0_exposure_infor.txt"), "exposure_time=0.020\ngain=1.000\n");
 
@@ -104,14 +104,15 @@ TEST_F(HeaderlessFrameTest, StartFrameShiftsTheNamesButNotTheDumpIndex) {
     start_frame = 5;
     ASSERT_EQ(runFrame(0), 0) << console_;
     EXPECT_TRUE(fileExists("in5_frame5_exposure_infor.txt"));
-    EXPECT_TRUE(fileExists("case/env_isp0_sensor0_hdr0_4x2_frame0.txt"));
     closeFrameDumpFiles();  // the run loop's end of frame
+    EXPECT_TRUE(fileExists("case/env_isp0_sensor0_hdr0_4x2_frame0.txt"));
     ASSERT_EQ(std::remove("case/feature_list.txt"), 0);
 
     ASSERT_EQ(runFrame(1), 0) << console_;
     EXPECT_NE(console_.find("Load the raw image: in6.raw"), std::string::npos) << console_;
     EXPECT_TRUE(fileExists("in6_frame6_exposure_infor.txt"));
-    EXPECT_TRUE(fileExists("case/env_isp0_sensor0_hdr0_4x2_frame1.txt"));
+    EXPECT_TRUE(fileExists(OutputFile::temporaryName("case/env_isp0_sensor0_hdr0_4x2_frame1.txt")))
+        << "the frame's input dump is written until the frame ends";
     EXPECT_FALSE(fileExists("case/dump_isp0_sensor0_register_frame1.txt"));
     EXPECT_FALSE(fileExists("case/feature_list.txt")) << "the block list belongs to frame 0";
     // The second frame's log starts with its own first write; the registers hold the same

@@ -45,7 +45,7 @@ TEST_F(FrameDriverTest, PgmSeriesTakesItsSizeAndKeepsEveryDepthCode) {
     EXPECT_EQ(frame0[10], "0 00000404 00300000");
     EXPECT_EQ(fedValue(0, 5), 0xFFF0);
     // The dump of frame 0 is named with the configured size, before the file replaced it.
-    EXPECT_TRUE(fileExists("case/env_isp0_sensor0_hdr0_280x1e0_frame0.txt"));
+    EXPECT_TRUE(fileExists(OutputFile::temporaryName("case/env_isp0_sensor0_hdr0_280x1e0_frame0.txt")));
     EXPECT_EQ(readFile("seq0_frame0_exposure_infor.txt"), "exposure_time=0.020\ngain=1.000\n");
 
     closeFrameDumpFiles();
@@ -56,7 +56,7 @@ TEST_F(FrameDriverTest, PgmSeriesTakesItsSizeAndKeepsEveryDepthCode) {
     EXPECT_EQ(frame1[10], "0 00000404 00300000");
     EXPECT_EQ(fedValue(0, 5), 0xFFC0);  // 1023 << 6
     EXPECT_EQ(sim_->inputSize.bits, 10);
-    EXPECT_TRUE(fileExists("case/env_isp0_sensor0_hdr0_3x2_frame1.txt"));
+    EXPECT_TRUE(fileExists(OutputFile::temporaryName("case/env_isp0_sensor0_hdr0_3x2_frame1.txt")));
 }
 
 TEST_F(FrameDriverTest, TwentyBitVawFeedsTwoHalvesPerSample) {
@@ -74,7 +74,7 @@ TEST_F(FrameDriverTest, TwentyBitVawFeedsTwoHalvesPerSample) {
     EXPECT_EQ(fedValue(0, 2), 0xFFC0);
     EXPECT_EQ(fedValue(0, 3), 0xFFC0);
     std::fflush(inputDumpFile);
-    EXPECT_EQ(readFile("case/env_isp0_sensor0_hdr0_0x0_frame0.txt"), "") << "no dump lines above 16 bits";
+    EXPECT_EQ(readOpenFile("case/env_isp0_sensor0_hdr0_0x0_frame0.txt"), "") << "no dump lines above 16 bits";
 }
 
 TEST_F(FrameDriverTest, DngBringsSizeGainAndExposureTime) {
@@ -135,7 +135,7 @@ TEST_F(FrameDriverTest, SeveralExposuresShareOneFrameProgramming) {
     // Each exposure has its dump; the earlier one is complete (closed).
     EXPECT_EQ(readFile("case/env_isp0_sensor0_hdr0_2x1_frame0.txt"), "00001230\n0000fff0\n");
     std::fflush(inputDumpFile);
-    EXPECT_EQ(readFile("case/env_isp0_sensor0_hdr2_2x1_frame0.txt"), "0000ffc0\n00000040\n");
+    EXPECT_EQ(readOpenFile("case/env_isp0_sensor0_hdr2_2x1_frame0.txt"), "0000ffc0\n00000040\n");
 }
 
 TEST_F(FrameDriverTest, RefusedInputsEndTheFrameBeforeItsRegisters) {

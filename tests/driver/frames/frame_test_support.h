@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "vpp_core/output_file.h"
+
 namespace frame_test {
 
 class ScratchDir {
@@ -42,6 +44,10 @@ inline std::string readFile(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// What a file still being written holds so far: open outputs live under their temporary
+// name until they are closed (the caller flushes the stream first).
+inline std::string readOpenFile(const std::string& path) { return readFile(OutputFile::temporaryName(path)); }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -293,7 +293,7 @@ TEST(PipelineDump, DownScaledPictureIsDumpedAtItsOwnSize) {
     EXPECT_EQ(readFile("dump_isp0_sensorid0_mi_mp_out_data_cr_frame0.txt"), "");
 }
 
-TEST(PipelineFrames, OneColumnFrameIsEmptyAndSkipped) {
+TEST(PipelineFrames, OneColumnFrameIsEmptyAndRefused) {
     // Bayer input: the chain width is the even part of 1, so there is nothing to process.
     ScratchDir dir;
     OutputSettings keep;
@@ -302,7 +302,7 @@ TEST(PipelineFrames, OneColumnFrameIsEmptyAndSkipped) {
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
     loadFrame(*sim, 1, 8, 12, flatFrame(1, 8, 3000));
-    EXPECT_EQ(runPipeline(*sim, runIspPipeline), 0);
+    EXPECT_EQ(runPipeline(*sim, runIspPipeline), 10);
     EXPECT_FALSE(fileExists("empty_frame0_out0001.bmp"));
 }
 

@@ -42,10 +42,15 @@ protected:
 
 TEST_F(DumpCaseRun, SmallConfigurationLogsEveryTuningWriteInOrder) {
     const std::string caseDir = std::string(PIPELINE_TEST_DATA) + "/tuning/dump_case_small";
+    // One frame of 64 x 48 zero samples: input_0000.raw of frame 0 is input_00000.raw.
+    std::ofstream(dir_ + "/input_00000.raw", std::ios::binary) << std::string(64 * 48 * 2, '\0');
     ASSERT_EQ(runProgram(readWholeFile(caseDir + "/config.ini")), 0) << readWholeFile(dir_ + "/console.txt");
     const std::string expected = readWholeFile(caseDir + "/expected_register_frame0.txt");
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(readWholeFile(dir_ + "/golden_case/dump_isp0_sensor0_register_frame0.txt"), expected);
+    // The configuration's writes open the frame-0 log; the frame's own writes follow them.
+    const std::string log = readWholeFile(dir_ + "/golden_case/dump_isp0_sensor0_register_frame0.txt");
+    EXPECT_GT(log.size(), expected.size());
+    EXPECT_EQ(log.substr(0, expected.size()), expected);
 
     const std::string console = readWholeFile(dir_ + "/console.txt");
     EXPECT_NE(console.find("ISP_STITCHING0_EXP0_AWB_GAIN_G:16777472\n"

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "vpp_core/output_file.h"
+
 namespace algmod::dnr3d {
 namespace {
 
@@ -31,10 +33,10 @@ float bitsFloat(uint32_t bits) {
 }
 
 bool writeAll(const std::string& path, const uint8_t* data, size_t size) {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    const bool written = std::fwrite(data, 1, size, file.get()) == size;
-    return std::fclose(file.release()) == 0 && written;
+    OutputFile file;
+    if (!file.open(path)) return false;
+    file.write(data, size);
+    return file.close();
 }
 
 }  // namespace

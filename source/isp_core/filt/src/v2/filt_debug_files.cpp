@@ -16,7 +16,7 @@ FiltDebugFiles processWideFiles;
 }  // namespace
 
 void FiltDebugFiles::BufferedFile::line(int32_t value) {
-    if (file == nullptr) return;
+    if (!file.isOpen()) return;
     char text[16];
     const std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value);
     *r.ptr = '\n';
@@ -25,14 +25,13 @@ void FiltDebugFiles::BufferedFile::line(int32_t value) {
 }
 
 void FiltDebugFiles::BufferedFile::flush() {
-    if (file != nullptr && !buffer.empty()) std::fwrite(buffer.data(), 1, buffer.size(), file);
+    if (!buffer.empty()) file.write(buffer.data(), buffer.size());
     buffer.clear();
 }
 
 void FiltDebugFiles::BufferedFile::close() {
     flush();
-    if (file != nullptr) std::fclose(file);
-    file = nullptr;
+    file.close();
 }
 
 FiltDebugFiles::FiltDebugFiles(const std::string& directory) { open(directory); }
@@ -41,8 +40,7 @@ void FiltDebugFiles::open(const std::string& directory) {
     for (BufferedFile& f : files_) f.close();
     pending_ = true;
     for (int k = 0; k < 3; ++k) {
-        files_[k].file = std::fopen((directory + "/" + kFileNames[k]).c_str(), "wb");
-        if (files_[k].file != nullptr) files_[k].buffer.reserve(kFlushSize + 16);
+        if (files_[k].file.open(directory + "/" + kFileNames[k])) files_[k].buffer.reserve(kFlushSize + 16);
     }
 }
 

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "isp_core/filt/src/v2/demosaic_passes.h"
+#include "vpp_core/output_file.h"
 
 namespace dmsc {
 
 class FiltDebugFiles : public DemosaicTrace {
 public:
-    // Creates (truncates) the three files in `directory`. A file that cannot be created
-    // receives nothing.
+    // Creates the three files in `directory` (checked output files: given their names
+    // when closed). A file that cannot be created receives nothing.
     explicit FiltDebugFiles(const std::string& directory);
     // No files: nothing is ever written.
     FiltDebugFiles() : pending_(false) {}
@@ -41,7 +42,7 @@ private:
     // A file with its own output buffer: lines are appended in memory and written in
     // large blocks.
     struct BufferedFile {
-        std::FILE* file = nullptr;
+        OutputFile file;
         std::string buffer;
         void line(int32_t value);
         void flush();

@@ -15,9 +15,8 @@ DumpFiles::DumpFiles(const std::string& directory, int ispId, int sensorId, int 
     for (int p = 0; p < kPlanes; ++p) {
         const std::string name = fileName(kPlaneNames[p], ispId, sensorId, frameNumber);
         const std::string path = directory.empty() ? name : directory + "/" + name;
-        files_[p] = std::fopen(path.c_str(), "wb");
-        if (files_[p] == nullptr) failures_.push_back(path);
-        std::FILE* file = files_[p];
+        if (!files_[p].open(path)) failures_.push_back(path);
+        std::FILE* file = files_[p].stream();
         lines_[p] = std::make_unique<DumpLines>([file](const char* text, size_t length) {
             if (file != nullptr) std::fwrite(text, 1, length, file);
         });
@@ -29,8 +28,7 @@ DumpFiles::~DumpFiles() { close(); }
 void DumpFiles::close() {
     for (int p = 0; p < kPlanes; ++p) {
         if (lines_[p]) lines_[p]->flush();
-        if (files_[p] != nullptr) std::fclose(files_[p]);
-        files_[p] = nullptr;
+        files_[p].close();
         // Lines put after closing are dropped, never written to a closed stream.
         lines_[p] = std::make_unique<DumpLines>(nullptr);
     }

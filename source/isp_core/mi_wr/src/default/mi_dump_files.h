@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "isp_core/mi_wr/src/default/mi_dump_lines.h"
+#include "vpp_core/output_file.h"
 
 namespace algmod::mi {
 
@@ -24,7 +25,7 @@ public:
     DumpLines& chroma() { return *lines_[1]; }
 
     // Flushes and closes the files in the order y, cb, cr (the cr file stays empty in
-    // the semi-planar layout).
+    // the semi-planar layout); a file that cannot be written completely is reported.
     void close();
 
     // The files that could not be created; their lines are dropped.
@@ -34,7 +35,7 @@ public:
 
 private:
     static constexpr int kPlanes = 3;
-    std::FILE* files_[kPlanes] = {nullptr, nullptr, nullptr};
+    OutputFile files_[kPlanes];
     std::unique_ptr<DumpLines> lines_[kPlanes];
     std::vector<std::string> failures_;
 };

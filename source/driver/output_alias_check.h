@@ -1,0 +1,12 @@
+// Refusal of a run whose outputs would replace one of its inputs: the YUV video, the
+// report, the DNG sample dump, and each frame's picture and exposure file are compared,
+// by device and inode, with the configuration, the calibration file and every frame's
+// input files. Runs before any output is opened.
+#pragma once
+
+#include <string>
+
+// 0, or kStatusConfiguration after "error: the output ... is the input ..." when an
+// output path names an existing input. Reads the keys it needs from the loaded
+// configuration (sections `read`, HDR0-HDR2, SENSOR) and leaves no section current.
+int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn);

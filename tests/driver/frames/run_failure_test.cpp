@@ -1,0 +1,244 @@
+// Whole runs of pipeline_sim that cannot succeed end with an "error:" line and a
+// non-zero status, and leave no cut file under a final name: outputs that cannot be
+// written (each kind once on /dev/full, and the configurable ones under a path whose
+// parent is a regular file: the tests run as root, which a read-only directory would
+// not stop), configurations refused before anything is written (an output that is an
+// input, pipes and devices, an oversized configuration, frame numbers past INT_MAX,
+// runs that would produce nothing), and frames larger than the memory limit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../driver_test_support.h"
+#include "../loaders/dng_test_writer.h"
+#include "frame_driver_fixture.h"
+
+namespace frame_test {
+namespace {
+
+using driver_test::runProgram;
+
+constexpr int kStatusOutOfMemory = 5;
+constexpr int kStatusRefused = 10;
+constexpr int kStatusOutputFailed = 12;
+
+// Names of the files in `directory` that end in ".partial" (unfinished outputs).
+std::vector<std::string> unfinishedFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// A 32 x 24 12-bit DNG (the loader tests' writer), so that the run also writes dng_in.dat.
+void writeInputDng(const std::string& name) {
+    loader_test::TestDng dng;
+    dng.bits = 12;
+    const std::vector<uint8_t> bytes = loader_test::writeTestDng(dng);
+    writeFile(name, std::string(bytes.begin(), bytes.end()));
+}
+
+// Every output a run can write: report, YUV video, picture, exposure file, dump case
+// (register log, input dump, block list), memory-interface dumps, the demosaic's debug
+// files and the DNG sample dump.
+std::string everyOutputConfig(const std::string& outputName, const std::string& yuv, const std::string& caseDir) {
+    return "[read]\noutputname = " + outputName + "\nwidth = 4\nheight = 4\ndump_case_enable = 1\ncase_directory = " +
+           caseDir + "\ndump_yuv_video = 1\nyuv_video_filename = " + yuv + "\n[HDR0]\nfilename = img.dng\n";
+}
+
+TEST(RunFailure, EveryOutputKindThatCannotBeWrittenEndsTheRunWithStatus12) {
+    struct Case {
+        const char* kind;
+        const char* devFull;  // this output's final name is made a link to /dev/full
+        std::string outputName, yuv, caseDir;
+        const char* named;  // the file the error line names
+    };
+    const std::string o = "o", v = "v.yuv", c = "case";
+    const Case cases[] = {
+        {"report", "o.rpt", o, v, c, "o.rpt"},
+        {"YUV video", "v.yuv", o, v, c, "v.yuv"},
+        {"picture", "o_frame0_out0001.bmp", o, v, c, "o_frame0_out0001.bmp"},
+        {"exposure file", "img0_frame0_exposure_infor.txt", o, v, c, "img0_frame0_exposure_infor.txt"},
+        {"register log", "case/dump_isp0_sensor0_register_frame0.txt", o, v, c,
+         "case/dump_isp0_sensor0_register_frame0.txt"},
+        {"input dump", "case/env_isp0_sensor0_hdr0_4x4_frame0.txt", o, v, c, "case/env_isp0_sensor0_hdr0_4x4_frame0.txt"},
+        {"block list", "case/feature_list.txt", o, v, c, "case/feature_list.txt"},
+        {"memory-interface dump", "dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt", o, v, c,
+         "dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt"},
+        {"demosaic debug file", "debugFile_2.txt", o, v, c, "./debugFile_2.txt"},
+        {"DNG sample dump", "dng_in.dat", o, v, c, "dng_in.dat"},
+        {"report and picture beside a file", nullptr, "blocker/o", v, c, "blocker/o.rpt"},
+        {"YUV video beside a file", nullptr, o, "blocker/v.yuv", c, "blocker/v.yuv"},
+        {"dump case beside a file", nullptr, o, v, "blocker/case", "blocker/case/dump_isp0_sensor0_register_frame0.txt"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.kind);
+        driver_test::ScratchDir scratch;
+        writeInputDng("img0.dng");
+        writeFile("blocker", "a regular file, no directory");
+        ASSERT_EQ(mkdir("case", 0777), 0);
+        if (row.devFull) {
+            ASSERT_EQ(symlink("/dev/full", row.devFull), 0);
+        }
+        writeFile("cfg.ini", everyOutputConfig(row.outputName, row.yuv, row.caseDir));
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini", "-rpt"});
+        EXPECT_EQ(run.exitStatus, kStatusOutputFailed) << run.output;
+        EXPECT_NE(run.output.find(std::string("error: cannot write ") + row.named + ": "), std::string::npos)
+            << run.output;
+        EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+        EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
+        if (row.devFull) {
+            struct stat info {};
+            ASSERT_EQ(stat(row.devFull, &info), 0);
+            EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device is written, never replaced";
+        }
+    }
+}
+
+// A configuration row: what the scratch directory holds besides in0.raw, the
+// configuration, the extra arguments, and the outcome.
+struct RefusalCase {
+    const char* name;
+    std::function<void()> setUp;
+    std::string config;  // written as cfg.ini unless setUp made cfg.ini itself
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+    bool frameStarts = false;  // refused by the frame's pipeline, after its set-up
+};
+
+const std::string kFrame = "width = 4\nheight = 4\n";
+const std::string kInput = "[HDR0]\nfilename = in.raw\nbit = 12\n";
+
+std::string fourByFour(uint16_t value) { return rawSamples16(std::vector<uint16_t>(16, value)); }
+
+TEST(RunFailure, RefusedRunsWriteNothingAndLeaveTheirInputsAlone) {
+    const std::vector<std::string> runArgs = {"-pf", "cfg.ini"};
+    const RefusalCase cases[] = {
+        {"YUV video named as the input", [] {}, "[read]\n" + kFrame + "dump_yuv_video = 1\nyuv_video_filename = in0.raw\n" + kInput,
+         runArgs, kStatusRefused, "error: the output in0.raw is the input in0.raw"},
+        {"YUV video named as the configuration", [] {},
+         "[read]\n" + kFrame + "dump_yuv_video = 1\nyuv_video_filename = ./cfg.ini\n" + kInput, runArgs,
+         kStatusRefused, "error: the output ./cfg.ini is the input cfg.ini"},
+        {"report hard-linked to the input", [] { ASSERT_EQ(link("in0.raw", "r.rpt"), 0); },
+         "[read]\noutputname = r\n" + kFrame + kInput, {"-pf", "cfg.ini", "-rpt"}, kStatusRefused,
+         "error: the output r.rpt is the input in0.raw"},
+        {"input of the second frame is the picture of the first", [] {
+             writeFile("in1.raw", fourByFour(7));
+             ASSERT_EQ(symlink("in1.raw", "in_frame0_out0001.bmp"), 0);
+         },
+         "[read]\noutputname = in\nframes = 2\n" + kFrame + kInput, runArgs, kStatusRefused,
+         "error: the output in_frame0_out0001.bmp is the input in1.raw"},
+        {"input that is a FIFO", [] { ASSERT_EQ(mkfifo("pipe0.raw", 0666), 0); },
+         "[read]\n" + kFrame + "[HDR0]\nfilename = pipe.raw\nbit = 12\n", runArgs, kStatusRefused,
+         "error: pipe0.raw is not a regular file"},
+        {"configuration that is a FIFO", [] { ASSERT_EQ(mkfifo("fifo.ini", 0666), 0); }, "", {"-pf", "fifo.ini"},
+         kStatusRefused, "error: fifo.ini is not a regular file"},
+        {"configuration that is a device", [] {}, "", {"-pf", "/dev/zero"}, kStatusRefused,
+         "error: /dev/zero is not a regular file"},
+        {"configuration of more than 4 MiB", [] {}, std::string((4u << 20) + 1, ';'), runArgs, kStatusRefused,
+         "error: cfg.ini holds 4194305 bytes; a configuration may hold at most 4194304"},
+        {"last frame number past INT_MAX", [] {}, "[read]\nstart_frame = 2147483647\nframes = 2\n" + kFrame + kInput,
+         runArgs, kStatusRefused, "error: start_frame 2147483647 with 2 frames: the last frame number passes"},
+        {"no frames", [] {}, "[read]\nframes = 0\n" + kFrame + kInput, runArgs, kStatusRefused,
+         "error: frames 0: the run would produce no output"},
+        {"a negative number of frames", [] {}, "[read]\nframes = -3\n" + kFrame + kInput, runArgs, kStatusRefused,
+         "error: frames -3: the run would produce no output"},
+        {"a frame one pixel wide", [] { writeFile("in0.raw", rawSamples16(std::vector<uint16_t>(4, 9))); },
+         "[read]\nwidth = 1\nheight = 4\n" + kInput, runArgs, kStatusRefused,
+         "error: frame 0: the output window 0x4 is empty, nothing to process", true},
+    };
+    for (const RefusalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        driver_test::ScratchDir scratch;
+        const std::string input = fourByFour(0x123);
+        writeFile("in0.raw", input);
+        if (!row.config.empty()) writeFile("cfg.ini", row.config);
+        row.setUp();
+        const std::string inputBefore = readFile("in0.raw");
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, row.arguments);
+        EXPECT_EQ(run.exitStatus, row.status) << run.output;
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("isp processing") != std::string::npos, row.frameStarts) << run.output;
+        EXPECT_EQ(readFile("in0.raw"), inputBefore) << "the input is never written";
+        EXPECT_FALSE(fileExists("in0_frame0_exposure_infor.txt") && !row.frameStarts)
+            << "a run refused at configuration writes no per-frame file";
+        EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+    }
+}
+
+TEST(RunFailure, LastFrameNumberAtIntMaxStillRuns) {
+    driver_test::ScratchDir scratch;
+    writeFile("in2147483646.raw", fourByFour(1));
+    writeFile("in2147483647.raw", fourByFour(2));
+    writeFile("cfg.ini", "[read]\noutputname = o\nstart_frame = 2147483646\nframes = 2\n" + kFrame + kInput);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_TRUE(fileExists("in2147483647_frame2147483647_exposure_infor.txt"));
+}
+
+// The sanitizers reserve terabytes of address space for their shadow memory, so an
+// address-space limit cannot be set under them.
+bool underAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+// A VAW header announcing 8192 x 8000 samples of 16 bits, with no samples behind it:
+// loaded zero-filled (with the short-input WARNING), the frame needs more than 10 GiB.
+std::string hugeVawHeader() {
+    std::string header(128, '\0');
+    header[0] = static_cast<char>(8192 & 0xFF);
+    header[1] = static_cast<char>(8192 >> 8);
+    header[2] = static_cast<char>(8000 & 0xFF);
+    header[3] = static_cast<char>(8000 >> 8);
+    header[4] = 16;
+    return header;
+}
+
+TEST(RunFailure, MemoryLimitEndsTheRunWithStatus5) {
+    if (underAddressSanitizer()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    struct Case {
+        const char* name;
+        rlim_t limit;
+        const char* message;
+    };
+    constexpr rlim_t kMiB = rlim_t{1} << 20;
+    const Case cases[] = {
+        {"the simulator's buffers do not fit", 512 * kMiB, "error: cannot allocate the simulator buffers"},
+        {"the frame does not fit", 3072 * kMiB, "error: frame 0: out of memory: a 8192x8000 frame needs about"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        driver_test::ScratchDir scratch;
+        writeFile("big0.vaw", hugeVawHeader());
+        writeFile("cfg.ini", "[read]\noutputname = o\ndump_case_enable = 1\ncase_directory = case\n"
+                             "[HDR0]\nfilename = big.vaw\n");
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini", "-rpt"}, row.limit);
+        EXPECT_EQ(run.exitStatus, kStatusOutOfMemory) << run.output;
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("isp processing"), std::string::npos) << run.output;
+        EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+        EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
+}  // namespace frame_test
