@@ -144,11 +144,9 @@ bool resultsFinite(const AwbContext& ctx) {
     return allFinite(ctx.gains, 4) && allFinite(ctx.matrix, 9) && allFinite(ctx.offsets, 3);
 }
 
+// A failed write marks the stream; the driver's checked close reports it.
 void writeRecord(const std::string& text) {
-    if (!awbCcFile || text.empty()) return;
-    if (std::fwrite(text.data(), 1, text.size(), awbCcFile) != text.size()) {
-        std::fprintf(stderr, "warning: awbDriver: cannot write the white-balance record\n");
-    }
+    if (awbCcFile && !text.empty()) std::fwrite(text.data(), 1, text.size(), awbCcFile);
 }
 
 void readMeasurement(const IspSim& sim, AwbContext& ctx) {
