@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <new>
 
@@ -17,6 +16,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/string_format.h"
 
 AwbContext* awbContext = nullptr;
 FILE* awbCcFile = nullptr;
@@ -41,22 +41,13 @@ std::string& failureReason() {
     return reason;
 }
 
-void appendf(std::string* text, const char* format, ...) {
-    char line[256];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0) text->append(line, static_cast<size_t>(n) < sizeof line ? static_cast<size_t>(n) : sizeof line - 1);
-}
-
 void appendWindow(std::string* text, const AwbWindow& w) {
-    appendf(text, "MaxY =%d\n", w.maxY);
-    appendf(text, "MinY =%d\n", w.minY);
-    appendf(text, "RefCb=%d\n", w.refCb);
-    appendf(text, "RefCr=%d\n", w.refCr);
-    appendf(text, "MaxC =%d\n", w.maxC);
-    appendf(text, "MinC =%d\n", w.minC);
+    appendFormat(*text, "MaxY =%d\n", w.maxY);
+    appendFormat(*text, "MinY =%d\n", w.minY);
+    appendFormat(*text, "RefCb=%d\n", w.refCb);
+    appendFormat(*text, "RefCr=%d\n", w.refCr);
+    appendFormat(*text, "MaxC =%d\n", w.maxC);
+    appendFormat(*text, "MinC =%d\n", w.minC);
 }
 
 void writeGains(IspSim* sim, const AwbContext& ctx) {
@@ -144,11 +135,9 @@ bool resultsFinite(const AwbContext& ctx) {
     return allFinite(ctx.gains, 4) && allFinite(ctx.matrix, 9) && allFinite(ctx.offsets, 3);
 }
 
+// A failed write marks the stream; the driver's checked close reports it.
 void writeRecord(const std::string& text) {
-    if (!awbCcFile || text.empty()) return;
-    if (std::fwrite(text.data(), 1, text.size(), awbCcFile) != text.size()) {
-        std::fprintf(stderr, "warning: awbDriver: cannot write the white-balance record\n");
-    }
+    if (awbCcFile && !text.empty()) std::fwrite(text.data(), 1, text.size(), awbCcFile);
 }
 
 void readMeasurement(const IspSim& sim, AwbContext& ctx) {
@@ -262,33 +251,33 @@ int awbDriver(IspSim* sim, const CalibDbStore* store, int frameIndex, float inte
 int awbOutputStep(IspSim* sim, const AwbContext& ctx, std::string* text) {
     if (awb_enable != 0) {
         writeGains(sim, ctx);
-        appendf(text, "[AWB_gain]\n");
-        appendf(text, "awb_gain_r=%4.3f\n", static_cast<double>(ctx.gains[0]));
-        appendf(text, "awb_gain_b=%4.3f\n", static_cast<double>(ctx.gains[3]));
+        appendFormat(*text, "[AWB_gain]\n");
+        appendFormat(*text, "awb_gain_r=%4.3f\n", static_cast<double>(ctx.gains[0]));
+        appendFormat(*text, "awb_gain_b=%4.3f\n", static_cast<double>(ctx.gains[3]));
         // quirk: the record's green gain is Gb; Gr is programmed but not written down.
-        appendf(text, "awb_gain_g=%4.3f\n", static_cast<double>(ctx.gains[2]));
-        appendf(text, "\n[AWB_MeasWin]\n");
+        appendFormat(*text, "awb_gain_g=%4.3f\n", static_cast<double>(ctx.gains[2]));
+        appendFormat(*text, "\n[AWB_MeasWin]\n");
         appendWindow(text, ctx.measWindow);
-        appendf(text, "\n[AWB_MeasRes]\n");
-        appendf(text, "WhitePixelEvaluation =%d\t", ctx.evaluation);
-        appendf(text, "[0:RANGE, 1:MIN, 2:MAX]\n");
-        appendf(text, "RegionSize =%f\n", static_cast<double>(ctx.regionSize));
-        appendf(text, "RgProj=%f\n", static_cast<double>(ctx.rgProj));
-        appendf(text, "\n[AWB_SetWin]\n");
+        appendFormat(*text, "\n[AWB_MeasRes]\n");
+        appendFormat(*text, "WhitePixelEvaluation =%d\t", ctx.evaluation);
+        appendFormat(*text, "[0:RANGE, 1:MIN, 2:MAX]\n");
+        appendFormat(*text, "RegionSize =%f\n", static_cast<double>(ctx.regionSize));
+        appendFormat(*text, "RgProj=%f\n", static_cast<double>(ctx.rgProj));
+        appendFormat(*text, "\n[AWB_SetWin]\n");
         appendWindow(text, ctx.adaptedWindow);
     }
     if (cc_enable != 0) {
-        appendf(text, "[CCM]\n");
-        for (int i = 0; i < 9; ++i) appendf(text, "cc_coeff%d=%4.3f\n", i, static_cast<double>(ctx.matrix[i]));
+        appendFormat(*text, "[CCM]\n");
+        for (int i = 0; i < 9; ++i) appendFormat(*text, "cc_coeff%d=%4.3f\n", i, static_cast<double>(ctx.matrix[i]));
         for (uint32_t i = 0; i < 9; ++i) writeRegisterLogged(sim, reg::COL_CORR_COEFF0 + 4u * i, awbMatrixCode(ctx.matrix[i]));
     }
     for (float offset : ctx.offsets) {
         if (!(offset >= -2048.0f && offset <= 2047.0f)) return kCalibDbOutOfRange;
     }
     if (cc_enable != 0) {
-        appendf(text, "cc_offset_r=%4.3f\n", static_cast<double>(ctx.offsets[0]));
-        appendf(text, "cc_offset_g=%4.3f\n", static_cast<double>(ctx.offsets[1]));
-        appendf(text, "cc_offset_b=%4.3f\n\n", static_cast<double>(ctx.offsets[2]));
+        appendFormat(*text, "cc_offset_r=%4.3f\n", static_cast<double>(ctx.offsets[0]));
+        appendFormat(*text, "cc_offset_g=%4.3f\n", static_cast<double>(ctx.offsets[1]));
+        appendFormat(*text, "cc_offset_b=%4.3f\n\n", static_cast<double>(ctx.offsets[2]));
         writeRegisterLogged(sim, reg::COL_CORR_OFFSET_R, awbOffsetCode(ctx.offsets[0]));
         writeRegisterLogged(sim, reg::COL_CORR_OFFSET_G, awbOffsetCode(ctx.offsets[1]));
         writeRegisterLogged(sim, reg::COL_CORR_OFFSET_B, awbOffsetCode(ctx.offsets[2]));

@@ -12,7 +12,8 @@
 struct IspSim;
 struct CalibDbStore;
 
-// The frame's "_awb_cc.txt", opened by the driver around awbDriver; null: nothing written.
+// The stream of the frame's "_awb_cc.txt", a checked output file the driver opens and
+// closes around awbDriver; null: nothing written.
 extern FILE* awbCcFile;
 
 // Frame 0 creates awbContext from the store and programs illumination 0; later frames read

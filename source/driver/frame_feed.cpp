@@ -8,6 +8,7 @@
 #include "driver/raw_image.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/hex_lines.h"
 
 namespace {
 
@@ -81,20 +82,11 @@ size_t feedSamples(const uint8_t* data, size_t bytes, int bits, float gain, uint
 }
 
 void writeInputDumpLines(FILE* dump, const uint8_t* values, size_t count) {
-    static const char kHex[] = "0123456789abcdef";
-    constexpr size_t kLineBytes = 9;  // eight hex digits and a newline
-    constexpr size_t kLinesPerChunk = 4096;
-    char chunk[kLinesPerChunk * kLineBytes];
-    for (size_t first = 0; first < count; first += kLinesPerChunk) {
-        const size_t lines = std::min(kLinesPerChunk, count - first);
-        char* out = chunk;
-        for (size_t i = 0; i < lines; ++i) {
-            uint16_t value;
-            std::memcpy(&value, values + 2 * (first + i), sizeof value);
-            for (int shift = 28; shift >= 0; shift -= 4) *out++ = kHex[(uint32_t{value} >> shift) & 0xF];
-            *out++ = '\n';
-        }
-        std::fwrite(chunk, 1, lines * kLineBytes, dump);
+    HexLines lines([dump](const char* text, size_t length) { std::fwrite(text, 1, length, dump); });
+    for (size_t i = 0; i < count; ++i) {
+        uint16_t value;
+        std::memcpy(&value, values + 2 * i, sizeof value);
+        lines.put(value);
     }
 }
 

@@ -30,7 +30,7 @@ size_t feedSamples(const uint8_t* data, size_t bytes, int bits, float gain, uint
 uint32_t scaledInputSample(uint32_t sample, float gain, uint32_t mask);
 
 // Writes "%08x\n" for each of `count` 16-bit values stored at `values` (2 bytes each, in
-// the buffer's order), through one buffer per few thousand lines.
+// the buffer's order), through the chunked hex line buffer.
 void writeInputDumpLines(FILE* dump, const uint8_t* values, size_t count);
 
 // Feeds a loaded exposure into the exposure buffer of `kind` (6, 7, 8 for HDR0-HDR2) with

@@ -17,6 +17,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/output_file.h"
 
 namespace {
 
@@ -87,9 +88,11 @@ bool loadExposure(const ExposureInput& input, const std::string& name, RawImage&
 // firmware every frame, which writes the frame's "_awb_cc.txt". A white-balance
 // failure (frame 0 only) ends the run with its status.
 int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName) {
-    awbCcFile = std::fopen(ccFileName.c_str(), "wb");
-    if (!awbCcFile) std::fprintf(stderr, "warning: cannot create %s; the white-balance record is not written\n",
-                                 ccFileName.c_str());
+    // A record that cannot be created or written is reported and counted: the frame
+    // ends the run with the output failure status.
+    OutputFile ccFile;
+    ccFile.open(ccFileName);
+    awbCcFile = ccFile.stream();
     denoise3dSensorGain = sensorGain;
     eeSensorGain = sensorGain;
     if (adpf_enable == 0) {
@@ -102,11 +105,14 @@ int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName
         }
     }
     const int status = awbDriver(sim, calibDbHandle, frameIndex, integration_time, sensorGain);
-    if (awbCcFile) {
-        if (std::fclose(awbCcFile) != 0) std::fprintf(stderr, "warning: cannot write %s\n", ccFileName.c_str());
-        awbCcFile = nullptr;
+    if (status == 0) {
+        closeOutputStream(ccFile, awbCcFile);
+        return 0;
     }
-    if (status != 0) std::printf("error: awbDriver: %s (status %d)\n", awbFailureReason().c_str(), status);
+    // A failed set-up wrote no record: no file of the failed run keeps a final name.
+    ccFile.discard();
+    awbCcFile = nullptr;
+    std::printf("error: awbDriver: %s (status %d)\n", awbFailureReason().c_str(), status);
     return status;
 }
 

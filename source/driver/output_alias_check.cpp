@@ -24,6 +24,7 @@ struct AliasKeys {
     std::string outputName;
     std::string yuvVideo;  // empty when not written
     std::string calibration;
+    bool whiteBalanceRecords = false;  // a sensor type runs the firmware that writes "_awb_cc.txt"
     int64_t firstFrame = 0;
     int64_t frames = 1;
 };
@@ -42,6 +43,7 @@ AliasKeys readAliasKeys() {
     }
     selectConfigSection("SENSOR");
     keys.calibration = getConfigString("calib_xml_file");
+    keys.whiteBalanceRecords = getConfigInt("sensor_type", 0) != 0;
     selectConfigSection("");
     return keys;
 }
@@ -105,6 +107,7 @@ int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
         for (const std::string& series : keys.series) {
             const std::string input = seriesFileName(series, frame);
             outputs.push_back(exposureFileName(input, frame));
+            if (keys.whiteBalanceRecords) outputs.push_back(awbCcFileName(input, frame));
             struct stat info {};
             if (stat(input.c_str(), &info) != 0) {
                 allPresent = false;

@@ -1,7 +1,7 @@
 // Refusal of a run whose outputs would replace one of its inputs: the YUV video, the
-// report, the DNG sample dump, and each frame's picture and exposure file are compared,
-// by device and inode, with the configuration, the calibration file and every frame's
-// input files. Runs before any output is opened.
+// report, the DNG sample dump, and each frame's picture, exposure file and (with a sensor
+// type) white-balance record are compared, by device and inode, with the configuration,
+// the calibration file and every frame's input files. Runs before any output is opened.
 #pragma once
 
 #include <string>

@@ -59,6 +59,17 @@ double readStitchingRatio(const char* key, double defaultValue) {
     return defaultValue;
 }
 
+void readStitchingRatiosAndTransitions(double transVSStartDefault, double transVSEndDefault) {
+    ratioLS = readStitchingRatio("ratioLS", 0.5);
+    ratioLSVS = readStitchingRatio("ratioLSVS", 2.0);
+    base_frame = getConfigInt("base_frame", 0);
+    transLStart = getConfigDouble("transLStart", 0.2);
+    transLEnd = getConfigDouble("transLEnd", 0.9);
+    transVSStart = getConfigDouble("transVSStart", transVSStartDefault);
+    transVSEnd = getConfigDouble("transVSEnd", transVSEndDefault);
+    if (base_frame == 1) ratioLSVS = ratioLSVS / ratioLS;
+}
+
 void writeStitchingControl(IspSim& sim, int hdrMode) {
     writeRegisterLogged(&sim, reg::ISP_STITCHING0_CTRL,
                         (static_cast<uint32_t>(stitching_enable) & 1u) |
@@ -104,16 +115,9 @@ int readStitchingSection(IspSim& sim) {
 
     readStitchingExposureGains(sim);
 
-    ratioLS = readStitchingRatio("ratioLS", 0.5);
-    ratioLSVS = readStitchingRatio("ratioLSVS", 2.0);
-    base_frame = getConfigInt("base_frame", 0);
-    transLStart = getConfigDouble("transLStart", 0.2);
-    transLEnd = getConfigDouble("transLEnd", 0.9);
-    transVSStart = getConfigDouble("transVSStart", 0.95);
-    transVSEnd = getConfigDouble("transVSEnd", 1.0);
+    readStitchingRatiosAndTransitions(0.95, 1.0);
     transVSStart2 = getConfigDouble("transVSStart2", 0.0);
     transVSEnd2 = getConfigDouble("transVSEnd2", 0.1);
-    if (base_frame == 1) ratioLSVS = ratioLSVS / ratioLS;
 
     stitchingVsNormFactor =
         tuning::stitchingVsNormFactor(hdrSensorType, ls_extend_bit, vs_extend_bit, ratioLS, ratioLSVS);

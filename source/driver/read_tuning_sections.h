@@ -48,5 +48,10 @@ void writeStitchingControl(IspSim& sim, int hdrMode);
 // A ratio key of the current section; one that is not a positive number keeps the
 // default, with a warning.
 double readStitchingRatio(const char* key, double defaultValue);
+// The STITCHING keys both programs read from the current section: ratioLS, ratioLSVS
+// (ratios as readStitchingRatio reads them), base_frame, transLStart, transLEnd,
+// transVSStart and transVSEnd (the very-short transition's defaults differ by program);
+// with base_frame 1 ratioLSVS becomes ratioLSVS / ratioLS.
+void readStitchingRatiosAndTransitions(double transVSStartDefault, double transVSEndDefault);
 // `stitching_mode` as the STITCHING reader read it, for the DRC reader's copy.
 extern int configuredStitchingMode;

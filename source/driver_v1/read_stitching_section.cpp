@@ -73,14 +73,7 @@ int readStitchingSection(IspSim& sim) {
     writeStitchingControl(sim, hdrSensorType);
 
     extend_bit = readExtendBit();
-    ratioLS = readStitchingRatio("ratioLS", 0.5);
-    ratioLSVS = readStitchingRatio("ratioLSVS", 2.0);
-    base_frame = getConfigInt("base_frame", 0);
-    transLStart = getConfigDouble("transLStart", 0.2);
-    transLEnd = getConfigDouble("transLEnd", 0.9);
-    transVSStart = getConfigDouble("transVSStart", 0.9);
-    transVSEnd = getConfigDouble("transVSEnd", 0.95);
-    if (base_frame == 1) ratioLSVS = ratioLSVS / ratioLS;
+    readStitchingRatiosAndTransitions(0.9, 0.95);
 
     stitchingVsNormFactor = tuning::stitchingVsNormFactor(hdrSensorType, extend_bit, extend_bit, ratioLS, ratioLSVS);
     std::printf("HDR_fw_ext_bit %d HDR vs_combine_ratio %f ratioLS %f ratioLSVS %f\n\n", extend_bit,

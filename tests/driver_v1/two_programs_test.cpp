@@ -1,7 +1,8 @@
 // Both programs on one frame of one configuration (no firmware loop): their register logs
 // differ only in the rows the earlier program writes differently: the DEMOSAIC registers,
 // the order of the stitching ratio words, where the 2-D denoise weights go, and the
-// register print of its Bayer tone mapping, which programs itself.
+// register print of its Bayer tone mapping, which programs itself. Both programs also
+// stitch a flat two-exposure series to the picture worked out by hand.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@ namespace {
 using driver_test::fileExists;
 using driver_test::readFile;
 using driver_test::runProgram;
+using driver_test::ScratchDir;
 using driver_test::writeFile;
 
 std::vector<std::string> lines(const std::string& text) {
@@ -190,6 +192,74 @@ TEST_F(TwoPrograms, ACalibrationFileReadInPartEndsTheRun) {
         EXPECT_NE(console_.find(c.message), std::string::npos) << console_;
         EXPECT_NE(console_.find("Run simulator failed"), std::string::npos) << console_;
         EXPECT_EQ(console_.find("isp processing"), std::string::npos) << console_;
+    }
+}
+
+// A flat 64 x 64 12-bit exposure.
+std::string flatRaw(uint16_t value) {
+    std::string bytes;
+    for (int i = 0; i < 64 * 64; ++i) {
+        bytes.push_back(static_cast<char>(value & 0xFF));
+        bytes.push_back(static_cast<char>(value >> 8));
+    }
+    return bytes;
+}
+
+// Bytes of a 64 x 64 BMP's pixel data that are not `value` (the header is 54 bytes).
+size_t pictureBytesNotEqual(const std::string& bmp, uint8_t value) {
+    if (bmp.size() != 54u + 64u * 64u * 3u) return bmp.size() + 1;
+    size_t count = 0;
+    for (size_t i = 54; i < bmp.size(); ++i) count += static_cast<uint8_t>(bmp[i]) != value ? 1 : 0;
+    return count;
+}
+
+// A flat two-exposure series in HDR mode 3, L = 1024 = 4 x S (S = 256), ratioLS 0.25.
+// The current program has no long-short combiner: its three-exposure layout takes the
+// long and short exposures into LS at the S scale, and with ratioLSVS 1 the very-short
+// scale is the S scale too; at this grey the very-short weight is 0, so the absent third
+// exposure does not enter. The earlier program's long-short layout ([STITCHING]
+// sensor_type 4) blends S << 8 and L x 0.25 << 8, which are equal, so every blend weight
+// (all short, all long, the default transition) gives the same frame. Either way the
+// stitched frame is 256 << 8 = 65536 on 20 bits, which the chain carries to a flat BMP 16
+// (tone mapping to 12-bit 256, gamma segment 256..384 to 64, OUT_IF 64, Cproc 16). The
+// current program's long-short layout is not supported: it writes the output offsets
+// alone, a black picture. Only the earlier program prints its "################STITCH" line.
+TEST(TwoProgramsStitching, FlatTwoExposureSeriesStitchesToTheShortScale) {
+    struct Case {
+        const char* name;
+        const char* binary;
+        std::string stitching;  // keys after stitching_enable = 1 and ratioLS = 0.25
+        uint8_t picture;
+        bool earlierStitchLine;
+        const char* message;  // "" when none
+    };
+    const Case cases[] = {
+        {"current program, long and short in the three-exposure layout", PIPELINE_SIM_BINARY, "ratioLSVS = 1\n",
+         16, false, ""},
+        {"earlier program, long-short layout", PIPELINE_SIM_V1_BINARY, "sensor_type = 4\n", 16, true, ""},
+        {"earlier program, long-short, all short weight", PIPELINE_SIM_V1_BINARY,
+         "sensor_type = 4\ntransLStart = 0.0\ntransLEnd = 0.01\n", 16, true, ""},
+        {"earlier program, long-short, all long weight", PIPELINE_SIM_V1_BINARY,
+         "sensor_type = 4\ntransLStart = 0.9\ntransLEnd = 0.95\n", 16, true, ""},
+        {"current program, long-short layout", PIPELINE_SIM_BINARY, "hdr_sensor_type = 4\n", 0, false,
+         "Don't support the format of HDR combine!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir scratch;
+        writeFile("l0.raw", flatRaw(1024));
+        writeFile("s0.raw", flatRaw(256));
+        writeFile("cfg.ini", "[read]\noutputname = hdr\nwidth = 64\nheight = 64\nframes = 1\n"
+                             "[HDR0]\nfilename = l.raw\nbit = 12\n[HDR1]\nfilename = s.raw\nbit = 12\n"
+                             "[STITCHING]\nstitching_enable = 1\nratioLS = 0.25\n" + c.stitching);
+        const driver_test::ProgramRun run = runProgram(c.binary, {"-pf", "cfg.ini"});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(pictureBytesNotEqual(readFile("hdr_frame0_out0001.bmp"), c.picture), 0u);
+        EXPECT_EQ(run.output.find("################STITCH") != std::string::npos, c.earlierStitchLine)
+            << run.output;
+        if (*c.message != '\0') {
+            EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        }
     }
 }
 

@@ -1,11 +1,14 @@
 // Whole runs with a sensor type on the sample calibration (examples/calib/sample_calib.xml):
 // the configuration's register lines, the white-balance record of frame 0, the later frames,
 // a rerun byte for byte, and a sensor type 2 run that leaves the colour correction alone.
-// Frames 1-3 depend on the measurements of the statistics stages, so they are checked for
-// their shape, not for frozen values.
+// Frames 1-3 adapt from the statistics stages' measurements of the frame before: each
+// writes a whole record with an evaluated white pixel setting and programs the gains the
+// record states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -63,6 +66,32 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// The keys of a record's "key=value" lines and section headers, in order.
+std::vector<std::string> recordKeys(const std::string& record) {
+    std::vector<std::string> keys;
+    for (const std::string& line : lines(record)) {
+        if (!line.empty()) keys.push_back(line.substr(0, line.find('=')));
+    }
+    return keys;
+}
+
+// The text after "<key>=" on the record's line of that key ("" when missing).
+std::string recordValue(const std::string& record, const std::string& key) {
+    for (const std::string& line : lines(record)) {
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+// The value of the last write of `address` (8 hex digits) in a register log, 0 when none.
+uint32_t loggedValue(const std::vector<std::string>& log, const std::string& address) {
+    uint32_t value = 0;
+    for (const std::string& line : log) {
+        if (line.size() == 19 && line.compare(2, 8, address) == 0) value = static_cast<uint32_t>(std::stoul(line.substr(11), nullptr, 16));
+    }
+    return value;
+}
+
 std::string awbRecord(int n) { return readFile("cal" + std::to_string(n) + "_frame" + std::to_string(n) + "_awb_cc.txt"); }
 
 // Every file a run leaves, by name, for the byte-for-byte rerun comparison.
@@ -116,20 +145,30 @@ TEST(CalibratedRun, SampleCalibrationWithEveryFirmware) {
     EXPECT_NE(std::find(log.begin(), log.end(), "0 0000053c 01000273"), log.end()) << "gains R 1.0, B 2.45";
 
     EXPECT_EQ(awbRecord(0), kFrame0Record);
-    // Later frames adapt from the previous frame's measurement, or (while no statistics
-    // stage measured anything) say why nothing was programmed; never half a record.
+    // Later frames adapt from the previous frame's measurement: no frame is skipped with
+    // a warning, the record has frame 0's keys in frame 0's order, the white pixels were
+    // evaluated (1: MIN or 2: MAX, never frame 0's RANGE), and the gains the record states
+    // are the ones the frame's register log programs (x256; the record prints three
+    // decimals, so one code either way) and no longer frame 0's reset gains.
+    const std::vector<std::string> frame0Keys = recordKeys(kFrame0Record);
     for (int n = 1; n < kFrames; ++n) {
         SCOPED_TRACE(n);
         const std::string record = awbRecord(n);
-        const std::string warning = "warning: awbDriver: frame " + std::to_string(n) + ":";
-        if (record.empty()) {
-            EXPECT_NE(run.output.find(warning), std::string::npos) << run.output;
-            continue;
-        }
-        EXPECT_EQ(run.output.find(warning), std::string::npos);
-        EXPECT_EQ(record.rfind("[AWB_gain]\n", 0), 0u) << record;
-        EXPECT_EQ(record.find("WhitePixelEvaluation =0\t"), std::string::npos) << "an evaluation of 1, 2 or 3";
-        EXPECT_NE(record.find("[CCM]\n"), std::string::npos);
+        EXPECT_EQ(run.output.find("warning: awbDriver: frame " + std::to_string(n) + ":"), std::string::npos)
+            << run.output;
+        EXPECT_EQ(recordKeys(record), frame0Keys) << record;
+        const std::string evaluation = recordValue(record, "WhitePixelEvaluation ");
+        EXPECT_TRUE(evaluation.rfind("1\t", 0) == 0 || evaluation.rfind("2\t", 0) == 0) << evaluation;
+
+        const std::vector<std::string> log = lines(readFile("case/dump_isp0_sensor0_register_frame" + std::to_string(n) + ".txt"));
+        const uint32_t greens = loggedValue(log, "00000538");
+        const uint32_t redBlue = loggedValue(log, "0000053c");
+        const auto code = [&](const char* key) { return std::lround(std::stod(recordValue(record, key)) * 256.0); };
+        EXPECT_LE(std::abs(code("awb_gain_g") - static_cast<long>(greens & 0xFFFF)), 1) << std::hex << greens;
+        EXPECT_EQ(greens >> 16, greens & 0xFFFF) << "both greens take one gain";
+        EXPECT_LE(std::abs(code("awb_gain_r") - static_cast<long>(redBlue >> 16)), 1) << std::hex << redBlue;
+        EXPECT_LE(std::abs(code("awb_gain_b") - static_cast<long>(redBlue & 0xFFFF)), 1) << std::hex << redBlue;
+        EXPECT_NE(redBlue, 0x01000273u) << "frame 0's gains R 1.0, B 2.45";
     }
 
     std::vector<std::string> first;

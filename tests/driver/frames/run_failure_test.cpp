@@ -41,9 +41,11 @@ std::vector<std::string> unfinishedFiles(const std::string& directory) {
     return names;
 }
 
-// A 32 x 24 12-bit DNG (the loader tests' writer), so that the run also writes dng_in.dat.
-void writeInputDng(const std::string& name) {
+// A 12-bit DNG (the loader tests' writer), so that the run also writes dng_in.dat.
+void writeInputDng(const std::string& name, uint32_t width, uint32_t height) {
     loader_test::TestDng dng;
+    dng.width = width;
+    dng.height = height;
     dng.bits = 12;
     const std::vector<uint8_t> bytes = loader_test::writeTestDng(dng);
     writeFile(name, std::string(bytes.begin(), bytes.end()));
@@ -51,11 +53,19 @@ void writeInputDng(const std::string& name) {
 
 // Every output a run can write: report, YUV video, picture, exposure file, dump case
 // (register log, input dump, block list), memory-interface dumps, the demosaic's debug
-// files and the DNG sample dump.
-std::string everyOutputConfig(const std::string& outputName, const std::string& yuv, const std::string& caseDir) {
+// files and the DNG sample dump; `sections` adds the firmware that writes more.
+std::string everyOutputConfig(const std::string& outputName, const std::string& yuv, const std::string& caseDir,
+                              const std::string& sections) {
     return "[read]\noutputname = " + outputName + "\nwidth = 4\nheight = 4\ndump_case_enable = 1\ncase_directory = " +
-           caseDir + "\ndump_yuv_video = 1\nyuv_video_filename = " + yuv + "\n[HDR0]\nfilename = img.dng\n";
+           caseDir + "\ndump_yuv_video = 1\nyuv_video_filename = " + yuv + "\n[HDR0]\nfilename = img.dng\n" + sections;
 }
+
+// The white-balance firmware on the sample calibration: its "_awb_cc.txt" record (the
+// calibration knows 640 x 480 frames).
+const std::string kWhiteBalanceRecord = "[SENSOR]\nsensor_type = 1\ncalib_xml_file = " PIPELINE_SOURCE_DIR
+                                        "/examples/calib/sample_calib.xml\nawb_enable = 1\n";
+// The 3A statistics firmware: its two sample files (frames of 64 x 64 and more).
+const std::string kThreeASamples = "[V3AM]\nV3AM_enable = 1\n";
 
 TEST(RunFailure, EveryOutputKindThatCannotBeWrittenEndsTheRunWithStatus12) {
     struct Case {
@@ -63,6 +73,8 @@ TEST(RunFailure, EveryOutputKindThatCannotBeWrittenEndsTheRunWithStatus12) {
         const char* devFull;  // this output's final name is made a link to /dev/full
         std::string outputName, yuv, caseDir;
         const char* named;  // the file the error line names
+        std::string sections = "";  // configuration sections of the firmware writing the file
+        uint32_t width = 32, height = 24;
     };
     const std::string o = "o", v = "v.yuv", c = "case";
     const Case cases[] = {
@@ -81,17 +93,23 @@ TEST(RunFailure, EveryOutputKindThatCannotBeWrittenEndsTheRunWithStatus12) {
         {"report and picture beside a file", nullptr, "blocker/o", v, c, "blocker/o.rpt"},
         {"YUV video beside a file", nullptr, o, "blocker/v.yuv", c, "blocker/v.yuv"},
         {"dump case beside a file", nullptr, o, v, "blocker/case", "blocker/case/dump_isp0_sensor0_register_frame0.txt"},
+        {"white-balance record", "img0_frame0_awb_cc.txt", o, v, c, "img0_frame0_awb_cc.txt", kWhiteBalanceRecord,
+         640, 480},
+        {"3A input samples", "dump_isp0_sensorid0_3am_meas_in_data_frame0.txt", o, v, c,
+         "dump_isp0_sensorid0_3am_meas_in_data_frame0.txt", kThreeASamples, 64, 64},
+        {"3A measured samples", "dump_isp0_sensorid0_3am_meas_in_valid_data_frame0.txt", o, v, c,
+         "dump_isp0_sensorid0_3am_meas_in_valid_data_frame0.txt", kThreeASamples, 64, 64},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.kind);
         driver_test::ScratchDir scratch;
-        writeInputDng("img0.dng");
+        writeInputDng("img0.dng", row.width, row.height);
         writeFile("blocker", "a regular file, no directory");
         ASSERT_EQ(mkdir("case", 0777), 0);
         if (row.devFull) {
             ASSERT_EQ(symlink("/dev/full", row.devFull), 0);
         }
-        writeFile("cfg.ini", everyOutputConfig(row.outputName, row.yuv, row.caseDir));
+        writeFile("cfg.ini", everyOutputConfig(row.outputName, row.yuv, row.caseDir, row.sections));
         const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini", "-rpt"});
         EXPECT_EQ(run.exitStatus, kStatusOutputFailed) << run.output;
         EXPECT_NE(run.output.find(std::string("error: cannot write ") + row.named + ": "), std::string::npos)
@@ -140,6 +158,12 @@ TEST(RunFailure, RefusedRunsWriteNothingAndLeaveTheirInputsAlone) {
          },
          "[read]\noutputname = in\nframes = 2\n" + kFrame + kInput, runArgs, kStatusRefused,
          "error: the output in_frame0_out0001.bmp is the input in1.raw"},
+        {"white-balance record of the first frame is the input of the second", [] {
+             writeFile("in1.raw", fourByFour(7));
+             ASSERT_EQ(symlink("in1.raw", "in0_frame0_awb_cc.txt"), 0);
+         },
+         "[read]\nframes = 2\n" + kFrame + kInput + kWhiteBalanceRecord, runArgs, kStatusRefused,
+         "error: the output in0_frame0_awb_cc.txt is the input in1.raw"},
         {"input that is a FIFO", [] { ASSERT_EQ(mkfifo("pipe0.raw", 0666), 0); },
          "[read]\n" + kFrame + "[HDR0]\nfilename = pipe.raw\nbit = 12\n", runArgs, kStatusRefused,
          "error: pipe0.raw is not a regular file"},

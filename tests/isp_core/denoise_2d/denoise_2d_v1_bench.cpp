@@ -3,7 +3,6 @@
 // pregamma curves. Prints the mean time per frame (stderr) for the OpenMP team of the
 // environment and a hash of the output samples (stdout), so runs with different thread
 // counts can be compared. Built only on request (target denoise_2d_v1_bench).
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +12,10 @@
 #include <omp.h>
 
 #include "../bench_mosaic.h"
+#include "../bench_stage.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "isp_core/denoise_2d/src/v1/denoise_2d.h"
-#include "vpp_core/processing_module.h"
 
 int main(int argc, char** argv) {
     const int width = 1920, height = 1080;
@@ -36,25 +35,18 @@ int main(int argc, char** argv) {
 
     const std::unique_ptr<Image> input = makeBenchMosaic(width, height);
 
-    double total = 0.0;
     uint64_t hash = 1469598103934665603ull;
-    for (int frame = 0; frame < frames; ++frame) {
-        algmod::v1::IspDenoise2D stage("2DNR", record.get());
-        CountingModule sink("sink");
-        stage.connectOutput(&sink);
-        ImageInfo info = input->getInfo();
-        stage.init(info);
-        const auto start = std::chrono::steady_clock::now();
-        stage.process(input.get());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (frame == 0)
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    hash = (hash ^ static_cast<uint32_t>(*stage.getOutputImage()->getPlane(0)->getPixel(x, y))) *
-                           1099511628211ull;
-    }
+    const auto hashFirstFrame = [&](algmod::v1::IspDenoise2D& stage, int frame) {
+        if (frame != 0) return;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                hash = (hash ^ static_cast<uint32_t>(*stage.getOutputImage()->getPlane(0)->getPixel(x, y))) *
+                       1099511628211ull;
+    };
+    const double mean =
+        meanOf(timeStageFrames<algmod::v1::IspDenoise2D>("2DNR", record.get(), input.get(), frames, hashFirstFrame));
     std::fprintf(stderr, "2DNR v1 %dx%d, %d OpenMP threads: %.3f s per frame\n", width, height,
-                 omp_get_max_threads(), total / frames);
+                 omp_get_max_threads(), mean);
     std::printf("%016llx\n", static_cast<unsigned long long>(hash));
     return 0;
 }

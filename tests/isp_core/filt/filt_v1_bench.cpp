@@ -2,7 +2,6 @@
 // single-threaded, with the [DEMOSAIC] reader's defaults, false-colour removal and the
 // chromatic-aberration correction on. Prints the mean time per frame. Built only on
 // request (target filt_v1_bench), never run by CTest.
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,10 +9,10 @@
 #include <memory>
 
 #include "../bench_mosaic.h"
+#include "../bench_stage.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "isp_core/filt/src/v1/filt.h"
-#include "vpp_core/processing_module.h"
 
 namespace {
 
@@ -42,17 +41,7 @@ int main(int argc, char** argv) {
     program(*record, width, height);
     const std::unique_ptr<Image> input = makeBenchMosaic(width, height);
 
-    double total = 0.0;
-    for (int frame = 0; frame < frames; ++frame) {
-        algmod::v1::Isp64Filt stage("Filt", record.get());
-        CountingModule sink("sink");
-        stage.connectOutput(&sink);
-        ImageInfo info = input->getInfo();
-        stage.init(info);
-        const auto start = std::chrono::steady_clock::now();
-        stage.process(input.get());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    std::fprintf(stderr, "Filt v1 %dx%d, one thread: %.3f s per frame\n", width, height, total / frames);
+    const double mean = meanOf(timeStageFrames<algmod::v1::Isp64Filt>("Filt", record.get(), input.get(), frames));
+    std::fprintf(stderr, "Filt v1 %dx%d, one thread: %.3f s per frame\n", width, height, mean);
     return 0;
 }

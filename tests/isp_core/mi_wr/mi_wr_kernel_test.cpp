@@ -1,4 +1,4 @@
-// Memory-interface writer (MI_MP): dump line text, 16-byte row packing, line-length skips, address wrap.
+// Memory-interface writer (MI_MP): 16-byte row packing, line-length skips, address wrap.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,11 +20,11 @@ struct Line {
 // Parses dump text back into lines (checking every line's exact form on the way).
 std::vector<Line> parse(const std::string& text) {
     std::vector<Line> lines;
-    EXPECT_EQ(text.size() % DumpLines::kLineLength, 0u);
-    for (size_t at = 0; at + DumpLines::kLineLength <= text.size(); at += DumpLines::kLineLength) {
+    EXPECT_EQ(text.size() % HexLines::kPairLineLength, 0u);
+    for (size_t at = 0; at + HexLines::kPairLineLength <= text.size(); at += HexLines::kPairLineLength) {
         unsigned address = 0, byte = 0;
         char check[32];
-        const std::string line = text.substr(at, DumpLines::kLineLength);
+        const std::string line = text.substr(at, HexLines::kPairLineLength);
         EXPECT_EQ(std::sscanf(line.c_str(), "%8x %8x", &address, &byte), 2) << line;
         std::snprintf(check, sizeof check, "%08x %08x\n", address, byte);
         EXPECT_EQ(line, check);
@@ -66,24 +66,13 @@ struct Dump {
     std::string yText, cbText;
     DumpEnd end;
     Dump(const BufferRegs& luma, const BufferRegs& chroma, uint32_t lineLength, const Picture& picture) {
-        DumpLines yLines([this](const char* t, size_t n) { yText.append(t, n); });
-        DumpLines cbLines([this](const char* t, size_t n) { cbText.append(t, n); });
+        HexLines yLines([this](const char* t, size_t n) { yText.append(t, n); });
+        HexLines cbLines([this](const char* t, size_t n) { cbText.append(t, n); });
         end = writePicture(luma, chroma, lineLength, picture, yLines, cbLines);
         yLines.flush();
         cbLines.flush();
     }
 };
-
-TEST(MiWrKernel, LineText) {
-    std::string text;
-    {
-        DumpLines lines([&](const char* t, size_t n) { text.append(t, n); });
-        lines.put(0x1234abcd, 0xff);
-        lines.put(0, 0);
-        lines.put(0xffffffff, 0x7);
-    }
-    EXPECT_EQ(text, "1234abcd 000000ff\n00000000 00000000\nffffffff 00000007\n");
-}
 
 TEST(MiWrKernel, WidthMultipleOf16GivesConsecutiveAddresses) {
     const TestPicture pic(32, 3);

@@ -180,6 +180,26 @@ TEST(HdrStitchSetup, CeilLog2) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(ceilLog2(n[i]), expected[i]) << n[i];
 }
 
+// Both builds' set-ups divide by this level: a black level at or above the 12-bit white
+// (4096 >> 2 = 1024 on the 10-bit scale) gives 1 with the warning, never 0 or less.
+TEST(HdrStitchSetup, WhiteLevelBelowTheBlackLevel) {
+    struct Case {
+        int32_t blackLevel, white;
+        bool warned;
+    };
+    const Case cases[] = {{0, 1024, false}, {3, 1024, false}, {4, 1023, false},   {4091, 2, false},
+                          {4095, 1, false}, {4096, 1, true},  {1 << 20, 1, true}, {-8, 1026, false}};
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(whiteLevel10Below(c.blackLevel), c.white) << c.blackLevel;
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("warning: HDR stitching: black level " + std::to_string(c.blackLevel) +
+                           " leaves no white range, white level 1 is used\n") != std::string::npos,
+                  c.warned)
+            << c.blackLevel << ": " << out;
+    }
+}
+
 struct ModeCase {
     const char* name;
     int32_t mode;

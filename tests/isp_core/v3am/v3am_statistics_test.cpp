@@ -47,7 +47,7 @@ TEST(V3amStatistics, FlatMosaicGivesTheHandComputedMeanInEveryBlock) {
             const auto plane = mosaic(1920, 1080, bits, [&](int x, int y) {
                 return toDepth(values[channelAt(pattern, x, y)], 10, bits);
             });
-            SampleLines input(nullptr), measured(nullptr);
+            HexLines input(nullptr), measured(nullptr);
             const BlockSums sums = measureBlocks(*plane, bits, window, pattern, &input, &measured);
             int wrong = 0;
             for (int row = 0; row < kGridSize; ++row)
@@ -107,7 +107,7 @@ TEST(V3amStatistics, WindowsMatchTheBlockByBlockReference) {
         const auto plane = mosaic(c.width, c.height, c.bits, [&](int x, int y) {
             return static_cast<int32_t>((x * 37 + y * 101 + x * y) % (1 << c.bits));
         });
-        SampleLines measured(nullptr);
+        HexLines measured(nullptr);
         const BlockSums sums = measureBlocks(*plane, c.bits, c.window, c.pattern, nullptr, &measured);
         const BlockSums expected = naiveBlocks(*plane, c.bits, c.window, c.pattern);
         for (size_t i = 0; i < sums.values.size(); ++i)
@@ -120,20 +120,12 @@ TEST(V3amStatistics, WindowsMatchTheBlockByBlockReference) {
 TEST(V3amStatistics, StreamsHoldTheTenBitSamplesInRasterOrder) {
     // 64 x 2, 12 bits: samples >> 2; the measured stream leaves out the offset column.
     const auto plane = mosaic(64, 2, 12, [](int x, int y) { return x + 64 * y; });
-    std::FILE* in = std::tmpfile();
-    std::FILE* kept = std::tmpfile();
-    ASSERT_TRUE(in && kept);
+    std::string in, kept;
     {
-        SampleLines input(in), measured(kept);
+        HexLines input([&](const char* t, size_t n) { in.append(t, n); });
+        HexLines measured([&](const char* t, size_t n) { kept.append(t, n); });
         measureBlocks(*plane, 12, {1, 1, 0, 2, 2, 32768, 32768}, 0, &input, &measured);
     }
-    auto text = [](std::FILE* file) {
-        std::rewind(file);
-        std::string all;
-        for (int ch; (ch = std::fgetc(file)) != EOF;) all.push_back(static_cast<char>(ch));
-        std::fclose(file);
-        return all;
-    };
     std::string expectedIn, expectedKept;
     char line[16];
     for (int i = 0; i < 128; ++i) {
@@ -141,8 +133,8 @@ TEST(V3amStatistics, StreamsHoldTheTenBitSamplesInRasterOrder) {
         expectedIn += line;
         if (i % 64 != 0) expectedKept += line;
     }
-    EXPECT_EQ(text(in), expectedIn);
-    EXPECT_EQ(text(kept), expectedKept);
+    EXPECT_EQ(in, expectedIn);
+    EXPECT_EQ(kept, expectedKept);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Memory-interface writer (MI_MP): dump files of one frame.
 #include "isp_core/mi_wr/src/default/mi_dump_files.h"
 
+#include <cstdio>
+
 namespace algmod::mi {
 
 std::string DumpFiles::fileName(const char* plane, int ispId, int sensorId, int frameNumber) {
@@ -16,22 +18,14 @@ DumpFiles::DumpFiles(const std::string& directory, int ispId, int sensorId, int 
         const std::string name = fileName(kPlaneNames[p], ispId, sensorId, frameNumber);
         const std::string path = directory.empty() ? name : directory + "/" + name;
         if (!files_[p].open(path)) failures_.push_back(path);
-        std::FILE* file = files_[p].stream();
-        lines_[p] = std::make_unique<DumpLines>([file](const char* text, size_t length) {
-            if (file != nullptr) std::fwrite(text, 1, length, file);
-        });
     }
 }
 
 DumpFiles::~DumpFiles() { close(); }
 
 void DumpFiles::close() {
-    for (int p = 0; p < kPlanes; ++p) {
-        if (lines_[p]) lines_[p]->flush();
-        files_[p].close();
-        // Lines put after closing are dropped, never written to a closed stream.
-        lines_[p] = std::make_unique<DumpLines>(nullptr);
-    }
+    // Lines put after closing are dropped, never written to a closed stream.
+    for (HexLineFile& file : files_) file.close();
 }
 
 }  // namespace algmod::mi

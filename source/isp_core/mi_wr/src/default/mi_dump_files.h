@@ -2,13 +2,10 @@
 // directory and written through buffered streams.
 #pragma once
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "isp_core/mi_wr/src/default/mi_dump_lines.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/hex_lines.h"
 
 namespace algmod::mi {
 
@@ -21,8 +18,9 @@ public:
     DumpFiles(const DumpFiles&) = delete;
     DumpFiles& operator=(const DumpFiles&) = delete;
 
-    DumpLines& luma() { return *lines_[0]; }
-    DumpLines& chroma() { return *lines_[1]; }
+    // "%08x %08x\n" lines (byte address, byte value) of the y and cb files.
+    HexLines& luma() { return files_[0].lines(); }
+    HexLines& chroma() { return files_[1].lines(); }
 
     // Flushes and closes the files in the order y, cb, cr (the cr file stays empty in
     // the semi-planar layout); a file that cannot be written completely is reported.
@@ -35,8 +33,7 @@ public:
 
 private:
     static constexpr int kPlanes = 3;
-    OutputFile files_[kPlanes];
-    std::unique_ptr<DumpLines> lines_[kPlanes];
+    HexLineFile files_[kPlanes];
     std::vector<std::string> failures_;
 };
 

@@ -17,7 +17,7 @@ int32_t sampleAt(const PlaneRef& plane, const int32_t* row, int x) {
 
 // Writes one packed row of `bytes` and moves the walk to the next line.
 void writeRow(const std::vector<uint8_t>& bytes, uint32_t count, uint32_t lineLength, BufferWalk& walk,
-              DumpLines& lines) {
+              HexLines& lines) {
     const uint32_t padded = (count + kBurstBytes - 1) / kBurstBytes * kBurstBytes;
     for (uint32_t i = 0; i < padded; ++i) {
         lines.put(walk.address(), i < count ? bytes[i] : 0u);
@@ -36,7 +36,7 @@ void reduceRow(const int32_t* in, int32_t* out, int count) {
 }
 
 DumpEnd writePicture(const BufferRegs& luma, const BufferRegs& chroma, uint32_t lineLength, const Picture& picture,
-                     DumpLines& lumaLines, DumpLines& chromaLines) {
+                     HexLines& lumaLines, HexLines& chromaLines) {
     DumpEnd end;
     if (luma.size == 0 || chroma.size == 0) return end;
     end.written = true;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "isp_core/mi_wr/src/default/mi_dump_lines.h"
+#include "vpp_core/hex_lines.h"
 
 namespace algmod::mi {
 
@@ -77,6 +77,6 @@ void reduceRow(const int32_t* in, int32_t* out, int count);
 // byte by byte; when shorter than `lineLength` the walk then skips to the line length.
 // Nothing is written when the Y or the Cb buffer size is 0.
 DumpEnd writePicture(const BufferRegs& luma, const BufferRegs& chroma, uint32_t lineLength, const Picture& picture,
-                     DumpLines& lumaLines, DumpLines& chromaLines);
+                     HexLines& lumaLines, HexLines& chromaLines);
 
 }  // namespace algmod::mi

@@ -65,6 +65,14 @@ void storeStitchTuning(const HdrStitchTuning& tuning) {
     transVSEnd2 = tuning.transVSEnd2;
 }
 
+int32_t whiteLevel10Below(int32_t blackLevel) {
+    const int32_t white = 1024 - (blackLevel >> 2);
+    if (white >= 1) return white;
+    // A black level at or above the 12-bit white would divide by zero.
+    std::printf("warning: HDR stitching: black level %d leaves no white range, white level 1 is used\n", blackLevel);
+    return 1;
+}
+
 int ceilLog2(int32_t n) {
     int bits = 0;
     while (bits < 31 && (int64_t{1} << bits) < n) ++bits;
@@ -80,14 +88,7 @@ HdrExtraTransitions setupHdrCombine(HdrCombineConfig& config, HdrStitchTuning& t
     const double ratioLs = config.m_cfg_ratio_ls_1 * kRatioStep;
     const double ratioVs = config.m_cfg_ratio_lsvs_1 * kRatioStep;
 
-    // White level on the 10-bit scale, below the black level.
-    int32_t whiteLevel10 = 1024 - (tuning.blackLevel >> 2);
-    if (whiteLevel10 < 1) {
-        // A black level at or above the 12-bit white would divide by zero.
-        std::printf("warning: HDR stitching: black level %d leaves no white range, white level 1 is used\n",
-                    tuning.blackLevel);
-        whiteLevel10 = 1;
-    }
+    const int32_t whiteLevel10 = whiteLevel10Below(tuning.blackLevel);
     const int32_t invWhite = 1048576 / whiteLevel10;
 
     config.m_cfg_ls_trans_start = roundHalfUp(whiteLevel10 * tuning.transLStart);

@@ -44,6 +44,10 @@ HdrExtraTransitions setupHdrCombine(HdrCombineConfig& config, HdrStitchTuning& t
 // curve point `curvePoint`.
 void overrideNonLinear(HdrCombineConfig& config, double ratio, double saturation, int32_t curvePoint);
 
+// The white level on the 10-bit scale below the 12-bit `blackLevel`: 1024 - (blackLevel >> 2),
+// or 1 with a warning when that leaves no range (the set-up divides by it).
+int32_t whiteLevel10Below(int32_t blackLevel);
+
 // ceil(log2 n) for n >= 1, 0 for n <= 1.
 int ceilLog2(int32_t n);
 

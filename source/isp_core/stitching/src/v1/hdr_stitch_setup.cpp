@@ -63,14 +63,7 @@ HdrStitchTuning currentStitchTuning() {
 }
 
 void setupHdrCombine(HdrCombineConfig& config, const HdrStitchTuning& tuning) {
-    // White level on the 10-bit scale, below the black level.
-    int32_t white10 = 1024 - (tuning.blackLevel >> 2);
-    if (white10 < 1) {
-        // A black level at or above the 12-bit white would divide by zero.
-        std::printf("warning: HDR stitching: black level %d leaves no white range, white level 1 is used\n",
-                    tuning.blackLevel);
-        white10 = 1;
-    }
+    const int32_t white10 = algmod::whiteLevel10Below(tuning.blackLevel);
     const double invWhite = static_cast<double>(0x100000 / white10);  // integer division first
     config.m_cfg_ls_trans_start = transitionStart(white10, tuning.transLStart);
     config.m_cfg_ls_trans_mul = transitionSlope(invWhite, tuning.transLStart, tuning.transLEnd);

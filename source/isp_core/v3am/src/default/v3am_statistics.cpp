@@ -33,7 +33,7 @@ void closeBlockRow(int blockRow, const BlockWindow& window, BlockSums& sums) {
 }  // namespace
 
 BlockSums measureBlocks(const ImageComponent& plane, int bits, const BlockWindow& window, int patternCode,
-                        SampleLines* inputSamples, SampleLines* measuredSamples) {
+                        HexLines* inputSamples, HexLines* measuredSamples) {
     BlockSums sums;
     const int width = plane.getWidth();
     const int height = plane.getHeight();

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "isp_core/v3am/src/default/v3am_sample_lines.h"
+#include "vpp_core/hex_lines.h"
 #include "vpp_core/fixed_point.h"
 #include "vpp_core/image_component.h"
 
@@ -64,6 +64,6 @@ inline bool measurable(const BlockWindow& window) { return window.blockWidth > 0
 // becomes (sum * vInverse) >> 19, again a wrapping 32-bit product.
 // quirk: only 32 block columns and 32 block rows are measured; the rest is dropped.
 BlockSums measureBlocks(const ImageComponent& plane, int bits, const BlockWindow& window, int patternCode,
-                        SampleLines* inputSamples, SampleLines* measuredSamples);
+                        HexLines* inputSamples, HexLines* measuredSamples);
 
 }  // namespace v3am

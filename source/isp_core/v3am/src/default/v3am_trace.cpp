@@ -1,22 +1,12 @@
 // 3A firmware simulation (3AM): console trace. Every "%f" takes a float widened to double.
 #include "isp_core/v3am/src/default/v3am_trace.h"
 
-#include <cstdarg>
 #include <cstdio>
+
+#include "vpp_core/string_format.h"
 
 namespace v3am {
 namespace {
-
-void appendf(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-void appendf(std::string& text, const char* format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    const int length = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (length > 0) text.append(line, static_cast<size_t>(length) < sizeof line ? length : sizeof line - 1);
-}
 
 // The firmware's AE settings, printed only.
 constexpr double kAeStableRange = 15.0;
@@ -26,23 +16,23 @@ constexpr double kAeSaturationMax = 0.15;
 constexpr double kQuarterScale = 0.0625;  // 12-bit sums to the 8-bit scale of the statistics
 
 void appendRow(std::string& text, const float* values, int count) {
-    for (int i = 0; i < count; ++i) appendf(text, "%3.3f  ", values[i]);
+    for (int i = 0; i < count; ++i) appendFormat(text, "%3.3f  ", values[i]);
     text += "\n";
 }
 
 void appendExposure(std::string& text, const FirmwareValues& values, const ExposureResult& ae) {
     text += "\nAE start.\n";
-    appendf(text,
+    appendFormat(text,
             "\nAE Setting: target value: %f, stable range: %f, converge step number: %f, saturation enable:%d, "
             "saturation max percent:%f\n",
             values.target, kAeStableRange, kAeStepCount, kAeSaturationEnable, kAeSaturationMax);
-    appendf(text, "\nAE STATS: average:  %f, delta: %f, saturation precent:%f \n", ae.average, ae.delta,
+    appendFormat(text, "\nAE STATS: average:  %f, delta: %f, saturation precent:%f \n", ae.average, ae.delta,
             ae.saturatedFraction);
     if (ae.stable) {
-        appendf(text, "\nAE stable: %f\n", 1.0);
+        appendFormat(text, "\nAE stable: %f\n", 1.0);
     } else {
         text += "\nAE Unstable\n";
-        appendf(text, "\nAE gain applied:  %f.\n\nAE output exposure time: %f, analog gain:%f, digital gain:%f. \n",
+        appendFormat(text, "\nAE gain applied:  %f.\n\nAE output exposure time: %f, analog gain:%f, digital gain:%f. \n",
                 ae.gainBeforeLimit, ae.outputTime, ae.outputAnalogGain, ae.outputDigitalGain);
     }
     text += "\nAE finished.\n\n";
@@ -50,18 +40,18 @@ void appendExposure(std::string& text, const FirmwareValues& values, const Expos
 
 void appendWhiteBalance(std::string& text, const WhiteBalanceResult& awb) {
     text += "\nAWB start.\n";
-    appendf(text, "\nAWB stats: r:%f, g:%f, b:%f, gr:%f, gb:%f, white point count:%d \n", awb.meanR, awb.meanG,
+    appendFormat(text, "\nAWB stats: r:%f, g:%f, b:%f, gr:%f, gb:%f, white point count:%d \n", awb.meanR, awb.meanG,
             awb.meanB, awb.rGain, awb.bGain, awb.whitePoints);
     const LightSource& best = kLightSourceTable[awb.best];
-    appendf(text, "\nAWB Best matched light source: %d, %s, %f, %f\n", awb.best, best.name, best.rGain, best.bGain);
-    appendf(text, "\nAWB Current light source: %f, %f, Distance: %f\n", awb.rGain, awb.bGain, awb.bestDistance);
-    appendf(text, "\nAWB gain: r %f, gr %f, gb %f, b %f\n", awb.matched[0], awb.matched[1], awb.matched[2],
+    appendFormat(text, "\nAWB Best matched light source: %d, %s, %f, %f\n", awb.best, best.name, best.rGain, best.bGain);
+    appendFormat(text, "\nAWB Current light source: %f, %f, Distance: %f\n", awb.rGain, awb.bGain, awb.bestDistance);
+    appendFormat(text, "\nAWB gain: r %f, gr %f, gb %f, b %f\n", awb.matched[0], awb.matched[1], awb.matched[2],
             awb.matched[3]);
-    appendf(text, "\nAWB delta compared to last result:%f\n", awb.delta);
+    appendFormat(text, "\nAWB delta compared to last result:%f\n", awb.delta);
     text += awb.stable ? "\nAWB stable.\n" : "\nAWB unstable.\n";
     text += "\nAWB light source weight: ";
     appendRow(text, awb.weights.data(), kLightSources);
-    appendf(text, "\nAWB gain applied: r %f, gr %f, gb %f, b %f\n", awb.applied[0], awb.applied[1], awb.applied[2],
+    appendFormat(text, "\nAWB gain applied: r %f, gr %f, gb %f, b %f\n", awb.applied[0], awb.applied[1], awb.applied[2],
             awb.applied[3]);
     text += "\nAWB finished.\n\n";
 }
@@ -72,14 +62,14 @@ void appendColourAndShading(std::string& text, const FirmwareResult& result) {
     text += "\nCCM finished.\n";
     text += "\nLSC start.\n";
     for (int channel = 0; channel < kShadingChannels; ++channel) {
-        appendf(text, "channel %d:\n", channel);
+        appendFormat(text, "channel %d:\n", channel);
         for (const auto& row : result.shading[channel]) appendRow(text, row.data(), kShadingGrid);
     }
     text += "\nLSC finished.\n";
 }
 
 void appendQuadLine(std::string& text, const char* label, const QuadValues& values, int pixels) {
-    appendf(text, "\n%s: %f, %f, %f, %f\n", label, values[0] / static_cast<float>(pixels) * kQuarterScale,
+    appendFormat(text, "\n%s: %f, %f, %f, %f\n", label, values[0] / static_cast<float>(pixels) * kQuarterScale,
             values[1] / static_cast<float>(pixels) * kQuarterScale,
             values[2] / static_cast<float>(pixels) * kQuarterScale,
             values[3] / static_cast<float>(pixels) * kQuarterScale);
@@ -89,9 +79,9 @@ void appendQuadLine(std::string& text, const char* label, const QuadValues& valu
 
 std::string initialisationTrace(const BlockWindow& window, int patternCode) {
     std::string text = "\n\nV3AM firmware initialization.\n\nInformation\n";
-    appendf(text, "\nConf:%d\n", window.enable);
-    appendf(text, "\nBayer pattern:%d\n", patternCode);
-    appendf(text, "\nWindow: %d, %d, %d, %d, %d, %d\n", window.hOffset, window.vOffset, window.blockWidth,
+    appendFormat(text, "\nConf:%d\n", window.enable);
+    appendFormat(text, "\nBayer pattern:%d\n", patternCode);
+    appendFormat(text, "\nWindow: %d, %d, %d, %d, %d, %d\n", window.hOffset, window.vOffset, window.blockWidth,
             window.blockHeight, window.hInverse, window.vInverse);
     return text;
 }
@@ -100,14 +90,14 @@ std::string firmwareTrace(const FirmwareResult& result, const QuadValues& gains,
                           int pixels) {
     const FirmwareValues& values = result.values;
     std::string text = "\n\nV3AM firmware start.\n";
-    appendf(text, "\nInput Exposure time:%f, Analog gain:%f, Digital Gain:%f, AE target:%f\n", values.time,
+    appendFormat(text, "\nInput Exposure time:%f, Analog gain:%f, Digital Gain:%f, AE target:%f\n", values.time,
             values.analogGain, values.digitalGain, values.target);
     appendExposure(text, values, result.exposure);
     appendWhiteBalance(text, result.whiteBalance);
     appendColourAndShading(text, result);
     text += "\nSimulation start.\n";
     appendQuadLine(text, "test before", sums.before, pixels);
-    appendf(text, "\nfinal gain: %f, %f, %f, %f\n", gains[0], gains[1], gains[2], gains[3]);
+    appendFormat(text, "\nfinal gain: %f, %f, %f, %f\n", gains[0], gains[1], gains[2], gains[3]);
     appendQuadLine(text, "test after", sums.after, pixels);
     text += "\nSimulation finished.\n\n\nV3AM finished.\n\n\n";
     return text;

@@ -1,0 +1,25 @@
+// printf-style text appended to a std::string.
+#include "vpp_core/string_format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void appendFormat(std::string& text, const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length > 0 && static_cast<size_t>(length) < sizeof line) {
+        text.append(line, static_cast<size_t>(length));
+    } else if (length > 0) {
+        // Longer than the line buffer: formatted again into the string itself.
+        const size_t start = text.size();
+        text.resize(start + static_cast<size_t>(length) + 1);
+        std::vsnprintf(&text[start], static_cast<size_t>(length) + 1, format, again);
+        text.resize(start + static_cast<size_t>(length));
+    }
+    va_end(again);
+}

@@ -1,0 +1,8 @@
+// printf-style text appended to a std::string, for texts built before they are printed or
+// written (firmware records, console traces).
+#pragma once
+
+#include <string>
+
+// Appends the formatted text whole, whatever its length.
+void appendFormat(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
