@@ -287,9 +287,10 @@ void writeNoisyRaw(const std::string& name, int width, int height, uint32_t seed
 }
 
 // Every stage the configuration can switch on, two frames (so the stages that carry state
-// from frame to frame take part), with the dump case and the YUV video.
+// from frame to frame take part), with the dump case and the YUV video; the frame is large
+// enough for the stages to run their rows on the team.
 const char* const kEveryStageConfig =
-    "[read]\noutputname = all\nwidth = 96\nheight = 64\nframes = 2\nbayer_pattern = 0\n"
+    "[read]\noutputname = all\nwidth = 320\nheight = 240\nframes = 2\nbayer_pattern = 0\n"
     "dump_case_enable = 1\ncase_directory = case\ndump_yuv_video = 1\nyuv_video_filename = all.yuv\n"
     "[HDR0]\nfilename = noisy.raw\nbit = 12\n"
     "[SENSOR]\nlsc_enable = 1\nawb_enable = 1\ncc_enable = 1\nadpf_enable = 1\ncac_enable = 1\n"
@@ -321,8 +322,8 @@ TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
     for (const char* threads : {"1", "2", "3", "8"}) {
         SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + threads);
         ScratchDir scratch;
-        writeNoisyRaw("noisy0.raw", 96, 64, 11);
-        writeNoisyRaw("noisy1.raw", 96, 64, 12);
+        writeNoisyRaw("noisy0.raw", 320, 240, 11);
+        writeNoisyRaw("noisy1.raw", 320, 240, 12);
         writeFile("run.ini", kEveryStageConfig);
         setenv("OMP_NUM_THREADS", threads, 1);
         const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});

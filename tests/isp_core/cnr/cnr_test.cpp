@@ -3,7 +3,6 @@
 #include "isp_core/cnr/src/default/cnr.h"
 
 #include <gtest/gtest.h>
-
 #include <omp.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/processing_module.h"
 
 namespace {
@@ -161,6 +161,8 @@ TEST(CnrComponentFilter, RandomPlanesMatchTheNaiveFilterForAnyNumberOfThreads) {
                           {65, 31, 4095, 0}, {101, 67, 20, 32767}};
     uint32_t state = 2024;
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& c : cases) {
         ImageComponent d(c.width, c.height, 16, 1, 1);
         for (int y = 0; y < c.height; ++y)
@@ -185,6 +187,7 @@ TEST(CnrComponentFilter, RandomPlanesMatchTheNaiveFilterForAnyNumberOfThreads) {
         }
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

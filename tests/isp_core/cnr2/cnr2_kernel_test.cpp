@@ -1,6 +1,7 @@
 // Block-matching chroma noise reduction kernel: the noise level, the weights, the blend,
 // the displacement order, flat pictures, a level of 0, and the whole denoiser against a
 // reference that sums every window and distance in full, as the filter is described.
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/cnr2/src/default/cnr2_kernel.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,8 @@ TEST(Cnr2Denoise, MatchesTheFullSumReference) {
         {33, 11, 0, {128, 16, 10000}},   // no noise at all: smooth ramps
     };
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& k : cases) {
         const Picture pic = testPicture(k.width, k.height, 77u * k.width + k.height, k.noise);
         const std::vector<uint16_t> expected = referenceDenoise(k.params, pic);
@@ -240,6 +243,7 @@ TEST(Cnr2Denoise, MatchesTheFullSumReference) {
         }
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 TEST(Cnr2Denoise, BlockCentreNoiseMatchesTheFullWindow) {

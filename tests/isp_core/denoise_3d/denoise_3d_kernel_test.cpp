@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "denoise_3d_reference.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_filter.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_kernel.h"
 
@@ -228,6 +229,8 @@ TEST(Denoise3dFrame, RandomFramesMatchTheNaiveFilterForAnyNumberOfThreads) {
     asRead.enable = 1;
     const Params params = driverParams(values, asRead);
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& c : cases) {
         dnr3d_reference::Frame frame;
         frame.width = c.width, frame.height = c.height, frame.depth = c.depth;
@@ -262,6 +265,7 @@ TEST(Denoise3dFrame, RandomFramesMatchTheNaiveFilterForAnyNumberOfThreads) {
         }
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

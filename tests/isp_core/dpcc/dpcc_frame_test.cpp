@@ -10,6 +10,7 @@
 
 #include "driver/shared/register_file.h"
 #include "dpcc_test_support.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/dpcc/src/default/dpcc_frame.h"
 #include "isp_core/dpcc/src/default/dpcc_registers.h"
 
@@ -67,6 +68,8 @@ TEST(DpccFrame, RandomFramesMatchTheRasterWalkForAnyNumberOfThreads) {
         return state >> 8;
     };
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " mode " +
                                  std::to_string(c.mode) + " pattern " + std::to_string(c.pattern);
@@ -111,6 +114,7 @@ TEST(DpccFrame, RandomFramesMatchTheRasterWalkForAnyNumberOfThreads) {
         }
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/dpf/src/default/dpf_kernel.h"
 
 namespace algmod::dpf {
@@ -276,6 +277,8 @@ TEST(DpfKernel, RowsInParallelGiveTheSameFrameForAnyNumberOfThreads) {
                           {200, 41, 1 | kModeLinearNll | kModeAwbGains}};
     uint32_t state = 4242;
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& c : cases) {
         LineImages img(c.width, c.rows, 0);
         for (int i = 0; i < 5; ++i)
@@ -305,6 +308,7 @@ TEST(DpfKernel, RowsInParallelGiveTheSameFrameForAnyNumberOfThreads) {
         }
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

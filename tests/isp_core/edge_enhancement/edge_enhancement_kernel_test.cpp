@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
+
 namespace algmod::ee {
 namespace {
 
@@ -182,6 +184,8 @@ TEST(EePicture, RowsMatchTheWholeFrameReferenceAtEverySizeForAnyNumberOfThreads)
     p.saturation = saturationCurve(1.3f, 0.4f);
     const int sizes[][2] = {{1, 1}, {2, 3}, {5, 1}, {1, 6}, {7, 4}, {16, 9}, {101, 37}};
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const auto& size : sizes) {
         Frame in{size[0], size[1], {}};
         for (auto& plane : in.planes) plane.resize(static_cast<size_t>(size[0]) * size[1]);
@@ -209,6 +213,7 @@ TEST(EePicture, RowsMatchTheWholeFrameReferenceAtEverySizeForAnyNumberOfThreads)
         }
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/processing_module.h"
 
@@ -456,6 +457,8 @@ TEST(FiltStage, BandsOfRowsGiveTheSameFrameAndDebugFilesForAnyNumberOfThreads) {
     const Case cases[] = {{1, 1, 0, false}, {5, 3, 1, true},   {9, 17, 2, true},
                           {40, 33, 3, true}, {31, 64, 0, true}, {64, 50, 1, false}};
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& c : cases) {
         std::string frame1, debug1;
         for (int threads : {1, 2, 3, 8}) {
@@ -485,6 +488,7 @@ TEST(FiltStage, BandsOfRowsGiveTheSameFrameAndDebugFilesForAnyNumberOfThreads) {
         }
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod {
 namespace {
@@ -49,7 +50,7 @@ int32_t medianOfNine(int32_t p[9]) {
 
 void cnrComponentFilter(const ImageComponent& d, ImageComponent& out, int32_t threshold) {
     const int width = d.getWidth(), height = d.getHeight();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int y = 0; y < height; ++y) {
         const int32_t* row = d.getPixel(0, y);
         int32_t* result = out.getPixel(0, y);
@@ -73,7 +74,7 @@ void cnrComponentFilter(const ImageComponent& d, ImageComponent& out, int32_t th
 }
 
 void cnrAddGreen(ImageComponent& plane, const ImageComponent& green) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane.getWidth()) * plane.getHeight())) schedule(static)
     for (int y = 0; y < plane.getHeight(); ++y) {
         int32_t* row = plane.getPixel(0, y);
         const int32_t* g = green.getPixel(0, y);
@@ -106,7 +107,7 @@ void Isp64Cnr::compute(const Image& input, Image& output) {
     ImageComponent blue(*input.getComponentB());
     ImageComponent red(*input.getComponentR());
     for (ImageComponent* plane : {&blue, &red}) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane->getWidth()) * plane->getHeight())) schedule(static)
         for (int y = 0; y < plane->getHeight(); ++y) {
             int32_t* row = plane->getPixel(0, y);
             const int32_t* g = green.getPixel(0, y);

@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/fixed_point.h"
 
 namespace algmod::cnr2 {
@@ -228,7 +229,7 @@ void denoise(const Params& params, const uint16_t* picture, uint16_t* result, in
     char maxValueLine[64];
     std::snprintf(maxValueLine, sizeof maxValueLine, "max value:%f\n", static_cast<double>(maxNoise));
     std::vector<std::string> lines(static_cast<size_t>(rows));
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height, 16)) schedule(dynamic, 1)
     for (int j = 0; j < rows; ++j) {
         float distance[kOffsetCount];
         float weight[kOffsetCount];

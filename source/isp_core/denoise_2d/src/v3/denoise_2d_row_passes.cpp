@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d_block_filter.h"
 
 namespace algmod::dnr2d {
@@ -87,7 +88,7 @@ void runRowPasses(const uint16_t* rgb, int width, int height, const WeightCurve&
     columnWeights(taps);
 
     // Pass r = height would only feed rows below the frame, so the passes stop at height - 1.
-#pragma omp parallel
+#pragma omp parallel if (worthParallel(static_cast<size_t>(width) * height, 64))
     {
         // Channel k, column c at k * width + c: the centre row of the pass, the only block
         // row that reaches the frame. One per thread, made once.

@@ -1,4 +1,5 @@
 // Defect-pixel cluster correction (Dpcc, 0x2900-0x2960): the frame walk.
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/dpcc/src/default/dpcc_frame.h"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ void correctFrame(const Settings& settings, const BadPixelTable& table, WorkPlan
     // A pixel reads corrections of the rows above it only, and few pixels are corrected. So
     // first every row is judged at once as if nothing above were corrected (windows from the
     // original plane) ...
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height, 8)) schedule(static)
     for (int y = 0; y < height; ++y) {
         const int32_t* rows[5];
         correctedRows(planes, original.data(), y, rows);

@@ -8,6 +8,7 @@
 
 #include <omp.h>
 
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/filt/src/v2/chromatic_aberration.h"
 #include "isp_core/filt/src/v2/demosaic_estimators.h"
 #include "vpp_core/fixed_point.h"
@@ -283,11 +284,14 @@ void demosaicFrame(const FiltConfig& config, const CacConfig& cac, const Mosaic&
     // intermediate image lives in a few rows. Each value is the one the whole-frame order
     // gives. Bands of rows run in parallel, each with its own rows, starting two first-pass
     // rows early; the debug values are collected per band and handed on in pass order.
-    const int bandRows = std::max(16, (height + 4 * omp_get_max_threads() - 1) / (4 * omp_get_max_threads()));
+    // On one thread the whole frame is one band.
+    const bool parallel = algmod::worthParallel(static_cast<std::size_t>(width) * height) && omp_get_max_threads() > 1;
+    const int team = parallel ? omp_get_max_threads() : 1;
+    const int bandRows = team > 1 ? std::max(16, (height + 4 * team - 1) / (4 * team)) : std::max(height, 1);
     const int bands = (height + bandRows - 1) / bandRows;
     std::vector<RecordedTrace> recorded(trace != nullptr ? static_cast<std::size_t>(bands) : 0);
     const std::vector<int> greenColumns = mirrorTable(width, 2);
-#pragma omp parallel
+#pragma omp parallel if (parallel)
     {
         FirstPassRows first(width);
         CacRows cacRows(cac, config.bayerPattern, config.demosaicThreshold, width, height);
@@ -307,7 +311,8 @@ void demosaicFrame(const FiltConfig& config, const CacConfig& cac, const Mosaic&
                 // Rows y - 4 .. y + 4 for the CAC steps, up to y + 6 for the first pass of row y + 2.
                 band.hold(y - 4, y + 6);
                 for (; firstDone <= std::min(y + 2, height - 1); ++firstDone)
-                    firstPassRow(config, band, width, firstDone, first, firstDone >= y0 ? bandTrace : nullptr);
+                    firstPassRow(config, band, width, firstDone, first,
+                                 firstDone >= y0 && firstDone < y1 ? bandTrace : nullptr);
                 secondPassRow(config, band, width, height, greenColumns, y, first, sharpened);
                 const int32_t* rows[9];
                 for (int k = 0; k < 9; ++k) rows[k] = band.row(y - 4 + k);
