@@ -19,6 +19,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "driver/thread_team.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ int runFrames(IspSim& sim) {
 }  // namespace
 
 int runSimulator(int argc, const char* const argv[]) {
+    adaptTeamToLoad();
     printBanner();
     CommandLine commandLine;
     switch (parseCommandLine(argc, argv, commandLine)) {

@@ -326,6 +326,7 @@ TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
         writeNoisyRaw("noisy1.raw", 320, 240, 12);
         writeFile("run.ini", kEveryStageConfig);
         setenv("OMP_NUM_THREADS", threads, 1);
+        setenv("OMP_DYNAMIC", "false", 1);  // the whole team, however busy the machine
         const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
         ASSERT_EQ(run.exitStatus, 0) << run.output;
         std::vector<std::string> contents;
@@ -345,6 +346,7 @@ TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
         setenv("OMP_NUM_THREADS", savedThreads.c_str(), 1);
     else
         unsetenv("OMP_NUM_THREADS");
+    unsetenv("OMP_DYNAMIC");
 }
 
 }  // namespace
