@@ -14,6 +14,7 @@
 # Then checks that pipeline_sim writes the same bytes (BMP pictures, YUV video, register
 # log) for OMP_NUM_THREADS 1, 2, 4 and 8 in both configurations, and, with
 # BENCH_BASELINE=/path/to/an/earlier/pipeline_sim, the same bytes as that build.
+# BENCH_SIM=/path/to/a/pipeline_sim measures that program instead of the release build's.
 # BENCH_LONG=N (e.g. 100) also measures the peak memory of a run of N frames of the "all"
 # configuration, to show that a long run does not grow. Everything runs in a scratch
 # directory.
@@ -28,7 +29,7 @@ thread_counts=${BENCH_THREADS:-"1 8"}
 width=${size%x*}
 height=${size#*x}
 build="$root/build/release"
-sim="$build/source/driver/pipeline_sim"
+sim=${BENCH_SIM:-"$build/source/driver/pipeline_sim"}
 
 command -v dcraw_emu >/dev/null || { echo "pipeline_bench: dcraw_emu is missing; run scripts/setup.sh" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "pipeline_bench: /usr/bin/time is missing" >&2; exit 1; }

@@ -29,28 +29,28 @@ std::vector<int32_t> take(std::size_t samples) {
     {
         Pool& p = pool();
         const std::lock_guard<std::mutex> guard(p.lock);
-        const auto match = std::find_if(p.buffers.begin(), p.buffers.end(),
-                                        [samples](const std::vector<int32_t>& b) { return b.size() == samples; });
-        if (match != p.buffers.end()) {
-            buffer.swap(*match);
-            p.buffers.erase(match);
-            p.samples -= samples;
+        // The smallest kept storage that holds the plane, if it is not more than twice its size.
+        auto best = p.buffers.end();
+        for (auto b = p.buffers.begin(); b != p.buffers.end(); ++b)
+            if (b->capacity() >= samples && b->capacity() / 2 <= samples &&
+                (best == p.buffers.end() || b->capacity() < best->capacity()))
+                best = b;
+        if (best != p.buffers.end()) {
+            buffer.swap(*best);
+            p.buffers.erase(best);
+            p.samples -= buffer.capacity();
         }
     }
-    if (buffer.size() == samples) {
-        std::fill(buffer.begin(), buffer.end(), 0);
-        return buffer;
-    }
-    buffer.assign(samples, 0);
+    buffer.assign(samples, 0);  // within the kept capacity: no new allocation
     return buffer;
 }
 
 void give(std::vector<int32_t>&& buffer) {
-    if (buffer.empty()) return;
+    if (buffer.capacity() == 0) return;
     Pool& p = pool();
     const std::lock_guard<std::mutex> guard(p.lock);
-    if (p.samples + buffer.size() > kMaxKeptSamples) return;  // freed with `buffer`'s owner
-    p.samples += buffer.size();
+    if (p.samples + buffer.capacity() > kMaxKeptSamples) return;  // freed with `buffer`'s owner
+    p.samples += buffer.capacity();
     p.buffers.push_back(std::move(buffer));
 }
 

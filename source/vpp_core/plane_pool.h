@@ -10,15 +10,16 @@
 
 namespace plane_pool {
 
-// A buffer of `samples` samples, every one 0: kept storage of exactly that size when there
-// is some, else a new allocation (std::bad_alloc as for any vector).
+// A buffer of `samples` samples, every one 0: the smallest kept storage that holds them
+// (and is at most twice their size) when there is some, else a new allocation
+// (std::bad_alloc as for any vector).
 std::vector<int32_t> take(std::size_t samples);
 
 // Keeps `buffer` for a later take, up to a limit on the storage kept; beyond it the buffer
 // is freed. Safe to call from any thread.
 void give(std::vector<int32_t>&& buffer);
 
-// Samples of the storage kept now (for tests).
+// Samples of the storage kept now, by capacity (for tests).
 std::size_t keptSamples();
 
 }  // namespace plane_pool

@@ -30,9 +30,23 @@ TEST(PlanePool, AGonePlanesStorageComesBackZeroFilledForTheSameSize) {
     EXPECT_EQ(again.getPixel(0, 0), storage) << "the kept storage is taken again";
     EXPECT_TRUE(allSamplesAre(again, 0));
 
-    ImageComponent other(38, 11, 16, 1, 1);
-    EXPECT_NE(other.getPixel(0, 0), storage);
-    EXPECT_TRUE(allSamplesAre(other, 0));
+    ImageComponent larger(38, 11, 16, 1, 1);
+    EXPECT_NE(larger.getPixel(0, 0), storage);
+    EXPECT_TRUE(allSamplesAre(larger, 0));
+}
+
+TEST(PlanePool, ASmallerPlaneTakesKeptStorageUpToTwiceItsSize) {
+    const int32_t* storage = nullptr;
+    {
+        ImageComponent written(64, 40, 16, 1, 1);  // 128 x 104 samples with the border
+        written.fill(-7);
+        storage = written.getPixel(-32, -32);
+    }
+    ImageComponent tiny(1, 1, 16, 1, 1);  // 65 x 65: far smaller, gets its own storage
+    EXPECT_NE(tiny.getPixel(-32, -32), storage);
+    ImageComponent smaller(60, 30, 16, 1, 1);  // 124 x 94: the kept storage, zero-filled
+    EXPECT_EQ(smaller.getPixel(-32, -32), storage);
+    EXPECT_TRUE(allSamplesAre(smaller, 0));
 }
 
 TEST(PlanePool, CopiesAndGrownPlanesKeepTheirSamples) {
@@ -52,10 +66,12 @@ TEST(PlanePool, CopiesAndGrownPlanesKeepTheirSamples) {
 }
 
 TEST(PlanePool, KeptStorageIsCounted) {
+    // A size no other plane of these tests has.
+    auto plane = std::make_unique<ImageComponent>(1001, 7, 16, 1, 1);
     const size_t before = plane_pool::keptSamples();
-    { ImageComponent plane(101, 7, 16, 1, 1); }
-    EXPECT_EQ(plane_pool::keptSamples(), before + (101 + 64) * (7 + 64));
-    ImageComponent taken(101, 7, 16, 1, 1);
+    plane.reset();
+    EXPECT_EQ(plane_pool::keptSamples(), before + (1001 + 64) * (7 + 64));
+    ImageComponent taken(1001, 7, 16, 1, 1);
     EXPECT_EQ(plane_pool::keptSamples(), before);
 }
 
