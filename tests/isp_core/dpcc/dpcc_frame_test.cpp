@@ -58,7 +58,7 @@ TEST(DpccFrame, RandomFramesMatchTheRasterWalkForAnyNumberOfThreads) {
         int pattern;
         bool table;
     };
-    // Widths past 128 columns cut a row into several pieces of the parallel walk.
+    // Hot pixels in pairs of rows: many pixels meet a correction above them and are judged again.
     const Case cases[] = {{1, 1, 5, 0, false},    {2, 3, 7, 1, false},   {5, 4, 5, 2, true},
                           {129, 6, 5, 3, true},   {130, 9, 7, 0, true},  {300, 40, 5, 1, true},
                           {300, 40, 7, 2, false}, {517, 23, 7, 3, true}, {1000, 12, 5, 0, true}};

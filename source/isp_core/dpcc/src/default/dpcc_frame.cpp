@@ -1,9 +1,10 @@
 // Defect-pixel cluster correction (Dpcc, 0x2900-0x2960): the frame walk.
-#include "isp_core/common/parallel_rows.h"
 #include "isp_core/dpcc/src/default/dpcc_frame.h"
 
 #include <algorithm>
 #include <vector>
+
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod::dpcc {
 namespace {
