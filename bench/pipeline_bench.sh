@@ -11,6 +11,9 @@
 # of the memory) and the peak resident set size of a run (by /usr/bin/time -v). dcraw_emu
 # runs RUNS times per thread count, median shown, and the ratios are printed.
 #
+# pipeline_sim shrinks its team to the cores the load leaves free; run the bench with
+# OMP_DYNAMIC=false for the whole team whatever the load.
+#
 # Then checks that pipeline_sim writes the same bytes (BMP pictures, YUV video, register
 # log) for OMP_NUM_THREADS 1, 2, 4 and 8 in both configurations, and, with
 # BENCH_BASELINE=/path/to/an/earlier/pipeline_sim, the same bytes as that build.
@@ -123,6 +126,7 @@ measure() {
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "${width}x${height} 12-bit frame, median of $runs runs (runs of $frames frames for the per-frame figures)"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)${OMP_DYNAMIC:+, OMP_DYNAMIC=$OMP_DYNAMIC}"
 declare -A raw_median
 for threads in $thread_counts; do
     raw=()
