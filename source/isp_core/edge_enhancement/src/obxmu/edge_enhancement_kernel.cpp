@@ -161,27 +161,27 @@ std::array<float, 3> planeSums10(const PlaneRows& in, int width, int height) {
 
 float enhancePicture(const Params& params, const PlaneRows& in, const MutablePlaneRows& out, int width, int height) {
     if (width <= 0 || height <= 0) return 0.0f;
-    // Curved luma of every row, with two clamped samples on either side.
+    // Curved luma of every row (10 bits), with two clamped samples on either side.
     const int padded = width + 4;
-    std::vector<int32_t> curvedLuma(static_cast<size_t>(height) * padded);
+    std::vector<uint16_t> curvedLuma(static_cast<size_t>(height) * padded);
 #pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int r = 0; r < height; ++r) {
-        int32_t* row = curvedLuma.data() + static_cast<size_t>(r) * padded;
+        uint16_t* row = curvedLuma.data() + static_cast<size_t>(r) * padded;
         const int32_t* src[3] = {in.data[0] + r * in.stride, in.data[1] + r * in.stride, in.data[2] + r * in.stride};
         for (int x = 0; x < width; ++x) {
             const int32_t y = rgbToYuv(packed10(src[0][x]), packed10(src[1][x]), packed10(src[2][x])).y;
-            row[x + 2] = clip10(curveLookup(params.contrast, y));
+            row[x + 2] = static_cast<uint16_t>(clip10(curveLookup(params.contrast, y)));
         }
         row[0] = row[1] = row[2];
         row[width + 3] = row[width + 2] = row[width + 1];
     }
-    auto curvedLumaRow = [&](int r) -> const int32_t* { return curvedLuma.data() + static_cast<size_t>(r) * padded + 2; };
+    auto curvedLumaRow = [&](int r) -> const uint16_t* { return curvedLuma.data() + static_cast<size_t>(r) * padded + 2; };
 
     // A negative strength acts as 0, like one above 128 acts as 128: the blend stays a mix.
     const int64_t s = fixp::clip<int32_t>(params.strength, 0, 128);
 #pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int y = 0; y < height; ++y) {
-        const int32_t* rows[3] = {curvedLumaRow(std::max(y - 1, 0)), curvedLumaRow(y),
+        const uint16_t* rows[3] = {curvedLumaRow(std::max(y - 1, 0)), curvedLumaRow(y),
                                   curvedLumaRow(std::min(y + 1, height - 1))};
         const int32_t* src[3] = {in.data[0] + y * in.stride, in.data[1] + y * in.stride, in.data[2] + y * in.stride};
         int32_t* dst[3] = {out.data[0] + y * out.stride, out.data[1] + y * out.stride, out.data[2] + y * out.stride};
@@ -215,7 +215,7 @@ float enhancePicture(const Params& params, const PlaneRows& in, const MutablePla
     // The single-precision sum in row-major order, after the parallel rows.
     float lumaSum = 0.0f;
     for (int y = 0; y < height; ++y) {
-        const int32_t* row = curvedLumaRow(y);
+        const uint16_t* row = curvedLumaRow(y);
         for (int x = 0; x < width; ++x) lumaSum += static_cast<float>(row[x]);
     }
     return lumaSum;
