@@ -67,9 +67,17 @@ namespace {
 // `corrected`, so corrections two rows up reach it, the rest from `original`.
 Window windowAt(const Settings& settings, const WorkPlanes& planes, const int32_t* const* corrected, int x, int y) {
     const int width = planes.width, height = planes.height;
+    Window window;
+    if (!settings.grayscale && x >= 2 && x + 2 < width && y >= 2 && y + 2 < height) {
+        // Inside the frame: five plain rows, the top one corrected.
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int32_t* row = (dy == -2 ? corrected[0] : planes.originalRow(y + dy)) + x - 2;
+            for (int dx = 0; dx < 5; ++dx) window.v[dy + 2][dx] = row[dx];
+        }
+        return window;
+    }
     int columns[5];
     for (int dx = -2; dx <= 2; ++dx) columns[dx + 2] = windowIndex(x, dx, width);
-    Window window;
     for (int dy = -2; dy <= 2; ++dy) {
         const int rowIndex = windowIndex(y, dy, height);
         if (rowIndex < 0) continue;  // reads 0
