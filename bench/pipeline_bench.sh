@@ -1,103 +1,183 @@
 #!/usr/bin/env bash
-# pipeline_bench.sh [RUNS]   seconds per frame of pipeline_sim (release build) on a generated
-# 1920x1080 12-bit Bayer frame through the whole default chain: each run processes
-# BENCH_FRAMES copies of the frame (default 8) and counts its time divided by them, and the
-# figure is the median of RUNS runs (default 5). The time of a run of one frame is shown too:
-# it includes the start of the process and the first touch of the frame's memory. Beside
-# them, in the same run, LibRaw's dcraw_emu develops the same frame (written as a DNG),
-# median of RUNS, and the ratio is printed. Both programs run with
-# OMP_NUM_THREADS=${BENCH_THREADS:-1}. Finally checks that pipeline_sim writes the same
-# bytes (BMP pictures and YUV video) for OMP_NUM_THREADS 1, 2, 4 and 8, on two frames of the
-# whole wired chain (the default stages and those the configuration turns on: 2-D and 3-D
-# denoise, CNR2, edge enhancement, green equilibration). Everything runs in a scratch
-# directory. bench/pipeline_stage_profile.sh shows where a frame's time goes, per stage.
+# pipeline_bench.sh [RUNS]   seconds per frame and peak memory of pipeline_sim (release build)
+# on a generated 12-bit Bayer frame (BENCH_SIZE, default 1920x1080), beside LibRaw's
+# dcraw_emu on the same frame (written as a DNG), in the same run.
 #
-# Needs only what scripts/setup.sh installs (cmake, g++, perl, libraw-bin).
+# Two configurations: "default" (the default chain) and "all" (every stage the
+# configuration can switch on). Each runs with OMP_NUM_THREADS 1 and 8 (BENCH_THREADS to
+# change the list). A run processes BENCH_FRAMES copies of the frame (default 8); its time
+# divided by them is one figure, and the median of RUNS runs (default 5) is shown, with the
+# time of a run of one frame (which includes the start of the process and the first touch
+# of the memory) and the peak resident set size of a run (by /usr/bin/time -v). dcraw_emu
+# runs RUNS times per thread count, median shown, and the ratios are printed.
+#
+# pipeline_sim shrinks its team to the cores the load leaves free; run the bench with
+# OMP_DYNAMIC=false for the whole team whatever the load.
+#
+# Then checks that pipeline_sim writes the same bytes (BMP pictures, YUV video, register
+# log) for OMP_NUM_THREADS 1, 2, 4 and 8 in both configurations, and, with
+# BENCH_BASELINE=/path/to/an/earlier/pipeline_sim, the same bytes as that build.
+# BENCH_SIM=/path/to/a/pipeline_sim measures that program instead of the release build's.
+# BENCH_LONG=N (e.g. 100) also measures the peak memory of a run of N frames of the "all"
+# configuration, to show that a long run does not grow. Everything runs in a scratch
+# directory.
+#
+# Needs only what scripts/setup.sh installs (cmake, g++, perl, libraw-bin) and /usr/bin/time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
 frames=${BENCH_FRAMES:-8}
-threads=${BENCH_THREADS:-1}
+size=${BENCH_SIZE:-1920x1080}
+thread_counts=${BENCH_THREADS:-"1 8"}
+width=${size%x*}
+height=${size#*x}
 build="$root/build/release"
-sim="$build/source/driver/pipeline_sim"
+sim=${BENCH_SIM:-"$build/source/driver/pipeline_sim"}
 
 command -v dcraw_emu >/dev/null || { echo "pipeline_bench: dcraw_emu is missing; run scripts/setup.sh" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "pipeline_bench: /usr/bin/time is missing" >&2; exit 1; }
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target pipeline_sim -j 4 >/dev/null
+cmake --build "$build" --target pipeline_sim -j 3 >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 # Frame N of the series "bench.raw" is benchN.raw.
-perl "$root/bench/make_bench_frame.pl" bench0 1920 1080 >/dev/null
-for ((n = 1; n < frames; ++n)); do cp bench0.raw "bench$n.raw"; done
-# configuration FRAMES: the default chain on the series, with the YUV video.
+perl "$root/bench/make_bench_frame.pl" bench0 "$width" "$height" >/dev/null
+long=${BENCH_LONG:-0}
+last=$((frames > long ? frames : long))
+for ((n = 1; n < last; ++n)); do ln -sf bench0.raw "bench$n.raw"; done
+
+# Configuration "$1" ("default" or "all") over $2 frames, into bench_$1_$2.ini; with a
+# third argument "dump", with the dump case (register log and memory dumps).
 write_config() {
-    cat > "bench$1.ini" <<INI
+    local file="bench_$1_$2.ini"
+    cat > "$file" <<INI
 [read]
 outputname = bench
-width = 1920
-height = 1080
-frames = $1
+width = $width
+height = $height
+frames = $2
 bayer_pattern = 0
 dump_yuv_video = 1
 yuv_video_filename = bench.yuv
+dump_case_enable = $([ "${3:-}" = dump ] && echo 1 || echo 0)
+case_directory = case
 
 [HDR0]
 filename = bench.raw
 bit = 12
 INI
-}
-write_config 1
-write_config "$frames"
-# The thread check: two frames (so the state carried between frames is used) of the whole
-# wired chain.
-write_config 2
-cat bench2.ini "$root/bench/whole_chain_sections.ini" > benchall.ini
+    [ "$1" = all ] && cat >> "$file" <<INI
 
-# Wall-clock seconds of one command, its output discarded.
-seconds() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo "$start $end" | awk '{ printf "%.4f\n", ($2 - $1) / 1e9 }'
+[SENSOR]
+lsc_enable = 1
+awb_enable = 1
+cc_enable = 1
+adpf_enable = 1
+cac_enable = 1
+
+[DPCC]
+dpcc_enable = 1
+
+[DENOISE2D]
+DENOISE2D_enable = 1
+
+[DENOISE3D]
+Denoise3D_enable = 1
+
+[DEMOSAIC]
+cac_enable = 1
+
+[CNR2]
+cnr2_enable = 1
+
+[EDGE_ENHANCEMENT]
+edge_enhan_enable = 1
+
+[CPROC]
+cproc_enable = 1
+
+[GWDR]
+GWDR_enable = 1
+
+[DEFOG]
+DEFOG_enable = 1
+
+[Green_Balance]
+green_balance_enable = 1
+INI
+    return 0
+}
+for config in default all; do
+    write_config "$config" 1
+    write_config "$config" "$frames"
+done
+[ "$long" -gt 0 ] && write_config all "$long"
+
+# Runs a command with its output discarded; prints "seconds peak-kB".
+measure() {
+    /usr/bin/time -v -o time.txt "$@" >/dev/null 2>&1 || { echo "pipeline_bench: $* failed" >&2; exit 1; }
+    awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0; for (i = 1; i <= n; ++i) s = s * 60 + t[i] }
+                /Maximum resident set size/ { kb = $2 }
+                END { printf "%.4f %d\n", s, kb }' time.txt
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-sim_times=()
-single_times=()
-raw_times=()
-for ((i = 0; i < runs; ++i)); do
-    run=$(OMP_NUM_THREADS=$threads seconds "$sim" -pf "bench$frames.ini")
-    sim_times+=("$(awk -v t="$run" -v n="$frames" 'BEGIN { printf "%.4f\n", t / n }')")
-    single_times+=("$(OMP_NUM_THREADS=$threads seconds "$sim" -pf bench1.ini)")
-    raw_times+=("$(OMP_NUM_THREADS=$threads seconds dcraw_emu bench0.dng)")
+echo "${width}x${height} 12-bit frame, median of $runs runs (runs of $frames frames for the per-frame figures)"
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)${OMP_DYNAMIC:+, OMP_DYNAMIC=$OMP_DYNAMIC}"
+declare -A raw_median
+for threads in $thread_counts; do
+    raw=()
+    for ((i = 0; i < runs; ++i)); do
+        raw+=("$(OMP_NUM_THREADS=$threads measure dcraw_emu bench0.dng | cut -d' ' -f1)")
+    done
+    raw_median[$threads]=$(printf '%s\n' "${raw[@]}" | median)
+    printf 'dcraw_emu (LibRaw, AHD), %d thread(s):            %.3f s/frame\n' "$threads" "${raw_median[$threads]}"
 done
-[ -s bench_frame0_out0001.bmp ] || { echo "pipeline_bench: pipeline_sim wrote no picture" >&2; exit 1; }
-[ -s bench0.dng.ppm ] || { echo "pipeline_bench: dcraw_emu wrote no picture" >&2; exit 1; }
-sim_median=$(printf '%s\n' "${sim_times[@]}" | median)
-single_median=$(printf '%s\n' "${single_times[@]}" | median)
-raw_median=$(printf '%s\n' "${raw_times[@]}" | median)
+for config in default all; do
+    for threads in $thread_counts; do
+        per_frame=()
+        single=()
+        peak=()
+        for ((i = 0; i < runs; ++i)); do
+            read -r seconds kb < <(OMP_NUM_THREADS=$threads measure "$sim" -pf "bench_${config}_$frames.ini")
+            per_frame+=("$(awk -v t="$seconds" -v n="$frames" 'BEGIN { printf "%.4f\n", t / n }')")
+            peak+=("$kb")
+            single+=("$(OMP_NUM_THREADS=$threads measure "$sim" -pf "bench_${config}_1.ini" | cut -d' ' -f1)")
+        done
+        [ -s bench_frame0_out0001.bmp ] || { echo "pipeline_bench: pipeline_sim wrote no picture" >&2; exit 1; }
+        f=$(printf '%s\n' "${per_frame[@]}" | median)
+        printf 'pipeline_sim %-7s %d thread(s): %.3f s/frame (%.2f x dcraw_emu), one-frame run %.3f s, peak %d MB\n' \
+            "$config," "$threads" "$f" "$(awk -v a="$f" -v b="${raw_median[$threads]}" 'BEGIN { print a / b }')" \
+            "$(printf '%s\n' "${single[@]}" | median)" "$(($(printf '%s\n' "${peak[@]}" | median | cut -d. -f1) / 1024))"
+    done
+done
+if [ "$long" -gt 0 ]; then
+    read -r seconds kb < <(OMP_NUM_THREADS=8 measure "$sim" -pf "bench_all_$long.ini")
+    printf 'pipeline_sim all, a run of %d frames, 8 threads: %.1f s, peak %d MB\n' "$long" "$seconds" "$((kb / 1024))"
+fi
 
-echo "1920x1080 12-bit frame, OMP_NUM_THREADS=$threads, median of $runs runs"
-printf 'pipeline_sim, whole default chain:   %.3f s/frame (runs of %d frames)\n' "$sim_median" "$frames"
-printf 'pipeline_sim, a run of one frame:    %.3f s\n' "$single_median"
-printf 'dcraw_emu (LibRaw, AHD), same frame: %.3f s/frame\n' "$raw_median"
-awk -v a="$sim_median" -v b="$raw_median" 'BEGIN { printf "ratio pipeline_sim / dcraw_emu:      %.2f\n", a / b }'
-
-# The same bytes for any number of threads, through the whole wired chain.
-reference=""
-for n in 1 2 4 8; do
-    rm -f bench.yuv bench_frame*_out0001.bmp 3d_denoise.ref sensor_last.inf sensor_last_last.inf
-    OMP_NUM_THREADS=$n "$sim" -pf benchall.ini >/dev/null 2>&1
-    sum=$(cat bench_frame*_out0001.bmp bench.yuv 3d_denoise.ref | cksum)
-    if [ -z "$reference" ]; then
-        reference=$sum
-    elif [ "$sum" != "$reference" ]; then
-        echo "pipeline_bench: output differs with OMP_NUM_THREADS=$n" >&2
-        exit 1
+# The output bytes of one configuration's run of two frames (pictures, video, register
+# log, memory dumps) as a checksum.
+write_config default 2 dump
+write_config all 2 dump
+output_sum() {
+    rm -rf case bench.yuv bench_frame*_out0001.bmp dump_*.txt
+    OMP_NUM_THREADS=$2 "$1" -pf "bench_$3_2.ini" >/dev/null 2>&1
+    cat bench_frame*_out0001.bmp bench.yuv case/dump_isp0_sensor0_register_frame*.txt dump_*.txt | cksum
+}
+for config in default all; do
+    reference=$(output_sum "$sim" 1 "$config")
+    for n in 2 4 8; do
+        [ "$(output_sum "$sim" "$n" "$config")" = "$reference" ] ||
+            { echo "pipeline_bench: $config output differs with OMP_NUM_THREADS=$n" >&2; exit 1; }
+    done
+    echo "$config: output bytes identical for OMP_NUM_THREADS 1, 2, 4, 8"
+    if [ -n "${BENCH_BASELINE:-}" ]; then
+        [ "$(output_sum "$BENCH_BASELINE" 1 "$config")" = "$reference" ] ||
+            { echo "pipeline_bench: $config output differs from $BENCH_BASELINE" >&2; exit 1; }
+        echo "$config: output bytes identical to $BENCH_BASELINE"
     fi
 done
-echo "output bytes of the whole wired chain identical for OMP_NUM_THREADS 1, 2, 4, 8"

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <new>
 
+#include "vpp_core/plane_pool.h"
+
 namespace {
 
 // Largest plane allocation, border included (8 GiB of samples): far above any
@@ -40,9 +42,12 @@ size_t ImageComponent::sampleCount() const {
     return static_cast<size_t>(stride_) * (static_cast<size_t>(height_) + 2 * static_cast<size_t>(border_));
 }
 
+ImageComponent::~ImageComponent() { plane_pool::give(std::move(buffer_)); }
+
 void ImageComponent::allocate(size_t samples) {
     try {
-        buffer_.assign(samples, 0);
+        plane_pool::give(std::move(buffer_));
+        buffer_ = plane_pool::take(samples);
     } catch (const std::bad_alloc&) {
         try {
             logger_.fatal("cannot allocate a plane of %d x %d samples", width_, height_);

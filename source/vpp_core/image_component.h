@@ -1,5 +1,6 @@
 // ImageComponent: one image plane of signed 32-bit samples with a border of 32
-// samples on every side, so filters may read a little beyond the picture.
+// samples on every side, so filters may read a little beyond the picture. Storage comes
+// from and goes back to the plane pool (vpp_core/plane_pool.h).
 //
 // Sample (x, y) lies at getPixel(x, y) for x in -32 .. width + 31 and y in
 // -32 .. height + 31; rows are `stride` = width + 64 samples apart. New planes
@@ -23,7 +24,8 @@ public:
     // Same geometry and samples (border included), a new allocation, no owner.
     ImageComponent(const ImageComponent& other);
     ImageComponent& operator=(const ImageComponent&) = delete;
-    ~ImageComponent() = default;
+    // Hands its storage to the plane pool for the next plane of the same size.
+    ~ImageComponent();
 
     // This plane becomes a copy of `other` (geometry, depth and every sample,
     // border included); the owner is cleared. Returns `other`.

@@ -439,4 +439,81 @@ TEST(WholeRun, BundledChartKeepsItsColours) {
     EXPECT_EQ(readFile("chart.yuv").size(), 2u * 640 * 480 * 3 / 2);
 }
 
+// A noisy 12-bit frame with hot and dead pixels, different for every seed.
+void writeNoisyRaw(const std::string& name, int width, int height, uint32_t seed) {
+    std::string bytes;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t r = seed >> 8;
+            const uint16_t v = r % 97 == 0 ? 4095 : (r % 89 == 0 ? 0 : static_cast<uint16_t>(600 + 20 * x + 9 * y + r % 300));
+            bytes.push_back(static_cast<char>(v & 0xFF));
+            bytes.push_back(static_cast<char>(v >> 8));
+        }
+    writeFile(name, bytes);
+}
+
+// Every stage the configuration can switch on, two frames (so the stages that carry state
+// from frame to frame take part), with the dump case and the YUV video; the frame is large
+// enough for the stages to run their rows on the team.
+const char* const kEveryStageConfig =
+    "[read]\noutputname = all\nwidth = 320\nheight = 240\nframes = 2\nbayer_pattern = 0\n"
+    "dump_case_enable = 1\ncase_directory = case\ndump_yuv_video = 1\nyuv_video_filename = all.yuv\n"
+    "[HDR0]\nfilename = noisy.raw\nbit = 12\n"
+    "[SENSOR]\nlsc_enable = 1\nawb_enable = 1\ncc_enable = 1\nadpf_enable = 1\ncac_enable = 1\n"
+    "[DPCC]\ndpcc_enable = 1\n"
+    "[DENOISE2D]\nDENOISE2D_enable = 1\n"
+    "[DENOISE3D]\nDenoise3D_enable = 1\n"
+    "[DEMOSAIC]\ncac_enable = 1\ndmsc_skin_enable = 1\ndmsc_sharpen_line_enable = 1\n"
+    "[CNR2]\ncnr2_enable = 1\n"
+    "[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\n"
+    "[CPROC]\ncproc_enable = 1\n"
+    "[GWDR]\nGWDR_enable = 1\n"
+    "[DEFOG]\nDEFOG_enable = 1\n"
+    "[Green_Balance]\ngreen_balance_enable = 1\n"
+    "[V3AM]\nV3AM_enable = 1\n"
+    "[AE]\nae_enable = 1\n";
+
+TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
+    const char* const files[] = {"all_frame0_out0001.bmp",
+                                 "all_frame1_out0001.bmp",
+                                 "all.yuv",
+                                 "case/dump_isp0_sensor0_register_frame0.txt",
+                                 "case/dump_isp0_sensor0_register_frame1.txt",
+                                 "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt",
+                                 "debugFile_3.txt"};
+    const char* const saved = std::getenv("OMP_NUM_THREADS");
+    const std::string savedThreads = saved != nullptr ? saved : "";
+    std::vector<std::string> first;
+    std::string firstConsole;
+    for (const char* threads : {"1", "2", "3", "8"}) {
+        SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + threads);
+        ScratchDir scratch;
+        writeNoisyRaw("noisy0.raw", 320, 240, 11);
+        writeNoisyRaw("noisy1.raw", 320, 240, 12);
+        writeFile("run.ini", kEveryStageConfig);
+        setenv("OMP_NUM_THREADS", threads, 1);
+        setenv("OMP_DYNAMIC", "false", 1);  // the whole team, however busy the machine
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        std::vector<std::string> contents;
+        for (const char* name : files) {
+            contents.push_back(readFile(name));
+            EXPECT_FALSE(contents.back().empty()) << name;
+        }
+        if (first.empty()) {
+            first = contents;
+            firstConsole = run.output;
+            continue;
+        }
+        for (size_t i = 0; i < contents.size(); ++i) EXPECT_TRUE(contents[i] == first[i]) << files[i] << " differs";
+        EXPECT_EQ(run.output, firstConsole);
+    }
+    if (saved != nullptr)
+        setenv("OMP_NUM_THREADS", savedThreads.c_str(), 1);
+    else
+        unsetenv("OMP_NUM_THREADS");
+    unsetenv("OMP_DYNAMIC");
+}
+
 }  // namespace

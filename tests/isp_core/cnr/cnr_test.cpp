@@ -3,12 +3,17 @@
 #include "isp_core/cnr/src/default/cnr.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/processing_module.h"
 
 namespace {
@@ -124,6 +129,65 @@ TEST(Cnr, DisabledCopiesTheInput) {
     for (int p = 0; p < 3; ++p)
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 4; ++x) EXPECT_EQ(run.out(p, x, y), p * 1000 + x * 10 + y);
+}
+
+// The component filter written out plainly: per-sample accessors and a sorted neighbourhood.
+void naiveComponentFilter(const ImageComponent& d, ImageComponent& out, int32_t threshold) {
+    const int width = d.getWidth(), height = d.getHeight();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int32_t centre = *d.getPixel(x, y);
+            if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+                *out.getPixel(x, y) = centre;
+                continue;
+            }
+            int32_t n[9];
+            for (int k = 0; k < 9; ++k) n[k] = *d.getPixel(x - 1 + k % 3, y - 1 + k / 3);
+            const int32_t gh = (n[0] >> 2) + (n[3] >> 2) + (n[6] >> 2) - (n[2] >> 2) - (n[5] >> 2) - (n[8] >> 2);
+            const int32_t gv = (n[0] >> 2) + (n[1] >> 2) + (n[2] >> 2) - (n[6] >> 2) - (n[7] >> 2) - (n[8] >> 2);
+            std::sort(n, n + 9);
+            *out.getPixel(x, y) = std::abs(gh) + std::abs(gv) < threshold ? n[4] : centre;
+        }
+}
+
+TEST(CnrComponentFilter, RandomPlanesMatchTheNaiveFilterForAnyNumberOfThreads) {
+    struct Case {
+        int width, height;
+        int32_t spread;     // differences 4096 +- spread: small spreads leave many flat spots and ties
+        int32_t threshold;
+    };
+    const Case cases[] = {{1, 1, 100, 6553}, {2, 1, 100, 6553}, {1, 5, 100, 6553}, {3, 3, 8, 6553},
+                          {4, 3, 3, 100},    {7, 5, 4095, 6553}, {33, 17, 40, 200},  {64, 48, 600, 1000},
+                          {65, 31, 4095, 0}, {101, 67, 20, 32767}};
+    uint32_t state = 2024;
+    const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
+    for (const Case& c : cases) {
+        ImageComponent d(c.width, c.height, 16, 1, 1);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                state = state * 1664525u + 1013904223u;
+                *d.getPixel(x, y) = 4096 + static_cast<int32_t>((state >> 8) % (2 * c.spread + 1)) - c.spread;
+            }
+        ImageComponent expected(c.width, c.height, 16, 1, 1);
+        naiveComponentFilter(d, expected, c.threshold);
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            ImageComponent got(c.width, c.height, 16, 1, 1);
+            cnrComponentFilter(d, got, c.threshold);
+            int differences = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    if (*got.getPixel(x, y) != *expected.getPixel(x, y) && differences++ == 0)
+                        ADD_FAILURE() << c.width << "x" << c.height << ", " << threads << " threads: first difference at "
+                                      << x << "," << y << ": " << *got.getPixel(x, y) << " instead of "
+                                      << *expected.getPixel(x, y);
+            EXPECT_EQ(differences, 0) << c.width << "x" << c.height << ", " << threads << " threads";
+        }
+    }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

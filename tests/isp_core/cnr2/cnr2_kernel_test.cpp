@@ -1,9 +1,11 @@
 // Block-matching chroma noise reduction kernel: the noise level, the weights, the blend,
 // the displacement order, flat pictures, a level of 0, and the whole denoiser against a
 // reference that sums every window and distance in full, as the filter is described.
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/cnr2/src/default/cnr2_kernel.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +214,8 @@ TEST(Cnr2Denoise, MatchesTheFullSumReference) {
         Params params;
     };
     const Case cases[] = {
+        {1, 1, 20, {128, 16, 10000}},    // no block at all
+        {8, 4, 30, {128, 16, 10000}},    // a single block, the picture exactly
         {13, 7, 20, {128, 16, 10000}},   // width mod 8 = 5: a block reaches past the right edge
         {20, 6, 40, {100, 16, 10000}},   // width mod 8 = 4, height mod 4 = 2: edges in no block
         {5, 3, 8, {128, 16, 3000}},      // one block, every position clamped
@@ -219,19 +223,31 @@ TEST(Cnr2Denoise, MatchesTheFullSumReference) {
         {61, 22, 2, {128, 16, 40000}},   // faint noise: N / 8 may be 0
         {33, 11, 0, {128, 16, 10000}},   // no noise at all: smooth ramps
     };
+    const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& k : cases) {
         const Picture pic = testPicture(k.width, k.height, 77u * k.width + k.height, k.noise);
         const std::vector<uint16_t> expected = referenceDenoise(k.params, pic);
-        std::vector<uint16_t> got(pic.values.size());
-        Console console;
-        denoise(k.params, pic.values.data(), got.data(), k.width, k.height, console.file);
-        size_t mismatches = 0, first = 0;
-        for (size_t i = 0; i < got.size(); ++i)
-            if (got[i] != expected[i] && mismatches++ == 0) first = i;
-        EXPECT_EQ(mismatches, 0u) << k.width << "x" << k.height << ": first at pixel " << first / 3 % k.width << ","
-                                  << first / 3 / k.width << " channel " << first % 3 << ": " << got[first] << " vs "
-                                  << expected[first];
+        std::string firstConsole;
+        // Block rows run in parallel: the same samples and console lines for any team.
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            std::vector<uint16_t> got(pic.values.size());
+            Console console;
+            denoise(k.params, pic.values.data(), got.data(), k.width, k.height, console.file);
+            size_t mismatches = 0, first = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                if (got[i] != expected[i] && mismatches++ == 0) first = i;
+            EXPECT_EQ(mismatches, 0u) << k.width << "x" << k.height << ", " << threads << " threads: first at pixel "
+                                      << first / 3 % k.width << "," << first / 3 / k.width << " channel " << first % 3
+                                      << ": " << got[first] << " vs " << expected[first];
+            if (threads == 1) firstConsole = console.text();
+            EXPECT_EQ(console.text(), firstConsole) << k.width << "x" << k.height << ", " << threads << " threads";
+        }
     }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 TEST(Cnr2Denoise, BlockCentreNoiseMatchesTheFullWindow) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "denoise_2d_reference.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d_block_filter.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d_row_passes.h"
 
@@ -108,6 +109,8 @@ TEST(Denoise2dRowPasses, SameFrameForAnyNumberOfThreads) {
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint16_t>((i / 3 % width) * 50 + nextRandom(state) % 700);
     const WeightCurve curve = weightCurveFor(4.0);
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
 
     std::vector<uint16_t> serial(rgb.size(), 0);
     omp_set_num_threads(1);
@@ -123,6 +126,7 @@ TEST(Denoise2dRowPasses, SameFrameForAnyNumberOfThreads) {
                                    << first / 3 / width << ") channel " << first % 3;
     }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
     // Not a trivial frame: the filter changed it.
     size_t changed = 0;
     for (size_t i = 0; i < rgb.size(); ++i) changed += serial[i] != rgb[i];

@@ -15,6 +15,7 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d.h"
 
 namespace algmod {
@@ -112,8 +113,10 @@ TEST(Denoise2dStage, FramesMatchTheNaiveFilter) {
         {"20x11 noise 12-bit sigma 0.5", 20, 11, 12, 3, 127, 0.5, Picture::Noise},
     };
     const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const Case& c : cases)
-        for (int threads : {1, 4}) {
+        for (int threads : {1, 2, 3, 8}) {
             omp_set_num_threads(threads);
             StageRun run(c.width, c.height, c.depth);
             run.program(c.pattern, c.strength);
@@ -124,6 +127,7 @@ TEST(Denoise2dStage, FramesMatchTheNaiveFilter) {
             EXPECT_EQ(run.counter.getCount(), 1) << c.name;
         }
     omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 TEST(Denoise2dStage, PatternIsReadWithoutTheOutputWindowCorrection) {

@@ -2,11 +2,14 @@
 // (and against the six mask tables), the row and column filters, motion and dilation, the
 // temporal blend and the site blend with its clip.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "denoise_3d_reference.h"
+#include "isp_core/common/parallel_rows.h"
+#include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_filter.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_kernel.h"
 
 namespace algmod::dnr3d {
@@ -207,6 +210,65 @@ TEST(Denoise3dWriteBack, SiteBlendLimitsTo4095) {
         EXPECT_EQ(siteChannel(p, 0, 1), expected[p][2]) << p;
         EXPECT_EQ(siteChannel(p, 1, 1), expected[p][3]) << p;
     }
+}
+
+TEST(Denoise3dFrame, RandomFramesMatchTheNaiveFilterForAnyNumberOfThreads) {
+    struct Case {
+        int width, height, depth, pattern;
+        bool withReference;
+    };
+    // Widths past 64 columns cut the column filter into several bands.
+    const Case cases[] = {{1, 1, 12, 0, false}, {2, 3, 16, 1, true},  {7, 5, 10, 2, true},
+                          {65, 9, 12, 3, true}, {150, 31, 16, 0, true}, {203, 17, 20, 1, false}};
+    uint32_t state = 5;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    DriverValues values;
+    values.thrEdgeInvFactor = 8;
+    values.frameNumber = 3;
+    Params asRead;
+    asRead.enable = 1;
+    const Params params = driverParams(values, asRead);
+    const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
+    for (const Case& c : cases) {
+        dnr3d_reference::Frame frame;
+        frame.width = c.width, frame.height = c.height, frame.depth = c.depth;
+        std::vector<uint16_t> reference;
+        for (int i = 0; i < c.width * c.height; ++i) {
+            const int v12 = 1200 + 13 * (i % c.width) + 7 * (i / c.width) + static_cast<int>(next() % 200);
+            frame.samples.push_back(c.depth >= 12 ? v12 << (c.depth - 12) : v12 >> (12 - c.depth));
+            if (c.withReference) reference.push_back(static_cast<uint16_t>(v12 + static_cast<int>(next() % 50) - 25));
+        }
+        std::vector<uint16_t> expectedReference;
+        uint32_t expectedAverage = 0;
+        const std::vector<int32_t> expected =
+            dnr3d_reference::filter(frame, c.pattern, params, reference, expectedReference, expectedAverage);
+        ImageComponent input(c.width, c.height, c.depth, 1, 1);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) *input.getPixel(x, y) = frame.samples[static_cast<size_t>(y) * c.width + x];
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            ImageComponent output(c.width, c.height, c.depth, 1, 1);
+            std::vector<uint16_t> newReference;
+            FrameSettings settings;
+            settings.pattern = c.pattern;
+            settings.depth = c.depth;
+            EXPECT_EQ(filterFrame(input, output, params, settings, reference, newReference), expectedAverage);
+            EXPECT_EQ(newReference, expectedReference) << c.width << "x" << c.height << ", " << threads << " threads";
+            int differences = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    if (*output.getPixel(x, y) != expected[static_cast<size_t>(y) * c.width + x] && differences++ == 0)
+                        ADD_FAILURE() << c.width << "x" << c.height << ", " << threads << " threads: first at " << x
+                                      << "," << y;
+        }
+    }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

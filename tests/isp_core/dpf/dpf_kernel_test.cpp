@@ -1,10 +1,12 @@
 // Denoise pre-filter kernels: the noise-level curve, colour positions, spatial kernels, gains,
 // strengths and range weights, and the filter on small line images with hand-computed means.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <memory>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/dpf/src/default/dpf_kernel.h"
 
 namespace algmod::dpf {
@@ -284,6 +286,53 @@ TEST(DpfKernel, PassThroughCutsToTwelveBitsWithoutShift) {
     passThrough(img.inputs(), img.output);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) EXPECT_EQ(*img.output.getPixel(x, y), 0x1000 * (y + 3) + 0x10 * x) << x << "," << y;
+}
+
+TEST(DpfKernel, RowsInParallelGiveTheSameFrameForAnyNumberOfThreads) {
+    struct Case {
+        int width, rows;
+        uint32_t mode;
+    };
+    // White-balance gains below 1.0 for one colour (counted), shading gains, the narrow kernel.
+    const Case cases[] = {{1, 1, 1 | kModeAwbGains},
+                          {3, 2, 1 | kModeShadingGains},
+                          {9, 5, 1 | kModeNarrowRedBlue},
+                          {37, 23, 1 | kModeAwbGains | kModeShadingGains},
+                          {200, 41, 1 | kModeLinearNll | kModeAwbGains}};
+    uint32_t state = 4242;
+    const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
+    for (const Case& c : cases) {
+        LineImages img(c.width, c.rows, 0);
+        for (int i = 0; i < 5; ++i)
+            for (int r = 0; r < c.rows + 2; ++r)
+                for (int x = 0; x < c.width; ++x) {
+                    state = state * 1664525u + 1013904223u;
+                    *img.line[static_cast<size_t>(i)]->getPixel(x, r) = static_cast<int32_t>(
+                        (1200 + 20 * x + 9 * r + (state >> 8) % 300) << 4);
+                }
+        for (int r = 0; r < c.rows + 2; ++r)
+            for (int x = 0; x < c.width; ++x) *img.gain->getPixel(x, r) = 16384 + 97 * ((x + r) % 64);
+        Config config = enabled(c.mode, c.rows % 4);
+        config.reg_awb_enable = 1;
+        config.reg_awb_gain_b = 0x90;
+        config.isp_lsc_ctrl = 1;
+        omp_set_num_threads(1);
+        const uint64_t zeroGains = filterFrame(config, img.inputs(), true, img.output);
+        const ImageComponent serial(img.output);
+        for (int threads : {2, 3, 8}) {
+            omp_set_num_threads(threads);
+            img.output.fill(0);
+            EXPECT_EQ(filterFrame(config, img.inputs(), true, img.output), zeroGains) << c.width << "x" << c.rows;
+            for (int y = 0; y < c.rows; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    ASSERT_EQ(*img.output.getPixel(x, y), *serial.getPixel(x, y))
+                        << c.width << "x" << c.rows << ", " << threads << " threads, at " << x << "," << y;
+        }
+    }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

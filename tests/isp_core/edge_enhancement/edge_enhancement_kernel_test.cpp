@@ -3,9 +3,12 @@
 #include "isp_core/edge_enhancement/src/obxmu/edge_enhancement_kernel.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod::ee {
 namespace {
@@ -129,7 +132,8 @@ struct Frame {
     int32_t& at(int c, int x, int y) { return planes[c][static_cast<size_t>(y) * width + x]; }
 };
 
-Frame referenceEnhance(const Params& p, Frame in) {
+// `lumaSum` receives the single-precision sum of the curved luma in row-major order.
+Frame referenceEnhance(const Params& p, Frame in, float& lumaSum) {
     Frame out = in;
     const int w = in.width, h = in.height;
     std::vector<int32_t> curved(static_cast<size_t>(w) * h);
@@ -138,6 +142,8 @@ Frame referenceEnhance(const Params& p, Frame in) {
             const Yuv c = rgbToYuv(in.at(0, x, y) >> 6, in.at(1, x, y) >> 6, in.at(2, x, y) >> 6);
             curved[static_cast<size_t>(y) * w + x] = std::clamp(curveLookup(p.contrast, c.y), 0, 1023);
         }
+    lumaSum = 0.0f;
+    for (int32_t v : curved) lumaSum += static_cast<float>(v);
     const int s = std::clamp(p.strength, 0, 128);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -167,7 +173,7 @@ Frame referenceEnhance(const Params& p, Frame in) {
     return out;
 }
 
-TEST(EePicture, RowStreamingMatchesTheWholeFrameReferenceAtEverySize) {
+TEST(EePicture, RowsMatchTheWholeFrameReferenceAtEverySizeForAnyNumberOfThreads) {
     Params p;
     p.upGain = 3000;
     p.downGain = 700;
@@ -176,7 +182,10 @@ TEST(EePicture, RowStreamingMatchesTheWholeFrameReferenceAtEverySize) {
     p.strength = 100;
     p.contrast = contrastCurve(1.7f);
     p.saturation = saturationCurve(1.3f, 0.4f);
-    const int sizes[][2] = {{1, 1}, {2, 3}, {5, 1}, {1, 6}, {7, 4}, {16, 9}};
+    const int sizes[][2] = {{1, 1}, {2, 3}, {5, 1}, {1, 6}, {7, 4}, {16, 9}, {101, 37}};
+    const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
     for (const auto& size : sizes) {
         Frame in{size[0], size[1], {}};
         for (auto& plane : in.planes) plane.resize(static_cast<size_t>(size[0]) * size[1]);
@@ -187,17 +196,24 @@ TEST(EePicture, RowStreamingMatchesTheWholeFrameReferenceAtEverySize) {
                 v = static_cast<int32_t>((seed >> 8) & 0xFFFF);
             }
         in.at(0, 0, 0) = 0xFFFF;  // the maximum code
-        const Frame expected = referenceEnhance(p, in);
-        Frame got = in;
-        const PlaneRows rows{{in.planes[0].data(), in.planes[1].data(), in.planes[2].data()}, size[0]};
-        const MutablePlaneRows outRows{{got.planes[0].data(), got.planes[1].data(), got.planes[2].data()}, size[0]};
-        enhancePicture(p, rows, outRows, size[0], size[1]);
-        for (int c = 0; c < 3; ++c)
-            for (int y = 0; y < size[1]; ++y)
-                for (int x = 0; x < size[0]; ++x)
-                    ASSERT_EQ(got.at(c, x, y), expected.planes[c][static_cast<size_t>(y) * size[0] + x])
-                        << size[0] << "x" << size[1] << " plane " << c << " at " << x << "," << y;
+        float expectedSum = 0.0f;
+        const Frame expected = referenceEnhance(p, in, expectedSum);
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            Frame got = in;
+            const PlaneRows rows{{in.planes[0].data(), in.planes[1].data(), in.planes[2].data()}, size[0]};
+            const MutablePlaneRows outRows{{got.planes[0].data(), got.planes[1].data(), got.planes[2].data()}, size[0]};
+            EXPECT_EQ(enhancePicture(p, rows, outRows, size[0], size[1]), expectedSum) << size[0] << "x" << size[1];
+            for (int c = 0; c < 3; ++c)
+                for (int y = 0; y < size[1]; ++y)
+                    for (int x = 0; x < size[0]; ++x)
+                        ASSERT_EQ(got.at(c, x, y), expected.planes[c][static_cast<size_t>(y) * size[0] + x])
+                            << size[0] << "x" << size[1] << ", " << threads << " threads, plane " << c << " at " << x
+                            << "," << y;
+        }
     }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

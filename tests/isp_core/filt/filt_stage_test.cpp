@@ -3,6 +3,7 @@
 #include "isp_core/filt/src/v2/filt.h"
 
 #include <gtest/gtest.h>
+#include <omp.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/processing_module.h"
 
@@ -443,6 +445,50 @@ TEST(FiltStage, FirstDemosaicWritesTheDebugFilesOnce) {
     EXPECT_EQ(lines(1), first);
     EXPECT_EQ(lines(2), second);
     EXPECT_EQ(lines(3), third);
+}
+
+TEST(FiltStage, BandsOfRowsGiveTheSameFrameAndDebugFilesForAnyNumberOfThreads) {
+    // One thread takes a frame of up to 64 rows in one band (the rows in order); more threads
+    // cut it into bands of 16 rows, each starting its first pass early.
+    struct Case {
+        int width, height, pattern;
+        bool cac;
+    };
+    const Case cases[] = {{1, 1, 0, false}, {5, 3, 1, true},   {9, 17, 2, true},
+                          {40, 33, 3, true}, {31, 64, 0, true}, {64, 50, 1, false}};
+    const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;  // small frames on the team too
+    for (const Case& c : cases) {
+        std::string frame1, debug1;
+        for (int threads : {1, 2, 3, 8}) {
+            omp_set_num_threads(threads);
+            FiltRun run(c.width, c.height);
+            run.pattern(c.pattern);
+            if (c.cac) programCac(*run.record, c.width, c.height);
+            uint32_t state = 77u + static_cast<uint32_t>(c.width);
+            run.fill([&state](int x, int y) {
+                state = state * 1664525u + 1013904223u;
+                return static_cast<int32_t>(((1500 + 90 * ((x / 3 + y / 2) % 7) + (state >> 8) % 400) << 4) & 0xFFF0);
+            });
+            const Image& out = run.run();
+            std::string frame;
+            for (int p = 0; p < 3; ++p)
+                for (int y = 0; y < c.height; ++y)
+                    for (int x = 0; x < c.width; ++x) frame += std::to_string(*out.getPlane(p)->getPixel(x, y)) + " ";
+            std::string debug;
+            for (int k = 1; k <= 3; ++k)
+                debug += readFile(run.scratch.path() + "/debugFile_" + std::to_string(k) + ".txt") + "|";
+            if (threads == 1) {
+                frame1 = frame, debug1 = debug;
+                continue;
+            }
+            EXPECT_EQ(frame, frame1) << c.width << "x" << c.height << ", " << threads << " threads";
+            EXPECT_EQ(debug, debug1) << c.width << "x" << c.height << ", " << threads << " threads: debug files";
+        }
+    }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod {
 namespace {
@@ -26,31 +27,54 @@ constexpr RegisterField<CnrConfig> kCnrFields[] = {
 
 }  // namespace
 
+namespace {
+
+// Median of nine by a fixed network of 19 compare-exchanges (min/max, no branch).
+int32_t medianOfNine(int32_t p[9]) {
+    auto sort2 = [](int32_t& a, int32_t& b) {
+        const int32_t low = std::min(a, b);
+        b = std::max(a, b);
+        a = low;
+    };
+    sort2(p[1], p[2]), sort2(p[4], p[5]), sort2(p[7], p[8]);
+    sort2(p[0], p[1]), sort2(p[3], p[4]), sort2(p[6], p[7]);
+    sort2(p[1], p[2]), sort2(p[4], p[5]), sort2(p[7], p[8]);
+    sort2(p[0], p[3]), sort2(p[5], p[8]), sort2(p[4], p[7]);
+    sort2(p[3], p[6]), sort2(p[1], p[4]), sort2(p[2], p[5]);
+    sort2(p[4], p[7]), sort2(p[4], p[2]), sort2(p[6], p[4]);
+    sort2(p[4], p[2]);
+    return p[4];
+}
+
+}  // namespace
+
 void cnrComponentFilter(const ImageComponent& d, ImageComponent& out, int32_t threshold) {
     const int width = d.getWidth(), height = d.getHeight();
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int32_t centre = *d.getPixel(x, y);
-            if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-                *out.getPixel(x, y) = centre;
-                continue;
-            }
-            int32_t n[9];
-            for (int k = 0; k < 9; ++k) n[k] = *d.getPixel(x - 1 + k % 3, y - 1 + k / 3);
+        const int32_t* row = d.getPixel(0, y);
+        int32_t* result = out.getPixel(0, y);
+        if (y == 0 || y == height - 1 || width < 3) {
+            std::copy(row, row + width, result);
+            continue;
+        }
+        const int32_t* up = d.getPixel(0, y - 1);
+        const int32_t* down = d.getPixel(0, y + 1);
+        result[0] = row[0];
+        result[width - 1] = row[width - 1];
+        for (int x = 1; x < width - 1; ++x) {
+            int32_t n[9] = {up[x - 1],  up[x],  up[x + 1],  row[x - 1], row[x],
+                            row[x + 1], down[x - 1], down[x], down[x + 1]};
             // Gradients on values >> 2: left minus right column, top minus bottom row.
             const int32_t gh = (n[0] >> 2) + (n[3] >> 2) + (n[6] >> 2) - (n[2] >> 2) - (n[5] >> 2) - (n[8] >> 2);
             const int32_t gv = (n[0] >> 2) + (n[1] >> 2) + (n[2] >> 2) - (n[6] >> 2) - (n[7] >> 2) - (n[8] >> 2);
-            if (std::abs(gh) + std::abs(gv) < threshold) {
-                std::nth_element(n, n + 4, n + 9);
-                *out.getPixel(x, y) = n[4];
-            } else {
-                *out.getPixel(x, y) = centre;
-            }
+            result[x] = std::abs(gh) + std::abs(gv) < threshold ? medianOfNine(n) : row[x];
         }
     }
 }
 
 void cnrAddGreen(ImageComponent& plane, const ImageComponent& green) {
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane.getWidth()) * plane.getHeight())) schedule(static)
     for (int y = 0; y < plane.getHeight(); ++y) {
         int32_t* row = plane.getPixel(0, y);
         const int32_t* g = green.getPixel(0, y);
@@ -83,6 +107,7 @@ void Isp64Cnr::compute(const Image& input, Image& output) {
     ImageComponent blue(*input.getComponentB());
     ImageComponent red(*input.getComponentR());
     for (ImageComponent* plane : {&blue, &red}) {
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane->getWidth()) * plane->getHeight())) schedule(static)
         for (int y = 0; y < plane->getHeight(); ++y) {
             int32_t* row = plane->getPixel(0, y);
             const int32_t* g = green.getPixel(0, y);

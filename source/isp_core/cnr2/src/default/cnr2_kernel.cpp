@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
 
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/fixed_point.h"
 
 namespace algmod::cnr2 {
@@ -224,20 +226,27 @@ void denoise(const Params& params, const uint16_t* picture, uint16_t* result, in
     const BoxSums box = boxSums4(picture, width, height);
     const float maxNoise = static_cast<float>(params.maxNoiseLevel);
     const int columns = blockColumns(width), rows = blockRows(height);
-    float distance[kOffsetCount];
-    float weight[kOffsetCount];
+    // Blocks tile the picture and read only `picture`, so block rows run in parallel; each
+    // row's console lines are collected and written in row order afterwards.
+    char maxValueLine[64];
+    std::snprintf(maxValueLine, sizeof maxValueLine, "max value:%f\n", static_cast<double>(maxNoise));
+    std::vector<std::string> lines(static_cast<size_t>(rows));
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height, 16)) schedule(dynamic, 1)
     for (int j = 0; j < rows; ++j) {
+        float distance[kOffsetCount];
+        float weight[kOffsetCount];
+        std::string& text = lines[static_cast<size_t>(j)];
         for (int i = 0; i < columns; ++i) {
             const int x = 4 + 8 * i, y = 2 + 4 * j;
             blockDistances(picture, box, width, height, x, y, distance);
-            std::fprintf(console, "max value:%f\n", static_cast<double>(maxNoise));
+            text += maxValueLine;
             float total = 0.0f;
             for (int k = 0; k < kOffsetCount; ++k) {
                 weight[k] = matchWeight(rawWeight(distance[k], params.noiseReference), maxNoise);
                 total += weight[k];
             }
             if (!(total > 0.001)) {
-                std::fprintf(console, "No matching block!!!\n");
+                text += "No matching block!!!\n";
                 continue;
             }
             for (float& w : weight) w /= total;
@@ -245,6 +254,7 @@ void denoise(const Params& params, const uint16_t* picture, uint16_t* result, in
             filterBlock(picture, result, width, height, x, y, weight, noisy);
         }
     }
+    for (const std::string& text : lines) std::fwrite(text.data(), 1, text.size(), console);
     blend(params.strength, picture, result, values);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "isp_core/common/bayer.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/drc_bayer/src/shared/interpolate_curve.h"
 
 namespace algmod::dnr2d {
@@ -62,6 +63,7 @@ inline int mirror(int i, int n) {
 }  // namespace
 
 void demosaicBilinear(const uint16_t* bayer12, int width, int height, int pattern, uint16_t* rgb) {
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int y = 0; y < height; ++y) {
         const uint16_t* up = bayer12 + static_cast<size_t>(mirror(y - 1, height)) * width;
         const uint16_t* row = bayer12 + static_cast<size_t>(y) * width;

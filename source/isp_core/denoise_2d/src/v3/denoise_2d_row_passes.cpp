@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d_block_filter.h"
 
 namespace algmod::dnr2d {
@@ -26,10 +27,13 @@ public:
           cells_(static_cast<size_t>(columns_) * rows_) {
         const PregammaLuma luma;
         std::vector<uint16_t> lumaFrame(static_cast<size_t>(width) * height);
+        const bool parallel = worthParallel(lumaFrame.size());
+#pragma omp parallel for if (parallel) schedule(static)
         for (size_t i = 0; i < lumaFrame.size(); ++i)
             lumaFrame[i] = luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
         std::vector<int> columnAt(columns_ * 2 + 1);
         for (int c = 0; c <= 2 * columns_; ++c) columnAt[c] = clampIndex(c - kWindowMargin, width);
+#pragma omp parallel for if (parallel) schedule(static)
         for (int ry = 0; ry < rows_; ++ry) {
             const uint16_t* top = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin, height)) * width];
             const uint16_t* bottom = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin + 1, height)) * width];
@@ -85,23 +89,23 @@ void runRowPasses(const uint16_t* rgb, int width, int height, const WeightCurve&
     const LumaCells cells(rgb, width, height, 4 * (blocks - 1));
     int32_t taps[kBlockSize];
     columnWeights(taps);
-    // Channel k, column c at k * width + c: the centre row of the pass, the only block row
-    // that reaches the frame.
-    std::vector<uint32_t> accumulator(static_cast<size_t>(3) * width);
 
     // Pass r = height would only feed rows below the frame, so the passes stop at height - 1.
-    for (int r = 0; r < height; ++r) {
-        std::fill(accumulator.begin(), accumulator.end(), 0u);
+#pragma omp parallel if (worthParallel(static_cast<size_t>(width) * height, 64))
+    {
+        // Channel k, column c at k * width + c: the centre row of the pass, the only block
+        // row that reaches the frame. One per thread, made once.
+        std::vector<uint32_t> accumulator(static_cast<size_t>(3) * width);
         uint32_t* sums = accumulator.data();
-#pragma omp parallel for schedule(static)
-        for (int b = 0; b < blocks; ++b) {
-            const int x = 4 * b;
-            BlockWindow window;
-            extractWindow(rgb, width, height, cells, r, x, window);
-            int32_t filtered[kRowSamples];
-            normaliseRow(filterBlock(window, curve), filtered);
-#pragma omp critical
-            {
+#pragma omp for schedule(dynamic, 4)
+        for (int r = 0; r < height; ++r) {
+            std::fill(accumulator.begin(), accumulator.end(), 0u);
+            for (int b = 0; b < blocks; ++b) {
+                const int x = 4 * b;
+                BlockWindow window;
+                extractWindow(rgb, width, height, cells, r, x, window);
+                int32_t filtered[kRowSamples];
+                normaliseRow(filterBlock(window, curve), filtered);
                 for (int j = 0; j < kBlockSize; ++j) {
                     const int c = x - kBlockSize / 2 + j;
                     if (c < 0 || c >= width) continue;
@@ -110,12 +114,12 @@ void runRowPasses(const uint16_t* rgb, int width, int height, const WeightCurve&
                             static_cast<uint32_t>(filtered[3 * j + k]) * static_cast<uint32_t>(taps[j]);
                 }
             }
+            uint16_t* out = denoised + static_cast<size_t>(r) * width * 3;
+            for (int c = 0; c < width; ++c)
+                for (int k = 0; k < 3; ++k)
+                    out[3 * c + k] = static_cast<uint16_t>(out[3 * c + k] + (sums[static_cast<size_t>(k) * width + c] >>
+                                                                             kAccumulatorShift));
         }
-        uint16_t* out = denoised + static_cast<size_t>(r) * width * 3;
-        for (int c = 0; c < width; ++c)
-            for (int k = 0; k < 3; ++k)
-                out[3 * c + k] = static_cast<uint16_t>(out[3 * c + k] + (sums[static_cast<size_t>(k) * width + c] >>
-                                                                         kAccumulatorShift));
     }
 }
 

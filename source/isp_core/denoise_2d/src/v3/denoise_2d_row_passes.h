@@ -1,12 +1,11 @@
-// 2-D block-matching denoise (2DNR): the row passes, the one parallel loop of the system.
+// 2-D block-matching denoise (2DNR): the row passes, one parallel loop per frame.
 //
 // Pass r filters the blocks whose centre row is image row r: block x (x = 0, 4, 8, ...)
 // covers columns x-4 .. x+3 with the overlap-add taps 128 ... 896, so every column
 // receives the two blocks 4*floor(c/4) and 4*floor(c/4)+4 whose taps add up to 1024.
-// Blocks are filtered by a parallel loop (static schedule, private block buffers); each
-// adds its taps into the pass's row accumulator inside one critical section. The sums are
-// 32-bit integer additions, so the result is the same for any number of threads and any
-// order of entry.
+// A pass writes only its own output row, so the passes run in one parallel loop over rows,
+// each thread with its own row accumulator and block buffers and no lock: the result is
+// the same for any number of threads.
 #pragma once
 
 #include <cstdint>

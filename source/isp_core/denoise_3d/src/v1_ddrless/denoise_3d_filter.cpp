@@ -1,6 +1,7 @@
 // 3-D temporal denoise (Denoise3D): the steps of one enabled frame.
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_filter.h"
 
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_kernel.h"
 
 namespace algmod::dnr3d {
@@ -16,16 +17,23 @@ void blendWithReference(uint16_t* rgb, const uint16_t* green10, const std::vecto
     const std::vector<uint16_t> zeros(reference.size() == pixels ? 0 : pixels, 0);
     const uint16_t* referenceBayer = reference.size() == pixels ? reference.data() : zeros.data();
     std::vector<uint16_t> referenceGreen(pixels);
+#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
     for (int y = 0; y < height; ++y)
         demosaicRow(referenceBayer, width, height, pattern, y, nullptr, &referenceGreen[static_cast<size_t>(y) * width]);
 
-    MotionMap motionMap(green10, referenceGreen.data(), width, height, params);
-    std::vector<int32_t> motion(width);
-    std::vector<uint16_t> referenceRow(static_cast<size_t>(width) * 3);
-    for (int y = 0; y < height; ++y) {
-        motionMap.row(y, motion.data());
-        demosaicRow(referenceBayer, width, height, pattern, y, referenceRow.data(), nullptr);
-        temporalBlendRow(rgb + static_cast<size_t>(y) * width * 3, referenceRow.data(), motion.data(), width, params);
+    // Rows are independent; the motion map's window sums and the row buffers are per thread.
+#pragma omp parallel if (worthParallel(pixels))
+    {
+        MotionMap motionMap(green10, referenceGreen.data(), width, height, params);
+        std::vector<int32_t> motion(width);
+        std::vector<uint16_t> referenceRow(static_cast<size_t>(width) * 3);
+#pragma omp for schedule(static)
+        for (int y = 0; y < height; ++y) {
+            motionMap.row(y, motion.data());
+            demosaicRow(referenceBayer, width, height, pattern, y, referenceRow.data(), nullptr);
+            temporalBlendRow(rgb + static_cast<size_t>(y) * width * 3, referenceRow.data(), motion.data(), width,
+                             params);
+        }
     }
 }
 
@@ -40,13 +48,15 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
     if (pixels == 0) return 0;
 
     std::vector<uint16_t> bayer12(pixels);
+#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
     for (int y = 0; y < height; ++y) {
         const int32_t* in = input.getPixel(0, y);
         for (int x = 0; x < width; ++x) bayer12[static_cast<size_t>(y) * width + x] = toWorkBits(in[x], settings.depth);
     }
 
     std::vector<uint16_t> rgb(pixels * 3), green10(pixels);
-    uint64_t weightedSum = 0;
+    uint64_t weightedSum = 0;  // an integer sum: the same in any order
+#pragma omp parallel for if (worthParallel(pixels)) schedule(static) reduction(+ : weightedSum)
     for (int y = 0; y < height; ++y)
         weightedSum += demosaicRow(bayer12.data(), width, height, settings.pattern, y,
                                    &rgb[static_cast<size_t>(y) * width * 3], &green10[static_cast<size_t>(y) * width]);
@@ -56,6 +66,7 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
         std::vector<uint16_t> edges(pixels);
         {
             std::vector<uint16_t> curved(pixels);
+#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
             for (size_t i = 0; i < pixels; ++i)
                 curved[i] = static_cast<uint16_t>(curvedGreen(green10[i], params.spatialCurve, params.spatialCurveBlend));
             edgeMap(curved.data(), width, height, params.rangeS, edges.data());
@@ -68,6 +79,7 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
     if (params.temporalEnable != 0)
         blendWithReference(rgb.data(), green10.data(), reference, width, height, settings.pattern, params);
 
+#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
     for (int y = 0; y < height; ++y) {
         int32_t* out = output.getPixel(0, y);
         const size_t rowStart = static_cast<size_t>(y) * width;

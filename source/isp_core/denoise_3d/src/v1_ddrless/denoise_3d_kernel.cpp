@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "isp_core/common/bayer.h"
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod::dnr3d {
 namespace {
@@ -98,6 +99,7 @@ int32_t curvedGreen(int32_t linear, const int32_t curve[kCurvePoints], int32_t b
 }
 
 void edgeMap(const uint16_t* curved, int width, int height, int32_t rangeS, uint16_t* edges) {
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int y = 0; y < height; ++y) {
         const uint16_t* rows[4];
         for (int k = 0; k < 4; ++k) rows[k] = curved + static_cast<size_t>(clampIndex(y - 1 + k, height)) * width;
@@ -134,6 +136,8 @@ void edgeMap(const uint16_t* curved, int width, int height, int32_t rangeS, uint
 
 void rowFilter(uint16_t* rgb, const uint16_t* edges, int width, int height, int32_t edgeGain, int32_t deltaInv,
                int32_t strength) {
+    // Rows recurse independently of each other.
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int y = 0; y < height; ++y) {
         uint16_t* row = rgb + static_cast<size_t>(y) * width * 3;
         const uint16_t* edgeRow = edges + static_cast<size_t>(y) * width;
@@ -155,20 +159,29 @@ void rowFilter(uint16_t* rgb, const uint16_t* edges, int width, int height, int3
 void columnFilter(uint16_t* rgb, const uint16_t* edges, int width, int height, int32_t edgeGain, int32_t deltaInv,
                   int32_t strength) {
     if (width <= 0 || height <= 0) return;
-    // The previous output of every column, before clamping; row 0 passes unchanged.
-    std::vector<int64_t> previous(static_cast<size_t>(width) * 3);
-    for (size_t i = 0; i < previous.size(); ++i) previous[i] = rgb[i];
-    for (int y = 1; y < height; ++y) {
-        uint16_t* row = rgb + static_cast<size_t>(y) * width * 3;
-        const uint16_t* edgeRow = edges + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            uint16_t* pixel = row + 3 * x;
-            int64_t* prev = &previous[3 * static_cast<size_t>(x)];
-            const int32_t c = recursionWeight(edgeRow[x], edgeGain, deltaInv, channelDifference(pixel, prev), strength);
-            for (int k = 0; k < 3; ++k) {
-                const int64_t out = (c * prev[k] + int64_t{kUnitWeight - c} * pixel[k]) >> 10;
-                prev[k] = out;
-                pixel[k] = static_cast<uint16_t>(out < 0 ? 0 : (out > kWorkMax ? kWorkMax : out));
+    // Columns recurse independently of each other: bands of columns run in parallel, each
+    // down the whole frame.
+    constexpr int kBandColumns = 64;
+    const int bands = (width + kBandColumns - 1) / kBandColumns;
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+    for (int band = 0; band < bands; ++band) {
+        const int x0 = band * kBandColumns, x1 = std::min(width, x0 + kBandColumns);
+        // The previous output of every column of the band, before clamping; row 0 passes unchanged.
+        int64_t previous[3 * kBandColumns];
+        for (int i = 0; i < 3 * (x1 - x0); ++i) previous[i] = rgb[3 * x0 + i];
+        for (int y = 1; y < height; ++y) {
+            uint16_t* row = rgb + static_cast<size_t>(y) * width * 3;
+            const uint16_t* edgeRow = edges + static_cast<size_t>(y) * width;
+            for (int x = x0; x < x1; ++x) {
+                uint16_t* pixel = row + 3 * x;
+                int64_t* prev = &previous[3 * (x - x0)];
+                const int32_t c =
+                    recursionWeight(edgeRow[x], edgeGain, deltaInv, channelDifference(pixel, prev), strength);
+                for (int k = 0; k < 3; ++k) {
+                    const int64_t out = (c * prev[k] + int64_t{kUnitWeight - c} * pixel[k]) >> 10;
+                    prev[k] = out;
+                    pixel[k] = static_cast<uint16_t>(out < 0 ? 0 : (out > kWorkMax ? kWorkMax : out));
+                }
             }
         }
     }

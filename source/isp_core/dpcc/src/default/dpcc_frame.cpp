@@ -2,6 +2,9 @@
 #include "isp_core/dpcc/src/default/dpcc_frame.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod::dpcc {
 namespace {
@@ -58,46 +61,134 @@ void loadPlanes(const ImageComponent& input, int frameHeight, WorkPlanes& planes
     planes.corrected = planes.original;
 }
 
+namespace {
+
+// The window of pixel (x, y): row -2 (in grayscale mode part of row -1 too) from
+// `corrected`, so corrections two rows up reach it, the rest from `original`.
+Window windowAt(const Settings& settings, const WorkPlanes& planes, const int32_t* const* corrected, int x, int y) {
+    const int width = planes.width, height = planes.height;
+    Window window;
+    if (!settings.grayscale && x >= 2 && x + 2 < width && y >= 2 && y + 2 < height) {
+        // Inside the frame: five plain rows, the top one corrected.
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int32_t* row = (dy == -2 ? corrected[0] : planes.originalRow(y + dy)) + x - 2;
+            for (int dx = 0; dx < 5; ++dx) window.v[dy + 2][dx] = row[dx];
+        }
+        return window;
+    }
+    int columns[5];
+    for (int dx = -2; dx <= 2; ++dx) columns[dx + 2] = windowIndex(x, dx, width);
+    for (int dy = -2; dy <= 2; ++dy) {
+        const int rowIndex = windowIndex(y, dy, height);
+        if (rowIndex < 0) continue;  // reads 0
+        for (int dx = -2; dx <= 2; ++dx) {
+            const int column = columns[dx + 2];
+            const bool fromCorrected =
+                (dy == -2 && y >= 2) ||
+                (settings.grayscale && dy == -1 && y >= 1 && grayscaleRowAboveCorrected(dx, x, y, settings.bayerPattern));
+            const int32_t* row = fromCorrected ? corrected[dy + 2] : planes.originalRow(rowIndex);
+            window.at(dx, dy) = column < 0 ? 0 : row[column];
+        }
+    }
+    return window;
+}
+
+// Corrected rows y - 2 .. y + 2 of the window of row y (null outside).
+void correctedRows(const WorkPlanes& planes, const int32_t* const* source, int y, const int32_t* rows[5]) {
+    for (int dy = -2; dy <= 2; ++dy) {
+        const int row = windowIndex(y, dy, planes.height);
+        rows[dy + 2] = row < 0 ? nullptr : source[row];
+    }
+}
+
+// The verdict at (x, y) written to the corrected plane: the replacement, or the original
+// value where the pixel stays.
+void judgeAndWrite(const Settings& settings, WorkPlanes& planes, const int32_t* const* corrected, int x, int y,
+                   bool tableHit, const Logger* debug) {
+    const int position = ((((y & 1) << 1) | (x & 1)) ^ settings.bayerPattern) & 3;
+    const PixelVerdict verdict = judgePixel(settings, classOf(settings, position),
+                                            windowAt(settings, planes, corrected, x, y), tableHit, {x, y, position}, debug);
+    planes.correctedRow(y)[x] = verdict.stage1 || tableHit ? verdict.value : planes.originalRow(y)[x];
+}
+
+// Where the raster walk meets the bad-pixel table: the walk stops at an entry until it is
+// met, so which entries hit depends on the positions alone. rowStart[y] is the table
+// position at the start of row y; hitColumn[i] the column at which entry i hits.
+struct TableWalk {
+    std::vector<int> rowStart;
+    std::vector<int> hitColumn;
+    bool hits(int x, int y) const {
+        const auto first = hitColumn.begin() + rowStart[static_cast<size_t>(y)];
+        const auto last = hitColumn.begin() + rowStart[static_cast<size_t>(y) + 1];
+        return std::binary_search(first, last, x);
+    }
+};
+
+TableWalk walkTable(const Settings& settings, const BadPixelTable& table, int width, int height) {
+    TableWalk walk;
+    walk.rowStart.assign(static_cast<size_t>(height) + 1, 0);
+    int index = 0;
+    for (int y = 0; y < height; ++y) {
+        walk.rowStart[static_cast<size_t>(y)] = index;
+        for (int x = 0; settings.tableCorrection && index < table.count && x < width; ++x)
+            if (static_cast<uint32_t>(table.entries[index]) ==
+                ((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x))) {
+                walk.hitColumn.push_back(x);
+                ++index;
+            }
+    }
+    walk.rowStart[static_cast<size_t>(height)] = index;
+    return walk;
+}
+
+}  // namespace
+
 void correctFrame(const Settings& settings, const BadPixelTable& table, WorkPlanes& planes, const Logger* debug) {
     const int width = planes.width, height = planes.height;
-    int tableIndex = 0;
+    if (width <= 0 || height <= 0) return;
+    const TableWalk walk = walkTable(settings, table, width, height);
+    std::vector<const int32_t*> corrected(static_cast<size_t>(height)), original(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) corrected[y] = planes.correctedRow(y), original[y] = planes.originalRow(y);
+    if (debug != nullptr) {
+        // Debug lines come out in raster order.
+        for (int y = 0; y < height; ++y) {
+            const int32_t* rows[5];
+            correctedRows(planes, corrected.data(), y, rows);
+            for (int x = 0; x < width; ++x) judgeAndWrite(settings, planes, rows, x, y, walk.hits(x, y), debug);
+        }
+        return;
+    }
+    // A pixel reads corrections of the rows above it only, and few pixels are corrected. So
+    // first every row is judged at once as if nothing above were corrected (windows from the
+    // original plane) ...
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height, 8)) schedule(static)
     for (int y = 0; y < height; ++y) {
-        const int32_t* original[5];
-        const int32_t* corrected[5];
-        for (int dy = -2; dy <= 2; ++dy) {
-            const int row = windowIndex(y, dy, height);
-            original[dy + 2] = row < 0 ? nullptr : planes.originalRow(row);
-            corrected[dy + 2] = row < 0 ? nullptr : planes.correctedRow(row);
-        }
-        for (int x = 0; x < width; ++x) {
-            int columns[5];
-            for (int dx = -2; dx <= 2; ++dx) columns[dx + 2] = windowIndex(x, dx, width);
-            Window window;
-            for (int dy = -2; dy <= 2; ++dy) {
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int column = columns[dx + 2];
-                    // Row -2 comes from the corrected plane (in grayscale mode part of row -1
-                    // too), so corrections two rows up reach the window.
-                    const bool fromCorrected =
-                        (dy == -2 && y >= 2) ||
-                        (settings.grayscale && dy == -1 && y >= 1 &&
-                         grayscaleRowAboveCorrected(dx, x, y, settings.bayerPattern));
-                    const int32_t* row = fromCorrected ? corrected[dy + 2] : original[dy + 2];
-                    window.at(dx, dy) = row == nullptr || column < 0 ? 0 : row[column];
-                }
+        const int32_t* rows[5];
+        correctedRows(planes, original.data(), y, rows);
+        for (int x = 0; x < width; ++x) judgeAndWrite(settings, planes, rows, x, y, walk.hits(x, y), nullptr);
+    }
+    // ... then, in raster order, the pixels whose window meets a correction above them are
+    // judged again on the final rows above: the same values as the walk in raster order.
+    std::vector<uint8_t> again(static_cast<size_t>(width));
+    for (int y = 1; y < height; ++y) {
+        std::fill(again.begin(), again.end(), uint8_t{0});
+        bool any = false;
+        for (int dy = -2; dy <= (settings.grayscale ? -1 : -2); ++dy) {
+            if (y + dy < 0 || (dy == -2 && y < 2)) continue;
+            const int32_t* above = corrected[y + dy];
+            const int32_t* plain = original[y + dy];
+            for (int c = 0; c < width; ++c) {
+                if (above[c] == plain[c]) continue;
+                any = true;
+                // The windows reaching column c: mirrored border positions stay within x - 2 .. x + 2.
+                for (int x = std::max(0, c - 2); x <= std::min(width - 1, c + 2); ++x) again[x] = 1;
             }
-            const int position = ((((y & 1) << 1) | (x & 1)) ^ settings.bayerPattern) & 3;
-            bool tableHit = false;
-            if (settings.tableCorrection && tableIndex < table.count &&
-                static_cast<uint32_t>(table.entries[tableIndex]) ==
-                    ((static_cast<uint32_t>(y) << 16) | static_cast<uint32_t>(x))) {
-                tableHit = true;
-                ++tableIndex;
-            }
-            const PixelVerdict verdict =
-                judgePixel(settings, classOf(settings, position), window, tableHit, {x, y, position}, debug);
-            if (verdict.stage1 || tableHit) planes.correctedRow(y)[x] = verdict.value;
         }
+        if (!any) continue;
+        const int32_t* rows[5];
+        correctedRows(planes, corrected.data(), y, rows);
+        for (int x = 0; x < width; ++x)
+            if (again[x]) judgeAndWrite(settings, planes, rows, x, y, walk.hits(x, y), nullptr);
     }
 }
 

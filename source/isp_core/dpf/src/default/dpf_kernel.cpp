@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/fixed_point.h"
 
 namespace algmod::dpf {
@@ -244,6 +245,9 @@ uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCe
 
     RowWindow window(inputs, width, height);
     uint64_t zeroGains = 0;
+    // Rows are independent: one parallel loop, a copy of the row window per thread, the
+    // count summed in integer.
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(outWidth) * outRows, 8)) schedule(static) firstprivate(window) reduction(+ : zeroGains)
     for (int y = 0; y < outRows; ++y) {
         window.load(y);
         const int32_t* shadingRow =

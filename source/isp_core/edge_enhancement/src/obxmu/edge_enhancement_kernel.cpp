@@ -1,5 +1,5 @@
 // Edge enhancement (EDGE_ENHANCEMENT, 0x3900-0x3914): 10-bit YCbCr arithmetic, curves,
-// edge measure and detail boost, streamed over three rows of curved luma.
+// edge measure and detail boost, rows in parallel over the frame's curved luma.
 #include "isp_core/edge_enhancement/src/obxmu/edge_enhancement_kernel.h"
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/fixed_point.h"
 
 namespace algmod::ee {
@@ -160,31 +161,27 @@ std::array<float, 3> planeSums10(const PlaneRows& in, int width, int height) {
 
 float enhancePicture(const Params& params, const PlaneRows& in, const MutablePlaneRows& out, int width, int height) {
     if (width <= 0 || height <= 0) return 0.0f;
-    // Curved luma of three rows, each with two clamped samples on either side.
+    // Curved luma of every row (10 bits), with two clamped samples on either side.
     const int padded = width + 4;
-    std::vector<int32_t> ring(3 * static_cast<size_t>(padded));
-    int ringRow[3] = {-1, -1, -1};
-    auto curvedLumaRow = [&](int r) -> const int32_t* {
-        const int slot = r % 3;
-        int32_t* row = ring.data() + static_cast<size_t>(slot) * padded;
-        if (ringRow[slot] != r) {
-            const int32_t* src[3] = {in.data[0] + r * in.stride, in.data[1] + r * in.stride, in.data[2] + r * in.stride};
-            for (int x = 0; x < width; ++x) {
-                const int32_t y = rgbToYuv(packed10(src[0][x]), packed10(src[1][x]), packed10(src[2][x])).y;
-                row[x + 2] = clip10(curveLookup(params.contrast, y));
-            }
-            row[0] = row[1] = row[2];
-            row[width + 3] = row[width + 2] = row[width + 1];
-            ringRow[slot] = r;
+    std::vector<uint16_t> curvedLuma(static_cast<size_t>(height) * padded);
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+    for (int r = 0; r < height; ++r) {
+        uint16_t* row = curvedLuma.data() + static_cast<size_t>(r) * padded;
+        const int32_t* src[3] = {in.data[0] + r * in.stride, in.data[1] + r * in.stride, in.data[2] + r * in.stride};
+        for (int x = 0; x < width; ++x) {
+            const int32_t y = rgbToYuv(packed10(src[0][x]), packed10(src[1][x]), packed10(src[2][x])).y;
+            row[x + 2] = static_cast<uint16_t>(clip10(curveLookup(params.contrast, y)));
         }
-        return row + 2;
-    };
+        row[0] = row[1] = row[2];
+        row[width + 3] = row[width + 2] = row[width + 1];
+    }
+    auto curvedLumaRow = [&](int r) -> const uint16_t* { return curvedLuma.data() + static_cast<size_t>(r) * padded + 2; };
 
     // A negative strength acts as 0, like one above 128 acts as 128: the blend stays a mix.
     const int64_t s = fixp::clip<int32_t>(params.strength, 0, 128);
-    float lumaSum = 0.0f;
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
     for (int y = 0; y < height; ++y) {
-        const int32_t* rows[3] = {curvedLumaRow(std::max(y - 1, 0)), curvedLumaRow(y),
+        const uint16_t* rows[3] = {curvedLumaRow(std::max(y - 1, 0)), curvedLumaRow(y),
                                   curvedLumaRow(std::min(y + 1, height - 1))};
         const int32_t* src[3] = {in.data[0] + y * in.stride, in.data[1] + y * in.stride, in.data[2] + y * in.stride};
         int32_t* dst[3] = {out.data[0] + y * out.stride, out.data[1] + y * out.stride, out.data[2] + y * out.stride};
@@ -193,7 +190,6 @@ float enhancePicture(const Params& params, const PlaneRows& in, const MutablePla
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 5; ++j) w[i][j] = rows[i][x - 2 + j];
             const int32_t curved = w[1][2];
-            lumaSum += static_cast<float>(curved);
 
             const int64_t e = edgeStrength(w, params.detailGain);
             const int32_t mean = windowMean(w);
@@ -215,6 +211,12 @@ float enhancePicture(const Params& params, const PlaneRows& in, const MutablePla
             for (int c = 0; c < 3; ++c)
                 dst[c][x] = static_cast<int32_t>((orig[c] * (128 - s) + rgb[c] * s) >> 7) << 6;
         }
+    }
+    // The single-precision sum in row-major order, after the parallel rows.
+    float lumaSum = 0.0f;
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* row = curvedLumaRow(y);
+        for (int x = 0; x < width; ++x) lumaSum += static_cast<float>(row[x]);
     }
     return lumaSum;
 }

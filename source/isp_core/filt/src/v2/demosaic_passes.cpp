@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <omp.h>
+
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/filt/src/v2/chromatic_aberration.h"
 #include "isp_core/filt/src/v2/demosaic_estimators.h"
 #include "vpp_core/fixed_point.h"
@@ -21,11 +24,14 @@ public:
     static constexpr int kPad = 4;
     static constexpr int kCapacity = 64;  // rows held; the passes need 11 at a time
 
-    explicit MosaicBand(const Mosaic& mosaic)
+    // `firstRow`: the first logical row the band will be asked for.
+    MosaicBand(const Mosaic& mosaic, int firstRow)
         : mosaic_(mosaic),
           stride_(static_cast<std::ptrdiff_t>(mosaic.samples.width) + 2 * kPad),
           columns_(mirrorTable(mosaic.samples.width, kPad)),
-          samples_(static_cast<std::size_t>(stride_) * kCapacity) {}
+          samples_(static_cast<std::size_t>(stride_) * kCapacity),
+          base_(firstRow),
+          end_(firstRow) {}
 
     // Makes logical rows first..last available; `first` never decreases between calls.
     void hold(int first, int last) {
@@ -61,8 +67,8 @@ private:
     std::ptrdiff_t stride_;
     std::vector<int> columns_;
     std::vector<int32_t> samples_;
-    int base_ = -kPad;  // logical row in slot 0
-    int end_ = -kPad;   // one past the last filled logical row
+    int base_;  // logical row in slot 0
+    int end_;   // one past the last filled logical row
 };
 
 // Rows of the first pass that the later steps read: a 5-row ring, row r in slot r % 5.
@@ -97,6 +103,23 @@ private:
 };
 
 constexpr MoireAlternative kNoAlternative{0, kDifferenceOffset, kDifferenceOffset};
+
+// The debug values of one band of rows, kept to be handed on in pass order.
+class RecordedTrace : public DemosaicTrace {
+public:
+    void begin(int, int) override {}
+    void pixel(int32_t demoireMeasure, int32_t eastGradient) override {
+        values_.push_back(demoireMeasure);
+        values_.push_back(eastGradient);
+    }
+    void end() override {}
+    void replay(DemosaicTrace& trace) const {
+        for (std::size_t i = 0; i < values_.size(); i += 2) trace.pixel(values_[i], values_[i + 1]);
+    }
+
+private:
+    std::vector<int32_t> values_;
+};
 
 int32_t greenAt(const Window& p, int type, const Directional& g, int32_t cross, int32_t threshold) {
     if (isGreenSite(type)) return p(0, 0);
@@ -259,31 +282,48 @@ void demosaicFrame(const FiltConfig& config, const CacConfig& cac, const Mosaic&
 
     // The passes run row by row, the first pass two rows ahead of the others, so every
     // intermediate image lives in a few rows. Each value is the one the whole-frame order
-    // gives; the debug values still come out in first-pass order.
-    MosaicBand band(mosaic);
-    FirstPassRows first(width);
-    CacRows cacRows(cac, config.bayerPattern, config.demosaicThreshold, width, height);
+    // gives. Bands of rows run in parallel, each with its own rows, starting two first-pass
+    // rows early; the debug values are collected per band and handed on in pass order.
+    // On one thread the whole frame is one band.
+    const bool parallel = algmod::worthParallel(static_cast<std::size_t>(width) * height) && omp_get_max_threads() > 1;
+    const int team = parallel ? omp_get_max_threads() : 1;
+    const int bandRows = team > 1 ? std::max(16, (height + 4 * team - 1) / (4 * team)) : std::max(height, 1);
+    const int bands = (height + bandRows - 1) / bandRows;
+    std::vector<RecordedTrace> recorded(trace != nullptr ? static_cast<std::size_t>(bands) : 0);
     const std::vector<int> greenColumns = mirrorTable(width, 2);
-    std::vector<int32_t> line(static_cast<std::size_t>(width) * 5);
-    int32_t* sharpened = line.data();
-    int32_t* verticalRed = sharpened + width;
-    int32_t* verticalBlue = verticalRed + width;
-    int32_t* cacRed = verticalBlue + width;
-    int32_t* cacBlue = cacRed + width;
-    int firstDone = 0;
-    for (int y = 0; y < height; ++y) {
-        // Rows y - 4 .. y + 4 for the CAC steps, up to y + 6 for the first pass of row y + 2.
-        band.hold(y - 4, y + 6);
-        for (; firstDone <= std::min(y + 2, height - 1); ++firstDone)
-            firstPassRow(config, band, width, firstDone, first, trace);
-        secondPassRow(config, band, width, height, greenColumns, y, first, sharpened);
-        const int32_t* rows[9];
-        for (int k = 0; k < 9; ++k) rows[k] = band.row(y - 4 + k);
-        cacRows.verticalRow(y, rows, verticalRed, verticalBlue);
-        cacRows.horizontalRow(y, rows, verticalRed, verticalBlue, first.row(FirstPassRows::kGradientV, y),
-                              first.row(FirstPassRows::kGradientH, y), cacRed, cacBlue);
-        greenAddRow(config, y, first, sharpened, cacRed, cacBlue, out);
+#pragma omp parallel if (parallel)
+    {
+        FirstPassRows first(width);
+        CacRows cacRows(cac, config.bayerPattern, config.demosaicThreshold, width, height);
+        std::vector<int32_t> line(static_cast<std::size_t>(width) * 5);
+        int32_t* sharpened = line.data();
+        int32_t* verticalRed = sharpened + width;
+        int32_t* verticalBlue = verticalRed + width;
+        int32_t* cacRed = verticalBlue + width;
+        int32_t* cacBlue = cacRed + width;
+#pragma omp for schedule(dynamic, 1)
+        for (int b = 0; b < bands; ++b) {
+            const int y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
+            DemosaicTrace* bandTrace = trace != nullptr ? &recorded[static_cast<std::size_t>(b)] : nullptr;
+            int firstDone = std::max(0, y0 - 2);
+            MosaicBand band(mosaic, std::max(-MosaicBand::kPad, firstDone - MosaicBand::kPad));
+            for (int y = y0; y < y1; ++y) {
+                // Rows y - 4 .. y + 4 for the CAC steps, up to y + 6 for the first pass of row y + 2.
+                band.hold(y - 4, y + 6);
+                for (; firstDone <= std::min(y + 2, height - 1); ++firstDone)
+                    firstPassRow(config, band, width, firstDone, first,
+                                 firstDone >= y0 && firstDone < y1 ? bandTrace : nullptr);
+                secondPassRow(config, band, width, height, greenColumns, y, first, sharpened);
+                const int32_t* rows[9];
+                for (int k = 0; k < 9; ++k) rows[k] = band.row(y - 4 + k);
+                cacRows.verticalRow(y, rows, verticalRed, verticalBlue);
+                cacRows.horizontalRow(y, rows, verticalRed, verticalBlue, first.row(FirstPassRows::kGradientV, y),
+                                      first.row(FirstPassRows::kGradientH, y), cacRed, cacBlue);
+                greenAddRow(config, y, first, sharpened, cacRed, cacBlue, out);
+            }
+        }
     }
+    for (const RecordedTrace& t : recorded) t.replay(*trace);
     if (trace != nullptr) trace->end();
 }
 

@@ -1,0 +1,22 @@
+// When a stage's row loop is worth a team of threads: waking the team costs more than a
+// small frame's work, and on a busy machine far more. Loops below the limit run on the
+// calling thread; the results are the same either way.
+#pragma once
+
+#include <cstddef>
+
+namespace algmod {
+
+// The limit, in light per-pixel steps: about a 256 x 256 frame. Tests lower it to 0 to
+// run small frames on the team.
+inline std::size_t& parallelWorkLimit() {
+    static std::size_t limit = std::size_t{1} << 16;
+    return limit;
+}
+
+// `samples` handled by the loop, each costing about `costPerSample` light steps.
+inline bool worthParallel(std::size_t samples, std::size_t costPerSample = 1) {
+    return samples * costPerSample >= parallelWorkLimit();
+}
+
+}  // namespace algmod

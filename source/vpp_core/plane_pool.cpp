@@ -1,0 +1,63 @@
+// Plane storage kept from frame to frame.
+#include "vpp_core/plane_pool.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace plane_pool {
+namespace {
+
+// At most 2 GiB kept: about every plane of a 3840x2160 frame through the whole chain.
+constexpr std::size_t kMaxKeptSamples = std::size_t{1} << 29;
+
+struct Pool {
+    std::mutex lock;
+    std::vector<std::vector<int32_t>> buffers;
+    std::size_t samples = 0;
+};
+
+// Never destroyed: planes of static images may go after the other statics.
+Pool& pool() {
+    static Pool* const kept = new Pool;
+    return *kept;
+}
+
+}  // namespace
+
+std::vector<int32_t> take(std::size_t samples) {
+    std::vector<int32_t> buffer;
+    {
+        Pool& p = pool();
+        const std::lock_guard<std::mutex> guard(p.lock);
+        // The smallest kept storage that holds the plane, if it is not more than twice its size.
+        auto best = p.buffers.end();
+        for (auto b = p.buffers.begin(); b != p.buffers.end(); ++b)
+            if (b->capacity() >= samples && b->capacity() / 2 <= samples &&
+                (best == p.buffers.end() || b->capacity() < best->capacity()))
+                best = b;
+        if (best != p.buffers.end()) {
+            buffer.swap(*best);
+            p.buffers.erase(best);
+            p.samples -= buffer.capacity();
+        }
+    }
+    buffer.assign(samples, 0);  // within the kept capacity: no new allocation
+    return buffer;
+}
+
+void give(std::vector<int32_t>&& buffer) {
+    if (buffer.capacity() == 0) return;
+    Pool& p = pool();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    if (p.samples + buffer.capacity() > kMaxKeptSamples) return;  // freed with `buffer`'s owner
+    p.samples += buffer.capacity();
+    p.buffers.push_back(std::move(buffer));
+}
+
+std::size_t keptSamples() {
+    Pool& p = pool();
+    const std::lock_guard<std::mutex> guard(p.lock);
+    return p.samples;
+}
+
+}  // namespace plane_pool

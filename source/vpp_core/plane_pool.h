@@ -1,0 +1,25 @@
+// Plane storage kept from frame to frame. The driver builds the chain's stages anew for
+// every frame, and with them every image plane; storage handed back when a plane goes and
+// taken again by the next plane of the same size has been touched already, so a sequence
+// pays the first touch of its planes (page faults and the kernel's zeroing) once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plane_pool {
+
+// A buffer of `samples` samples, every one 0: the smallest kept storage that holds them
+// (and is at most twice their size) when there is some, else a new allocation
+// (std::bad_alloc as for any vector).
+std::vector<int32_t> take(std::size_t samples);
+
+// Keeps `buffer` for a later take, up to a limit on the storage kept; beyond it the buffer
+// is freed. Safe to call from any thread.
+void give(std::vector<int32_t>&& buffer);
+
+// Samples of the storage kept now, by capacity (for tests).
+std::size_t keptSamples();
+
+}  // namespace plane_pool
