@@ -1,7 +1,8 @@
 // Whole runs of pipeline_sim: flat frames give flat pictures of the grey the stages predict,
 // in 24-bit bottom-up BMP files at 3780 pixels per metre, 4:2:0 YUV frames of the right
 // size, and in a dump-case run the memory-interface files in their "%08x %08x" layout;
-// a resized run dumps the resized picture; the bundled chart example keeps its colours.
+// a resized run dumps the resized picture; the bundled chart example keeps its colours; a
+// run with every configurable stage on writes the same files for 1, 2, 3 and 8 threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>

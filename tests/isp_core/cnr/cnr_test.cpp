@@ -1,5 +1,6 @@
 // Chroma noise reduction "Cnr": threshold decode, specks on flat areas and on edges, the
-// border, green and the 12-bit clip.
+// border, green and the 12-bit clip; the component filter against a sorted-median filter on
+// random planes for 1, 2, 3 and 8 threads.
 #include "isp_core/cnr/src/default/cnr.h"
 
 #include <gtest/gtest.h>

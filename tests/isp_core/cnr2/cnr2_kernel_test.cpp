@@ -1,6 +1,7 @@
 // Block-matching chroma noise reduction kernel: the noise level, the weights, the blend,
 // the displacement order, flat pictures, a level of 0, and the whole denoiser against a
-// reference that sums every window and distance in full, as the filter is described.
+// reference that sums every window and distance in full, as the filter is described, for
+// 1, 2, 3 and 8 threads (samples and console lines).
 #include "isp_core/common/parallel_rows.h"
 #include "isp_core/cnr2/src/default/cnr2_kernel.h"
 

@@ -1,6 +1,7 @@
 // 3-D denoise kernels by hand: the green of the demosaic, the curved green, the edge map
 // (and against the six mask tables), the row and column filters, motion and dilation, the
-// temporal blend and the site blend with its clip.
+// temporal blend and the site blend with its clip; whole frames against the naive filter for
+// 1, 2, 3 and 8 threads.
 #include <gtest/gtest.h>
 #include <omp.h>
 

@@ -1,5 +1,6 @@
 // Denoise pre-filter kernels: the noise-level curve, colour positions, spatial kernels, gains,
-// strengths and range weights, and the filter on small line images with hand-computed means.
+// strengths and range weights, the filter on small line images with hand-computed means, and
+// the same frame for 1, 2, 3 and 8 threads.
 #include <gtest/gtest.h>
 #include <omp.h>
 

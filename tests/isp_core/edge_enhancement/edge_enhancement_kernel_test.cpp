@@ -1,5 +1,5 @@
 // Edge enhancement kernel: curves, lookup, colour conversions, edge measure, the kernel
-// print and the row-streamed picture against a whole-frame reference.
+// print and the picture against a whole-frame reference for 1, 2, 3 and 8 threads.
 #include "isp_core/edge_enhancement/src/obxmu/edge_enhancement_kernel.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Demosaic filter stage "Filt": register decode, format checks, bypass, whole frames in
-// every phase and size, the second pass's denoise and skin rules, and the debug files.
+// every phase and size, the second pass's denoise and skin rules, the debug files, and the
+// same frame and debug files for 1, 2, 3 and 8 threads.
 #include "isp_core/filt/src/v2/filt.h"
 
 #include <gtest/gtest.h>

@@ -107,7 +107,7 @@ constexpr MoireAlternative kNoAlternative{0, kDifferenceOffset, kDifferenceOffse
 // The debug values of one band of rows, kept to be handed on in pass order.
 class RecordedTrace : public DemosaicTrace {
 public:
-    void begin(int, int) override {}
+    void begin(int width, int rows) override { values_.reserve(2 * static_cast<std::size_t>(width) * rows); }
     void pixel(int32_t demoireMeasure, int32_t eastGradient) override {
         values_.push_back(demoireMeasure);
         values_.push_back(eastGradient);
@@ -289,7 +289,9 @@ void demosaicFrame(const FiltConfig& config, const CacConfig& cac, const Mosaic&
     const int team = parallel ? omp_get_max_threads() : 1;
     const int bandRows = team > 1 ? std::max(16, (height + 4 * team - 1) / (4 * team)) : std::max(height, 1);
     const int bands = (height + bandRows - 1) / bandRows;
-    std::vector<RecordedTrace> recorded(trace != nullptr ? static_cast<std::size_t>(bands) : 0);
+    // One band hands its values on at once; several keep theirs until the frame is done.
+    const bool recording = trace != nullptr && bands > 1;
+    std::vector<RecordedTrace> recorded(recording ? static_cast<std::size_t>(bands) : 0);
     const std::vector<int> greenColumns = mirrorTable(width, 2);
 #pragma omp parallel if (parallel)
     {
@@ -304,7 +306,8 @@ void demosaicFrame(const FiltConfig& config, const CacConfig& cac, const Mosaic&
 #pragma omp for schedule(dynamic, 1)
         for (int b = 0; b < bands; ++b) {
             const int y0 = b * bandRows, y1 = std::min(height, y0 + bandRows);
-            DemosaicTrace* bandTrace = trace != nullptr ? &recorded[static_cast<std::size_t>(b)] : nullptr;
+            DemosaicTrace* bandTrace = recording ? &recorded[static_cast<std::size_t>(b)] : trace;
+            if (recording) bandTrace->begin(width, y1 - y0);
             int firstDone = std::max(0, y0 - 2);
             MosaicBand band(mosaic, std::max(-MosaicBand::kPad, firstDone - MosaicBand::kPad));
             for (int y = y0; y < y1; ++y) {
