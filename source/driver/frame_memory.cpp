@@ -1,13 +1,16 @@
 // Memory a frame needs, and what the process may still take.
 #include "driver/frame_memory.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "driver/shared/sim_context.h"
+#include "vpp_core/plane_pool.h"
 
 namespace {
 
@@ -18,6 +21,17 @@ uint64_t addressSpaceInUse() {
     uint64_t pages = 0;
     if (!(statm >> pages)) return 0;
     return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Memory the process holds but no longer uses, which the next frame takes again: the plane
+// pool's storage and the heap's free chunks (the heap is kept from frame to frame). Without
+// it, a frame after the first would count what its predecessor left for it as used.
+uint64_t reusableBytes() {
+    uint64_t bytes = static_cast<uint64_t>(plane_pool::keptSamples()) * sizeof(int32_t);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    bytes += mallinfo2().fordblks;
+#endif
+    return bytes;
 }
 
 }  // namespace
@@ -32,7 +46,7 @@ uint64_t memoryHeadroom() {
     struct rlimit limit {};
     if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
         const uint64_t used = addressSpaceInUse();
-        headroom = limit.rlim_cur > used ? limit.rlim_cur - used : 0;
+        headroom = (limit.rlim_cur > used ? limit.rlim_cur - used : 0) + reusableBytes();
     }
     return headroom;
 }
@@ -44,6 +58,14 @@ std::string frameMemoryRefusal(int width, int height, uint64_t needed, uint64_t 
                   width, height, static_cast<unsigned long long>((needed + kMiB - 1) / kMiB),
                   static_cast<unsigned long long>(headroom / kMiB));
     return text;
+}
+
+void startThreadsBeforeFrames() {
+#pragma omp parallel
+    {
+        void* volatile block = std::malloc(64);  // volatile: the pair is not optimised away
+        std::free(block);
+    }
 }
 
 int checkFrameMemory(int frame, int width, int height) {
