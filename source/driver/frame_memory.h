@@ -11,7 +11,7 @@
 // copies, about kFrameBytesPerPixel bytes per input pixel, plus a fixed part. Measured as
 // the smallest address-space limit a frame runs under (every stage on, 1 to 8 threads,
 // 640x480 to 3840x2160): about 123 bytes per pixel + 14 MiB, the dump case about 16 bytes
-// per pixel more; the constants leave a fifth and more above that.
+// per pixel more; the constants leave 19% or more above that.
 constexpr uint64_t kFrameBytesPerPixel = 160;
 constexpr uint64_t kFrameFixedBytes = uint64_t{64} << 20;
 
