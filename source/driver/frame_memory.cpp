@@ -2,9 +2,11 @@
 #include "driver/frame_memory.h"
 
 #include <malloc.h>
+#include <omp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +36,16 @@ uint64_t reusableBytes() {
     return bytes;
 }
 
+// Address space one more thread's stack takes: the stack limit (at least the 8 MiB a
+// thread gets without one) and a MiB for its guard page and rounding.
+uint64_t threadStackBytes() {
+    uint64_t bytes = 8 * kMiB;
+    struct rlimit stack {};
+    if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+        bytes = std::max<uint64_t>(bytes, stack.rlim_cur);
+    return bytes + kMiB;
+}
+
 }  // namespace
 
 uint64_t frameMemoryEstimate(int width, int height) {
@@ -61,6 +73,14 @@ std::string frameMemoryRefusal(int width, int height, uint64_t needed, uint64_t 
 }
 
 void startThreadsBeforeFrames() {
+    // The OpenMP runtime ends the process when it cannot make a thread; a team whose stacks
+    // fit writes the same bytes, and the frame's own check then says whether it fits.
+    const uint64_t headroom = memoryHeadroom();
+    const int team = omp_get_max_threads();
+    if (headroom != UINT64_MAX && team > 1) {
+        const uint64_t fitting = 1 + headroom / threadStackBytes();
+        if (fitting < static_cast<uint64_t>(team)) omp_set_num_threads(static_cast<int>(fitting));
+    }
 #pragma omp parallel
     {
         void* volatile block = std::malloc(64);  // volatile: the pair is not optimised away

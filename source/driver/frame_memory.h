@@ -30,7 +30,8 @@ std::string frameMemoryRefusal(int width, int height, uint64_t needed, uint64_t 
 // Starts the OpenMP team and lets every thread of it take its heap (with glibc, 64 MiB of
 // address space per thread) before the first frame. A thread's stack and heap then count as
 // used when each frame's memory is checked, the same for every frame, instead of appearing
-// during the first frame only.
+// during the first frame only. Under an address-space limit the team is made smaller when
+// its stacks would not fit (the OpenMP runtime would end the process).
 void startThreadsBeforeFrames();
 
 // 0 when a width x height frame fits what the process may still use; otherwise prints
