@@ -13,6 +13,7 @@
 #include "driver/build_profile.h"
 #include "driver/pipeline_chain_table.h"
 #include "driver/pipeline_frame_outputs.h"
+#include "driver/pipeline_image_release.h"
 #include "driver/pipeline_raw_input.h"
 #include "driver/pipeline_side_inputs.h"
 #include "driver/run_status.h"
@@ -34,6 +35,7 @@ constexpr const char* kChainFormatName = "bayer";  // the chain reads 20-bit Bay
 constexpr int kChainBits = 20;
 
 ChainObserver chainObserver = nullptr;
+bool earlyImageRelease = true;
 
 // Every frame creates and frees the same images. Keeping freed memory in the heap for the
 // next frame spares the system the page faults of fresh memory, which cost more than the
@@ -73,6 +75,7 @@ std::string refusalOf(const IspSim& sim, const PipelineControl& control) {
 class FrameObjects {
 public:
     ~FrameObjects() {
+        release_.reset();
         writer_.reset();
         while (!mainPath_.empty()) mainPath_.pop_back();
         while (!chain_.empty()) chain_.pop_back();
@@ -125,6 +128,11 @@ public:
         return nullptr;
     }
 
+    // Lets each stage's output image go once its readers have run (before the chain is
+    // initialised); the side readers are added once the images exist.
+    void releaseImagesEarly() { release_ = std::make_unique<ChainImageRelease>(chainStages()); }
+    ChainImageRelease* imageRelease() { return release_.get(); }
+
     std::vector<ProcessingModule*> chainStages() const {
         std::vector<ProcessingModule*> stages;
         for (const auto& stage : chain_) stages.push_back(stage.get());
@@ -141,6 +149,7 @@ private:
     std::vector<std::unique_ptr<ProcessingModule>> chain_;
     std::vector<std::unique_ptr<ProcessingModule>> mainPath_;
     std::unique_ptr<DataWriterModule> writer_;
+    std::unique_ptr<ChainImageRelease> release_;
 };
 
 // The main path on the colour processing's picture, then the frame's picture files.
@@ -183,12 +192,16 @@ int runFrame(IspSim& sim, const PipelineControl& control) {
     }
 
     objects.connectChain();
+    // An observer looks at every stage's output after the chain: then they all stay.
+    if (earlyImageRelease && chainObserver == nullptr) objects.releaseImagesEarly();
     objects.reader().initSource();
     const auto stageNamed = [&](const std::string& n) { return objects.named(n); };
     const auto inputOf = [&](const std::string& n) { return objects.inputOf(n); };
     for (const std::string& row : wireSideInputs(stageNamed, inputOf))
         mainLogger.print(LOG_ERROR, "second input %s: no such stage", row.c_str());
+    if (ChainImageRelease* release = objects.imageRelease()) release->addSideReaders(sideInputRows(), stageNamed);
     objects.reader().run();
+    if (ChainImageRelease* release = objects.imageRelease()) release->finish();
     if (chainObserver != nullptr) chainObserver(objects.chainStages());
 
     if (control.mainPath()) runMainPath(objects, record);
@@ -210,6 +223,8 @@ PipelineControl readPipelineControl(const globalRegiVari& record) {
 }
 
 void setChainObserver(ChainObserver observer) { chainObserver = observer; }
+
+void setEarlyImageRelease(bool on) { earlyImageRelease = on; }
 
 int runIspPipeline(IspSim& sim) {
     globalRegiVari& record = *sim.regiVari;

@@ -33,7 +33,12 @@ PipelineControl readPipelineControl(const globalRegiVari& record);
 int runIspPipeline(IspSim& sim);
 
 // Called after the Bayer chain of every frame has run, with its stages in chain order
-// (their images still alive); null (the default) for none. Lets whole-run tests look at
-// what each stage handed on.
+// (their images still alive: while an observer is set, no output image is let go early);
+// null (the default) for none. Lets whole-run tests look at what each stage handed on.
 using ChainObserver = void (*)(const std::vector<ProcessingModule*>& stages);
 void setChainObserver(ChainObserver observer);
+
+// Whether a stage's output image gives its storage back once its last reader has run
+// (pipeline_image_release.h); on by default. Off keeps every image to the frame's end,
+// for tests that compare both.
+void setEarlyImageRelease(bool on);

@@ -142,6 +142,7 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     int status =
         guarded("configuration", [&] { return configureSimulator(sim, commandLine.configFile.c_str()); });
     if (status == 0) status = outputStatus();
+    if (status == 0) startThreadsBeforeFrames();
     if (status == 0) status = runFrames(*sim);
     // A failed run is cleaned up as well, so its files are complete and closed.
     destroyIspSim(sim);

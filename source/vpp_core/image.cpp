@@ -73,6 +73,27 @@ Image::~Image() {
     delete windowPlane;
 }
 
+std::vector<ImageComponent*> Image::everyPlane() const {
+    std::vector<ImageComponent*> planes = planes_;
+    for (ImageComponent* plane : {alphaPlane, skinProtPlane, windowPlane})
+        if (plane != nullptr) planes.push_back(plane);
+    return planes;
+}
+
+void Image::releaseStorage() {
+    for (ImageComponent* plane : everyPlane()) plane->releaseStorage();
+}
+
+void Image::restoreStorage() {
+    for (ImageComponent* plane : everyPlane()) plane->restoreStorage();
+}
+
+bool Image::hasStorage() const {
+    for (const ImageComponent* plane : everyPlane())
+        if (!plane->hasStorage()) return false;
+    return true;
+}
+
 int32_t Image::planeHeight() const {
     if (info_.interlacedDontCare || info_.height == -1) return -1;
     return info_.interlaced ? info_.height / 2 : info_.height;

@@ -46,6 +46,12 @@ public:
 
     const Logger& getLogger() const { return logger_; }
 
+    // Every plane, optional planes included (see ImageComponent::releaseStorage).
+    void releaseStorage();
+    void restoreStorage();
+    // Whether every plane holds storage.
+    bool hasStorage() const;
+
     // Per component: the plane, the address of sample (x, y), the first sample of
     // row y and one past its last sample.
 #define VPP_IMAGE_COMPONENT_ACCESSORS(Name)                                                                     \
@@ -89,6 +95,9 @@ protected:
     int32_t planeHeight() const;
 
 private:
+    // The plane list, then the optional planes present.
+    std::vector<ImageComponent*> everyPlane() const;
+
     Logger logger_;
     ImageInfo info_;
     ComponentPlanes componentPlanes_;

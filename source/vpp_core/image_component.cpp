@@ -89,4 +89,14 @@ void ImageComponent::copyRow(const ImageComponent& source, int32_t sourceRow, in
     std::copy(from, from + stride_, getPixel(-border_, destinationRow));
 }
 
+void ImageComponent::releaseStorage() {
+    plane_pool::give(std::move(buffer_));
+    std::vector<int32_t>().swap(buffer_);  // freed here when the pool is full
+    data_ = nullptr;
+}
+
+void ImageComponent::restoreStorage() {
+    if (data_ == nullptr) allocate(sampleCount());
+}
+
 void ImageComponent::fill(int32_t value) { std::fill(buffer_.begin(), buffer_.end(), value); }

@@ -43,6 +43,14 @@ public:
     // Sets every sample of the allocation, border included.
     void fill(int32_t value);
 
+    // Hands the storage to the plane pool while the plane is not used: the geometry stays,
+    // but no sample may be read or written until restoreStorage. A chain lets a stage's
+    // output go this way once every reader has run, so the next stage reuses the storage.
+    void releaseStorage();
+    // Storage again, zero-filled as in a new plane; nothing when the plane holds storage.
+    void restoreStorage();
+    bool hasStorage() const { return data_ != nullptr; }
+
     int32_t getWidth() const { return width_; }
     int32_t getHeight() const { return height_; }
     int32_t getBits() const { return bits_; }

@@ -27,10 +27,12 @@ void ProcessingModule::init(ImageInfo& info) {
     if (logger.isEnabled(LOG_DEBUG)) logger.print(LOG_DEBUG, "output image format: %s", info.toString().c_str());
     lastOutput = outputImage;
     initialized = true;
+    if (listener_ != nullptr) listener_->initialised(*this);
     if (successor != nullptr) successor->init(info);
 }
 
 void ProcessingModule::process(Image* image) {
+    if (listener_ != nullptr) listener_->starting(*this);
     if (image != nullptr && outputImage != nullptr) outputImage->ImageNumber = image->ImageNumber;
     procMain(image);
 }
@@ -46,6 +48,7 @@ void ProcessingModule::pushImage(Image* image) {
         logger.print(LOG_ERROR, "output frame's format is: %s", image->getInfo().toString().c_str());
     }
     lastOutput = image;
+    if (listener_ != nullptr) listener_->handingOn(*this, *image);
     if (successor != nullptr)
         successor->process(image);
     else

@@ -16,6 +16,9 @@
 //   procMain(image)    work on one image, ending with pushOutput()
 //   deinitMain()       tear-down before the successor is shut down
 //   releaseMain()      free the output image and work storage
+//
+// A chain owner may also set a ChainListener on its modules, to manage the storage of
+// their output images while the frame runs (see ChainListener).
 #pragma once
 
 #include <string>
@@ -23,6 +26,23 @@
 #include "vpp_core/image.h"
 #include "vpp_core/image_info.h"
 #include "vpp_core/logger.h"
+
+class ProcessingModule;
+
+// Told by a module of the moments its images may be without storage: once the module is
+// initialised (it has not run yet), just before it processes (its output image must then
+// hold storage) and when it hands an image on, before the successor runs (by then the
+// module has read all of its input). Every hook does nothing by default.
+class ChainListener {
+public:
+    virtual ~ChainListener() = default;
+    virtual void initialised(ProcessingModule& module) { (void)module; }
+    virtual void starting(ProcessingModule& module) { (void)module; }
+    virtual void handingOn(ProcessingModule& module, const Image& image) {
+        (void)module;
+        (void)image;
+    }
+};
 
 class ProcessingModule {
 public:
@@ -66,6 +86,8 @@ public:
     Image* getOutputImage() const { return outputImage; }
     ProcessingModule* getSuccessor() const { return successor; }
     Logger& getLogger() { return logger; }
+    // Borrowed; null (the default) for none.
+    void setListener(ChainListener* listener) { listener_ = listener; }
 
 protected:
     // Shared releaseMain body: deletes the output image and empties the slot.
@@ -80,6 +102,9 @@ protected:
     bool initialized = false;
     Image* lastOutput = nullptr;  // the image last pushed
     ImageInfo outputInfo;         // fixed by init
+
+private:
+    ChainListener* listener_ = nullptr;
 };
 
 // Accepts connectOutput, init, process and shutdown from any number of

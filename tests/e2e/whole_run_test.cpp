@@ -2,7 +2,8 @@
 // in 24-bit bottom-up BMP files at 3780 pixels per metre, 4:2:0 YUV frames of the right
 // size, and in a dump-case run the memory-interface files in their "%08x %08x" layout;
 // a resized run dumps the resized picture; the bundled chart example keeps its colours; a
-// run with every configurable stage on writes the same files for 1, 2, 3 and 8 threads.
+// run with every configurable stage on writes the same files for 1, 2, 3 and 8 threads, and
+// the same files whether the chain lets its stages' images go early or keeps them all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "../driver/driver_test_support.h"
+#include "driver/pipeline_assembly.h"
+#include "driver/run_simulator.h"
 
 namespace {
 
@@ -475,14 +478,17 @@ const char* const kEveryStageConfig =
     "[V3AM]\nV3AM_enable = 1\n"
     "[AE]\nae_enable = 1\n";
 
+// What a run of kEveryStageConfig writes.
+const char* const kEveryStageFiles[] = {"all_frame0_out0001.bmp",
+                                        "all_frame1_out0001.bmp",
+                                        "all.yuv",
+                                        "case/dump_isp0_sensor0_register_frame0.txt",
+                                        "case/dump_isp0_sensor0_register_frame1.txt",
+                                        "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt",
+                                        "debugFile_3.txt"};
+
 TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
-    const char* const files[] = {"all_frame0_out0001.bmp",
-                                 "all_frame1_out0001.bmp",
-                                 "all.yuv",
-                                 "case/dump_isp0_sensor0_register_frame0.txt",
-                                 "case/dump_isp0_sensor0_register_frame1.txt",
-                                 "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt",
-                                 "debugFile_3.txt"};
+    const auto& files = kEveryStageFiles;
     const char* const saved = std::getenv("OMP_NUM_THREADS");
     const std::string savedThreads = saved != nullptr ? saved : "";
     std::vector<std::string> first;
@@ -515,6 +521,65 @@ TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
     else
         unsetenv("OMP_NUM_THREADS");
     unsetenv("OMP_DYNAMIC");
+}
+
+// The console without the logging summaries ("N error(s), M warning(s), K lines total"),
+// whose counts run on over every run in a process.
+std::string withoutLogSummaries(const std::string& console) {
+    std::string kept;
+    size_t start = 0;
+    while (start < console.size()) {
+        size_t end = console.find('\n', start);
+        end = end == std::string::npos ? console.size() : end + 1;
+        const std::string line = console.substr(start, end - start);
+        if (line.find(" lines total") == std::string::npos) kept += line;
+        start = end;
+    }
+    return kept;
+}
+
+// The chain hands a stage's output storage on once its last reader has run; a stage or a
+// side-input receiver that read an image after that would change the files (or fail on the
+// missing storage). In process, every stage on: the same files and console with the early
+// release off and on. The calibration firmware carries its results from run to run in a
+// process (its console says how far it moved), so a first run sets that state, and the two
+// runs compared start from the same one; the logging summaries count on over the runs.
+TEST(WholeRun, EveryStageOnGivesTheSameFilesWhetherImagesGoEarlyOrNot) {
+    std::vector<std::string> kept;
+    std::string keptConsole;
+    const bool runs[] = {true, false, true};  // settling run, kept to the end, let go early
+    for (size_t run = 0; run < 3; ++run) {
+        const bool early = runs[run];
+        SCOPED_TRACE(early ? "images let go early" : "images kept to the frame's end");
+        ScratchDir scratch;
+        writeNoisyRaw("noisy0.raw", 320, 240, 11);
+        writeNoisyRaw("noisy1.raw", 320, 240, 12);
+        writeFile("run.ini", kEveryStageConfig);
+        setEarlyImageRelease(early);
+        const char* const argv[] = {"pipeline_sim", "-pf", "run.ini"};
+        ::testing::internal::CaptureStdout();
+        const int status = runSimulator(3, argv);
+        const std::string console = withoutLogSummaries(::testing::internal::GetCapturedStdout());
+        setEarlyImageRelease(true);
+        ASSERT_EQ(status, 0) << console;
+        std::vector<std::string> contents;
+        for (const char* name : kEveryStageFiles) {
+            contents.push_back(readFile(name));
+            EXPECT_FALSE(contents.back().empty()) << name;
+        }
+        if (run == 1) {
+            kept = contents;
+            keptConsole = console;
+        }
+        if (run < 2) continue;
+        for (size_t i = 0; i < contents.size(); ++i)
+            EXPECT_TRUE(contents[i] == kept[i]) << kEveryStageFiles[i] << " differs";
+        const auto differ = std::mismatch(console.begin(), console.end(), keptConsole.begin(), keptConsole.end());
+        EXPECT_TRUE(console == keptConsole)
+            << "the console differs from character " << (differ.first - console.begin()) << ": \""
+            << std::string(differ.first, console.end()).substr(0, 300) << "\" instead of \""
+            << std::string(differ.second, keptConsole.end()).substr(0, 300) << "\"";
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "vpp_core/image.h"
 #include "vpp_core/image_component.h"
 
 namespace {
@@ -73,6 +74,42 @@ TEST(PlanePool, KeptStorageIsCounted) {
     EXPECT_EQ(plane_pool::keptSamples(), before + (1001 + 64) * (7 + 64));
     ImageComponent taken(1001, 7, 16, 1, 1);
     EXPECT_EQ(plane_pool::keptSamples(), before);
+}
+
+// An image let go while unused: every plane, the optional ones too, hands its storage to
+// the pool (where the next plane of its size finds it); restored, the image is as new:
+// same geometry, every sample 0, border included.
+TEST(PlanePool, AnImageLetGoHandsEveryPlaneBackAndComesBackZeroFilled) {
+    ImageInfo info = ImageInfo::frame(1003, 5, P_COLOR_P444, 16, 16);  // a size only this test uses
+    info.alphaBits = 8;
+    std::unique_ptr<Image> image(Image::create(info));
+    for (int p = 0; p < 3; ++p) image->getPlane(p)->fill(77);
+    image->alphaPlane->fill(5);
+    constexpr size_t kSamples = (1003 + 64) * (5 + 64);
+    const size_t before = plane_pool::keptSamples();
+
+    image->releaseStorage();
+    EXPECT_FALSE(image->hasStorage());
+    EXPECT_FALSE(image->alphaPlane->hasStorage());
+    // At least (a plane may have taken larger storage another test left).
+    const size_t released = plane_pool::keptSamples();
+    EXPECT_GE(released, before + 4 * kSamples);
+    EXPECT_EQ(image->getPlane(2)->getWidth(), 1003);
+    {
+        ImageComponent next(1003, 5, 16, 1, 1);
+        EXPECT_LT(plane_pool::keptSamples(), released) << "the next plane of the size takes kept storage";
+        EXPECT_TRUE(allSamplesAre(next, 0));
+    }
+
+    image->restoreStorage();
+    ASSERT_TRUE(image->hasStorage());
+    for (int p = 0; p < 3; ++p) EXPECT_TRUE(allSamplesAre(*image->getPlane(p), 0)) << "plane " << p;
+    EXPECT_TRUE(allSamplesAre(*image->alphaPlane, 0));
+
+    // Restoring a plane that holds storage keeps its samples.
+    image->getPlane(1)->fill(9);
+    image->restoreStorage();
+    EXPECT_TRUE(allSamplesAre(*image->getPlane(1), 9));
 }
 
 }  // namespace

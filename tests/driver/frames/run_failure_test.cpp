@@ -4,19 +4,22 @@
 // parent is a regular file: the tests run as root, which a read-only directory would
 // not stop), configurations refused before anything is written (an output that is an
 // input, pipes and devices, an oversized configuration, frame numbers past INT_MAX,
-// runs that would produce nothing), and frames larger than the memory limit.
+// runs that would produce nothing), and frames larger than the memory limit; a frame the
+// memory check lets through, and every frame after it, runs to the end.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../driver_test_support.h"
 #include "../loaders/dng_test_writer.h"
+#include "driver/frame_memory.h"
 #include "frame_driver_fixture.h"
 
 namespace frame_test {
@@ -262,6 +265,58 @@ TEST(RunFailure, MemoryLimitEndsTheRunWithStatus5) {
         EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
         EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
     }
+}
+
+}  // namespace
+}  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+// The MiB a refused frame's line says are left ("... and only N MiB are left ..."), or -1.
+long mibLeftIn(const std::string& output) {
+    const std::string before = "and only ";
+    const size_t at = output.find(before);
+    return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + before.size(), nullptr, 10);
+}
+
+// The estimate must not fall short: under the tightest limit the check lets a frame through
+// with, the frame (every stage on, dump case, two threads) runs to the end, and so does the
+// next one, which finds what the first left for it. The address space in use when the check
+// runs comes from a refusal's own line; with a larger limit the threads may take heaps they
+// could not take before, so the limit follows the line until the frames run.
+TEST(RunFailure, FramesTheMemoryCheckLetsThroughRunToTheEnd) {
+    if (underAddressSanitizer()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    constexpr int kWidth = 1280, kHeight = 720;
+    constexpr rlim_t kMiB = rlim_t{1} << 20;
+    driver_test::ScratchDir scratch;
+    std::vector<uint16_t> ramp(static_cast<size_t>(kWidth) * kHeight);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint16_t>((i * 7 + i / kWidth * 13) % 4096);
+    writeFile("in0.raw", rawSamples16(ramp));
+    writeFile("in1.raw", rawSamples16(ramp));
+    writeFile("cfg.ini", "[read]\noutputname = o\nwidth = 1280\nheight = 720\nframes = 2\ndump_case_enable = 1\n"
+                         "case_directory = case\n" + kInput +
+                         "[SENSOR]\nlsc_enable = 1\nawb_enable = 1\ncc_enable = 1\nadpf_enable = 1\ncac_enable = 1\n"
+                         "[DPCC]\ndpcc_enable = 1\n[DENOISE2D]\nDENOISE2D_enable = 1\n[DENOISE3D]\nDenoise3D_enable = 1\n"
+                         "[CNR2]\ncnr2_enable = 1\n[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\n[CPROC]\ncproc_enable = 1\n"
+                         "[GWDR]\nGWDR_enable = 1\n[DEFOG]\nDEFOG_enable = 1\n[Green_Balance]\ngreen_balance_enable = 1\n");
+    setenv("OMP_NUM_THREADS", "2", 1);
+    setenv("OMP_DYNAMIC", "false", 1);
+    const rlim_t needed = frameMemoryEstimate(kWidth, kHeight);
+    rlim_t limit = 1400 * kMiB;  // the buffers fit, the frame does not
+    driver_test::ProgramRun run;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, limit);
+        const long left = mibLeftIn(run.output);
+        if (left < 0) break;
+        ASSERT_EQ(run.exitStatus, kStatusOutOfMemory) << run.output;
+        // The smallest limit that leaves the estimate (rounded up to whole MiB) to the frame.
+        limit = limit - static_cast<rlim_t>(left) * kMiB + (needed + kMiB - 1) / kMiB * kMiB + kMiB;
+    }
+    unsetenv("OMP_NUM_THREADS");
+    unsetenv("OMP_DYNAMIC");
+    EXPECT_EQ(run.exitStatus, 0) << "under a limit of " << limit / kMiB << " MiB:\n" << run.output;
+    EXPECT_TRUE(fileExists("case/dump_isp0_sensor0_register_frame1.txt"));
 }
 
 }  // namespace
