@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "vpp_core/bulk_samples.h"
 #include "vpp_core/plane_pool.h"
 
 namespace {
@@ -34,8 +35,8 @@ ImageComponent::ImageComponent(const ImageComponent& other)
       yFactor_(other.yFactor_),
       stride_(other.stride_),
       border_(other.border_) {
-    allocate(other.sampleCount());
-    std::copy_n(other.buffer_.begin(), other.sampleCount(), buffer_.begin());
+    allocate(other.sampleCount(), plane_pool::Contents::Any);
+    bulk_samples::copy(other.buffer_.data(), other.sampleCount(), buffer_.data());
 }
 
 size_t ImageComponent::sampleCount() const {
@@ -44,10 +45,10 @@ size_t ImageComponent::sampleCount() const {
 
 ImageComponent::~ImageComponent() { plane_pool::give(std::move(buffer_)); }
 
-void ImageComponent::allocate(size_t samples) {
+void ImageComponent::allocate(size_t samples, plane_pool::Contents contents) {
     try {
         plane_pool::give(std::move(buffer_));
-        buffer_ = plane_pool::take(samples);
+        buffer_ = plane_pool::take(samples, contents);
     } catch (const std::bad_alloc&) {
         try {
             logger_.fatal("cannot allocate a plane of %d x %d samples", width_, height_);
@@ -68,8 +69,8 @@ const ImageComponent& ImageComponent::assign(const ImageComponent& other) {
     stride_ = other.stride_;
     border_ = other.border_;
     // The storage grows only when it is too small.
-    if (buffer_.size() < other.sampleCount()) allocate(other.sampleCount());
-    std::copy_n(other.buffer_.begin(), other.sampleCount(), buffer_.begin());
+    if (buffer_.size() < other.sampleCount()) allocate(other.sampleCount(), plane_pool::Contents::Any);
+    bulk_samples::copy(other.buffer_.data(), other.sampleCount(), buffer_.data());
     data_ = buffer_.data() + static_cast<ptrdiff_t>(stride_ + 1) * border_;
     owner_ = nullptr;
     return other;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "vpp_core/logger.h"
+#include "vpp_core/plane_pool.h"
 
 class Image;
 
@@ -65,7 +66,7 @@ public:
     const Logger& getLogger() const { return logger_; }
 
 private:
-    void allocate(size_t samples);
+    void allocate(size_t samples, plane_pool::Contents contents = plane_pool::Contents::Zero);
     size_t sampleCount() const;  // stride x (height + 2 border): the samples in use
 
     Logger logger_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "vpp_core/bulk_samples.h"
+
 namespace plane_pool {
 namespace {
 
@@ -24,7 +26,7 @@ Pool& pool() {
 
 }  // namespace
 
-std::vector<int32_t> take(std::size_t samples) {
+std::vector<int32_t> take(std::size_t samples, Contents contents) {
     std::vector<int32_t> buffer;
     {
         Pool& p = pool();
@@ -41,7 +43,12 @@ std::vector<int32_t> take(std::size_t samples) {
             p.samples -= buffer.capacity();
         }
     }
-    buffer.assign(samples, 0);  // within the kept capacity: no new allocation
+    // Kept storage keeps its size, so the samples it already holds are overwritten on the
+    // team instead of value-initialised one by one; only samples beyond them are new.
+    const std::size_t held = std::min(buffer.size(), samples);
+    buffer.resize(held);
+    if (contents == Contents::Zero) bulk_samples::zero(buffer.data(), held);
+    buffer.resize(samples);  // within the kept capacity: no new allocation
     return buffer;
 }
 

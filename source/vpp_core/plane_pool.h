@@ -10,10 +10,14 @@
 
 namespace plane_pool {
 
-// A buffer of `samples` samples, every one 0: the smallest kept storage that holds them
-// (and is at most twice their size) when there is some, else a new allocation
-// (std::bad_alloc as for any vector).
-std::vector<int32_t> take(std::size_t samples);
+// What a taken buffer holds: every sample 0, or whatever kept storage held (for a caller
+// that writes every sample before it reads one).
+enum class Contents { Zero, Any };
+
+// A buffer of `samples` samples: the smallest kept storage that holds them (and is at most
+// twice their size) when there is some, else a new allocation (std::bad_alloc as for any
+// vector).
+std::vector<int32_t> take(std::size_t samples, Contents contents = Contents::Zero);
 
 // Keeps `buffer` for a later take, up to a limit on the storage kept; beyond it the buffer
 // is freed. Safe to call from any thread.

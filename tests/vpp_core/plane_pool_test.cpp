@@ -66,6 +66,52 @@ TEST(PlanePool, CopiesAndGrownPlanesKeepTheirSamples) {
     EXPECT_EQ(*copy.getPixel(-1, -1), 0);
 }
 
+// Kept storage remembers how much of it the last plane used: a plane that takes more of it
+// again must find every sample 0, the ones the smaller plane never touched included.
+TEST(PlanePool, StorageTakenSmallerAndThenLargerAgainComesBackZeroFilled) {
+    const int32_t* storage = nullptr;
+    {
+        ImageComponent large(1005, 9, 16, 1, 1);  // sizes only this test uses
+        large.fill(3);
+        storage = large.getPixel(-32, -32);
+    }
+    {
+        ImageComponent smaller(1005, 3, 16, 1, 1);
+        ASSERT_EQ(smaller.getPixel(-32, -32), storage);
+        smaller.fill(4);
+    }
+    ImageComponent again(1005, 9, 16, 1, 1);
+    ASSERT_EQ(again.getPixel(-32, -32), storage);
+    EXPECT_TRUE(allSamplesAre(again, 0));
+}
+
+// Planes of a real frame size are zeroed and copied in chunks on the thread team: every
+// chunk, the last partial one included, is written.
+TEST(PlanePool, FrameSizedPlanesAreZeroedAndCopiedWhole) {
+    constexpr int kWidth = 1931, kHeight = 1091;  // not a multiple of any chunk
+    {
+        ImageComponent gone(kWidth, kHeight, 16, 1, 1);
+        gone.fill(-5);
+    }
+    ImageComponent source(kWidth, kHeight, 16, 1, 1);
+    EXPECT_TRUE(allSamplesAre(source, 0));
+    const int b = source.getBorder();
+    for (int y = -b; y < kHeight + b; ++y)
+        for (int x = -b; x < kWidth + b; ++x) *source.getPixel(x, y) = (y + 7) * 4099 + x;
+    {
+        ImageComponent gone(kWidth, kHeight, 16, 1, 1);
+        gone.fill(-6);
+    }
+    const ImageComponent copy(source);
+    ImageComponent assigned(kWidth, kHeight, 16, 1, 1);
+    assigned.assign(source);
+    for (int y = -b; y < kHeight + b; ++y)
+        for (int x = -b; x < kWidth + b; ++x) {
+            ASSERT_EQ(*copy.getPixel(x, y), (y + 7) * 4099 + x) << x << "," << y;
+            ASSERT_EQ(*assigned.getPixel(x, y), (y + 7) * 4099 + x) << x << "," << y;
+        }
+}
+
 TEST(PlanePool, KeptStorageIsCounted) {
     // A size no other plane of these tests has.
     auto plane = std::make_unique<ImageComponent>(1001, 7, 16, 1, 1);
