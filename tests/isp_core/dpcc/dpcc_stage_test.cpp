@@ -2,6 +2,7 @@
 // phases, borders, clusters, the bad-pixel table, grayscale mode, the gain image, the log lines
 // and the FATAL checks.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <array>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "dpcc_test_support.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/dpcc/src/default/dpcc.h"
 #include "vpp_core/parameters.h"
 
@@ -91,6 +93,44 @@ TEST(DpccStage, LineImagesOfASixRowFrame) {
     }
     EXPECT_EQ(run.counter.getCount(), 1);
     EXPECT_EQ(run.stage->getOutputImage()->getInfo().height, 8) << "the carrier is two rows taller";
+}
+
+// The line images are filled row by row on the thread team: any team gives the same five
+// images, with the correction on and off.
+TEST(DpccStage, LineImagesAreTheSameForAnyNumberOfThreads) {
+    const size_t savedLimit = parallelWorkLimit();
+    const int savedThreads = omp_get_max_threads();
+    parallelWorkLimit() = 0;  // this small frame on the team too
+    for (const uint32_t mode : {4u, 5u}) {
+        std::vector<std::vector<int32_t>> first;
+        for (const int threads : {1, 3, 8}) {
+            omp_set_num_threads(threads);
+            DpccRun run(37, 29, mode);
+            uint32_t r = 12345;
+            for (int y = 0; y < 29; ++y)
+                for (int x = 0; x < 37; ++x) {
+                    r = r * 1103515245u + 12345u;
+                    run.set(x, y, (r >> 8) % 11 == 0 ? hotSample(x, y) : flatSample(x, y));
+                }
+            run.run();
+            std::vector<std::vector<int32_t>> images;
+            for (int i = 0; i < 5; ++i) {
+                std::vector<int32_t> samples;
+                const ImageComponent& plane = *run.stage->getLineImage(i)->getPlane(0);
+                for (int y = 0; y < plane.getHeight(); ++y)
+                    for (int x = 0; x < plane.getWidth(); ++x) samples.push_back(*plane.getPixel(x, y));
+                images.push_back(samples);
+            }
+            if (first.empty())
+                first = images;
+            else
+                for (int i = 0; i < 5; ++i)
+                    EXPECT_EQ(images[static_cast<size_t>(i)], first[static_cast<size_t>(i)])
+                        << "mode " << mode << ", " << threads << " threads, line image " << i;
+        }
+    }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 TEST(DpccStage, RowTwoBelowAFrameRowHoldsTheFiveRowWindow) {

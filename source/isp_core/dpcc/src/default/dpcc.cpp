@@ -88,6 +88,7 @@ void IspDpcc::createOwnedImages(const ImageInfo& outputFormat) {
 void IspDpcc::releaseOwnedImages() {
     for (std::unique_ptr<Image>& line : lineImages_) line.reset();
     gainOutput_.reset();
+    planes_.release();
     planes_ = dpcc::WorkPlanes();
 }
 

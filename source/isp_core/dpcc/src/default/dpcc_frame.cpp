@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "isp_core/common/parallel_rows.h"
+#include "vpp_core/plane_pool.h"
 
 namespace algmod::dpcc {
 namespace {
@@ -39,8 +40,18 @@ void WorkPlanes::resize(int frameWidth, int paddedHeight) {
     width = frameWidth;
     height = paddedHeight;
     const size_t samples = static_cast<size_t>(frameWidth) * static_cast<size_t>(paddedHeight);
-    original.resize(samples);
-    corrected.resize(samples);
+    // Storage a plane of the frame's size had before: touched already, and not cleared,
+    // since loading writes every sample.
+    release();
+    original = plane_pool::take(samples, plane_pool::Contents::Any);
+    corrected = plane_pool::take(samples, plane_pool::Contents::Any);
+}
+
+void WorkPlanes::release() {
+    plane_pool::give(std::move(original));
+    plane_pool::give(std::move(corrected));
+    original.clear();
+    corrected.clear();
 }
 
 int foldRow(int row, int rows) {
@@ -51,14 +62,16 @@ int foldRow(int row, int rows) {
 
 void loadPlanes(const ImageComponent& input, int frameHeight, WorkPlanes& planes) {
     planes.resize(input.getWidth(), frameHeight + 2);
+#pragma omp parallel for if (worthParallel(planes.original.size())) schedule(static)
     for (int y = 0; y < planes.height; ++y) {
         // Rows h and h + 1 repeat rows h - 2 and h - 1.
         const int source = y < frameHeight ? y : foldRow(y - 2, frameHeight);
         const int32_t* in = input.getPixel(0, source);
-        int32_t* out = planes.original.data() + static_cast<size_t>(y) * planes.width;
+        const size_t start = static_cast<size_t>(y) * planes.width;
+        int32_t* out = planes.original.data() + start;
         for (int x = 0; x < planes.width; ++x) out[x] = static_cast<int32_t>(static_cast<uint32_t>(in[x]) >> 4);
+        std::copy(out, out + planes.width, planes.corrected.data() + start);
     }
-    planes.corrected = planes.original;
 }
 
 namespace {

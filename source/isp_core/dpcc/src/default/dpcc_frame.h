@@ -26,7 +26,11 @@ struct WorkPlanes {
     std::vector<int32_t> original;
     std::vector<int32_t> corrected;
 
+    // Takes storage for `frameWidth` x `paddedHeight` samples from the plane pool; the
+    // samples are whatever the storage held until loadPlanes writes them.
     void resize(int frameWidth, int paddedHeight);
+    // Hands the storage back to the plane pool.
+    void release();
     const int32_t* originalRow(int y) const { return original.data() + static_cast<size_t>(y) * width; }
     const int32_t* correctedRow(int y) const { return corrected.data() + static_cast<size_t>(y) * width; }
     int32_t* correctedRow(int y) { return corrected.data() + static_cast<size_t>(y) * width; }

@@ -2,6 +2,9 @@
 #include "isp_core/dpcc/src/default/dpcc_line_images.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod::dpcc {
 namespace {
@@ -14,21 +17,39 @@ void takeInputRow(const ImageComponent& input, int inputRow, int frameHeight, Im
     for (int x = 0; x < width; ++x) out[x] = in[x] & 0xFFF0;
 }
 
+bool worthParallelRows(const ImageComponent& line) {
+    return worthParallel(static_cast<size_t>(line.getWidth()) * static_cast<size_t>(line.getHeight()));
+}
+
 // Rows 1 .. end of `line` := rows 0 .. end - 1 of `previous`: one row of delay.
 void delayRows(const ImageComponent& previous, ImageComponent& line) {
-    for (int row = 1; row < line.getHeight(); ++row) line.copyRow(previous, row - 1, row);
+    const int rows = line.getHeight();
+    // copyRow refuses planes that do not match with a fatal error, which must not be thrown
+    // inside a parallel loop: such planes take the plain walk and its error.
+    const bool matching = previous.getWidth() == line.getWidth() && previous.getBorder() == line.getBorder() &&
+                          previous.getHeight() + previous.getBorder() >= rows - 1;
+    if (!matching) {
+        for (int row = 1; row < rows; ++row) line.copyRow(previous, row - 1, row);
+        return;
+    }
+#pragma omp parallel for if (worthParallelRows(line)) schedule(static)
+    for (int row = 1; row < rows; ++row) line.copyRow(previous, row - 1, row);
 }
 
 }  // namespace
 
 void fillLeadingLineImages(const ImageComponent& input, int frameHeight, ImageComponent& line0,
                            ImageComponent& line1) {
+    std::vector<int> inputRows(static_cast<size_t>(std::max(line0.getHeight(), 0)));
     int inputRow = 2;
-    for (int row = 0; row < line0.getHeight(); ++row) {
-        takeInputRow(input, inputRow, frameHeight, line0, row);
+    for (int& taken : inputRows) {
+        taken = inputRow;
         // Down the frame, then back and forth over the last two rows.
         inputRow = inputRow + 1 < frameHeight ? inputRow + 1 : inputRow - 1;
     }
+#pragma omp parallel for if (worthParallelRows(line0)) schedule(static)
+    for (int row = 0; row < line0.getHeight(); ++row)
+        takeInputRow(input, inputRows[static_cast<size_t>(row)], frameHeight, line0, row);
     takeInputRow(input, 1, frameHeight, line1, 0);
     delayRows(line0, line1);
 }
@@ -36,6 +57,7 @@ void fillLeadingLineImages(const ImageComponent& input, int frameHeight, ImageCo
 void fillCorrectedLineImage(const WorkPlanes& planes, ImageComponent& line2) {
     const int width = std::min(planes.width, line2.getWidth());
     const int rows = std::min(planes.height, line2.getHeight());
+#pragma omp parallel for if (worthParallelRows(line2)) schedule(static)
     for (int y = 0; y < rows; ++y) {
         const int32_t* corrected = planes.correctedRow(y);
         int32_t* out = line2.getPixel(0, y);
