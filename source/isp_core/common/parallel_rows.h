@@ -19,4 +19,14 @@ inline bool worthParallel(std::size_t samples, std::size_t costPerSample = 1) {
     return samples * costPerSample >= parallelWorkLimit();
 }
 
+// rowStep(y) for every y in 0 .. rows - 1, on the team when rows x samplesPerRow samples
+// are worth it. Each call must write only what belongs to its own row, so that the order
+// of the rows cannot show in the result.
+template <typename RowStep>
+void forEachRow(int rows, std::size_t samplesPerRow, std::size_t costPerSample, const RowStep& rowStep) {
+    const bool parallel = rows > 1 && worthParallel(static_cast<std::size_t>(rows) * samplesPerRow, costPerSample);
+#pragma omp parallel for if (parallel) schedule(static)
+    for (int y = 0; y < rows; ++y) rowStep(y);
+}
+
 }  // namespace algmod

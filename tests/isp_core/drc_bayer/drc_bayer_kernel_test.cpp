@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <omp.h>
+
 #include "drc_bayer_reference.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/drc_bayer/src/default/drc_bayer_apply.h"
 #include "isp_core/drc_bayer/src/default/drc_bayer_statistics.h"
 
@@ -157,52 +160,63 @@ const FrameCase kFrameCases[] = {
     {"hot pixel", 48, 48, 20, Fill::HotPixel, Wdr4Tuning{}},
 };
 
-TEST(DrcBayerKernels, StatisticsCurvesAndApplyMatchTheReference) {
+// On the calling thread and on teams of several threads (small frames included): the
+// statistics pass shares the block rows out, the apply step the rows.
+TEST(DrcBayerKernels, StatisticsCurvesAndApplyMatchTheReferenceOnAnyTeam) {
+    const int savedThreads = omp_get_max_threads();
+    const size_t savedLimit = parallelWorkLimit();
+    parallelWorkLimit() = 0;
     for (const FrameCase& c : kFrameCases) {
-        SCOPED_TRACE(c.name);
         // Curves measured on one frame are applied to the next, a different one.
         const ref::Frame first = makeFrame(c.width, c.height, c.bits, Fill::Scene);
         const ref::Frame second = makeFrame(c.width, c.height, c.bits, c.fill);
         const ref::Statistics expectedFirst = ref::statistics(first, c.tuning);
         const ref::Statistics expectedSecond = ref::statistics(second, c.tuning);
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+            omp_set_num_threads(threads);
 
-        KernelRun runFirst(first, c.tuning);
-        KernelRun runSecond(second, c.tuning);
-        for (const auto* pair : {&runFirst, &runSecond}) {
-            const ref::Statistics& expected = pair == &runFirst ? expectedFirst : expectedSecond;
-            EXPECT_EQ(comparePlane(*pair->grey, expected.grey, c.width, c.height), "") << "grey image";
-            EXPECT_EQ(pair->result.average, expected.average);
-            EXPECT_EQ(pair->result.deviation, expected.deviation);
-            char line[64];
-            std::snprintf(line, sizeof line, "avg = %d std = %d\n", static_cast<int>(expected.average),
-                          static_cast<int>(expected.deviation));
-            EXPECT_EQ(pair->console, line);
+            KernelRun runFirst(first, c.tuning);
+            KernelRun runSecond(second, c.tuning);
+            for (const auto* pair : {&runFirst, &runSecond}) {
+                const ref::Statistics& expected = pair == &runFirst ? expectedFirst : expectedSecond;
+                EXPECT_EQ(comparePlane(*pair->grey, expected.grey, c.width, c.height), "") << "grey image";
+                EXPECT_EQ(pair->result.average, expected.average);
+                EXPECT_EQ(pair->result.deviation, expected.deviation);
+                char line[64];
+                std::snprintf(line, sizeof line, "avg = %d std = %d\n", static_cast<int>(expected.average),
+                              static_cast<int>(expected.deviation));
+                EXPECT_EQ(pair->console, line);
+                for (int b = 0; b < kBlockCount; ++b) {
+                    ASSERT_EQ(pair->stats->blocks[b].average, expected.blockAverage[b]) << "block " << b;
+                    for (int k = 0; k < kCurvePoints; ++k)
+                        ASSERT_EQ(pair->stats->blocks[b].bins[k], expected.curve[b][k])
+                            << "block " << b << " point " << k;
+                }
+            }
+
+            int lastAverage[kBlockCount];
+            int lastCurve[kBlockCount][kCurvePoints];
+            int64_t refAverage[kBlockCount];
+            int64_t refCurve[kBlockCount][kCurvePoints];
             for (int b = 0; b < kBlockCount; ++b) {
-                ASSERT_EQ(pair->stats->blocks[b].average, expected.blockAverage[b]) << "block " << b;
-                for (int k = 0; k < kCurvePoints; ++k)
-                    ASSERT_EQ(pair->stats->blocks[b].bins[k], expected.curve[b][k]) << "block " << b << " point " << k;
+                lastAverage[b] = runFirst.stats->blocks[b].average;
+                refAverage[b] = expectedFirst.blockAverage[b];
+                for (int k = 0; k < kCurvePoints; ++k) {
+                    lastCurve[b][k] = runFirst.stats->blocks[b].bins[k];
+                    refCurve[b][k] = expectedFirst.curve[b][k];
+                }
             }
+            const auto mapped = runSecond.apply(false, lastAverage, lastCurve);
+            const std::vector<int64_t> expectedMapped = ref::apply(second, c.tuning, false, refAverage, refCurve);
+            EXPECT_EQ(comparePlane(*mapped, expectedMapped, c.width, c.height), "") << "tone-mapped output";
+            const auto reduced = runSecond.apply(true, lastAverage, lastCurve);
+            const std::vector<int64_t> expectedReduced = ref::apply(second, c.tuning, true, refAverage, refCurve);
+            EXPECT_EQ(comparePlane(*reduced, expectedReduced, c.width, c.height), "") << "first-frame output";
         }
-
-        int lastAverage[kBlockCount];
-        int lastCurve[kBlockCount][kCurvePoints];
-        int64_t refAverage[kBlockCount];
-        int64_t refCurve[kBlockCount][kCurvePoints];
-        for (int b = 0; b < kBlockCount; ++b) {
-            lastAverage[b] = runFirst.stats->blocks[b].average;
-            refAverage[b] = expectedFirst.blockAverage[b];
-            for (int k = 0; k < kCurvePoints; ++k) {
-                lastCurve[b][k] = runFirst.stats->blocks[b].bins[k];
-                refCurve[b][k] = expectedFirst.curve[b][k];
-            }
-        }
-        const auto mapped = runSecond.apply(false, lastAverage, lastCurve);
-        EXPECT_EQ(comparePlane(*mapped, ref::apply(second, c.tuning, false, refAverage, refCurve), c.width, c.height), "")
-            << "tone-mapped output";
-        const auto reduced = runSecond.apply(true, lastAverage, lastCurve);
-        EXPECT_EQ(comparePlane(*reduced, ref::apply(second, c.tuning, true, refAverage, refCurve), c.width, c.height), "")
-            << "first-frame output";
     }
+    omp_set_num_threads(savedThreads);
+    parallelWorkLimit() = savedLimit;
 }
 
 // Worked by hand: a flat 20-bit frame at 262144 (an edge of the bins).

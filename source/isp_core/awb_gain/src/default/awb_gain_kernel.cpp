@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "isp_core/common/bayer.h"
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/fixed_point.h"
 
 namespace algmod::awbgain {
@@ -41,7 +42,7 @@ void applyGains(const Config& config, const Depths& depths, const SampleRows& in
     const int pattern = config.isp64_awb_gain_regs_bayer_pat;
     const int width = std::min(input.width, output.getWidth());
     const int height = std::min(input.height, output.getHeight());
-    for (int r = 0; r < height; ++r) {
+    forEachRow(height, static_cast<size_t>(width), 1, [&](int r) {
         const int32_t* in = input.first + r * input.stride;
         int32_t* out = output.getPixel(0, r);
         const uint32_t rowGain[2] = {gainAt[bayer::colourAt(pattern, 0, r)], gainAt[bayer::colourAt(pattern, 1, r)]};
@@ -57,7 +58,7 @@ void applyGains(const Config& config, const Depths& depths, const SampleRows& in
             }
             out[c] = alignDepth(t, depths.work, depths.output);
         }
-    }
+    });
 }
 
 }  // namespace algmod::awbgain

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "isp_core/common/parallel_rows.h"
+
 namespace algmod::awbgain {
 namespace {
 
@@ -73,7 +75,9 @@ void greenEquilibrate(const int32_t* source, int32_t* destination, int columns, 
     const float maxValue = static_cast<float>((int64_t{1} << bits) - 1);
     // Greens lie where image row + column is odd for R G / G B and B G / G R, even otherwise.
     const int greenParity = (pattern == 0 || pattern == 3) ? 1 : 0;
-    for (int i = kGreenBorder; i <= rows - 5; ++i) {
+    // Every decision reads the float copy only: the rows are independent.
+    forEachRow(rows - 4 - kGreenBorder, static_cast<std::size_t>(columns) / 2, 32, [&](int row) {
+        const int i = kGreenBorder + row;
         const int firstColumn = kGreenBorder + (((i - kGreenBorder) + greenParity) & 1);
         for (int j = firstColumn; j < columns - 6; j += 2) {
             const float a = f(i, j);
@@ -99,7 +103,7 @@ void greenEquilibrate(const int32_t* source, int32_t* destination, int columns, 
                 destination[static_cast<std::size_t>(i) * columns + j] = static_cast<int32_t>(halfway);
             }
         }
-    }
+    });
 }
 
 }  // namespace algmod::awbgain

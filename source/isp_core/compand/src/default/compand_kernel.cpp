@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "isp_core/common/parallel_rows.h"
 #include "vpp_core/fixed_point.h"
 
 namespace algmod::compand {
@@ -72,7 +73,7 @@ void compandPlane(const Config& config, const Curve* expand, const Curve* compre
                   const ImageComponent& input, ImageComponent& output) {
     const int width = std::min(input.getWidth(), output.getWidth());
     const int height = std::min(input.getHeight(), output.getHeight());
-    for (int r = 0; r < height; ++r) {
+    forEachRow(height, static_cast<size_t>(width), 4, [&](int r) {
         const int32_t* in = input.getPixel(0, r);
         int32_t* out = output.getPixel(0, r);
         const int32_t rowLevels[2] = {config.blackLevel[blackLevelIndex(config.phase, 0, r)],
@@ -88,7 +89,7 @@ void compandPlane(const Config& config, const Curve* expand, const Curve* compre
                                            : fixp::shiftLeft(v, outBits - kLinearBits);
             out[q] = v;
         }
-    }
+    });
 }
 
 }  // namespace algmod::compand

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/common/register_fields.h"
 
 namespace algmod {
@@ -52,10 +53,10 @@ void Isp64Conv422::compute(const Image& input, Image& output) {
     // Each output chroma plane holds width / 2 samples per row: a Cb sample for the last
     // column of an odd width would lie beyond it and is not produced.
     const int chromaWidth = std::min(outCb.getWidth(), outCr.getWidth());
-    for (int y = 0; y < height; ++y) {
+    forEachRow(height, static_cast<size_t>(width), 3, [&](int y) {
         conv422::convertRow(config_, depth_, inY.getPixel(0, y), inCb.getPixel(0, y), inCr.getPixel(0, y), width,
                             outY.getPixel(0, y), outCb.getPixel(0, y), outCr.getPixel(0, y), chromaWidth);
-    }
+    });
     logger.print(LOG_INFO, "End processing ...");
 }
 

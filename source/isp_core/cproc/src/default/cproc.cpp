@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/common/register_fields.h"
 
 namespace algmod {
@@ -61,10 +62,10 @@ void Isp64Cproc::compute(const Image& input, Image& output) {
     const int width = std::min(inY.getWidth(), outY.getWidth());
     const int chromaWidth = std::min({inCb.getWidth(), inCr.getWidth(), outCb.getWidth(), outCr.getWidth()});
     const int height = std::min(inY.getHeight(), outY.getHeight());
-    for (int y = 0; y < height; ++y) {
+    forEachRow(height, static_cast<size_t>(width), 2, [&](int y) {
         cproc::processRow(config_, matrix, inY.getPixel(0, y), inCb.getPixel(0, y), inCr.getPixel(0, y), width,
                           outY.getPixel(0, y), outCb.getPixel(0, y), outCr.getPixel(0, y), chromaWidth);
-    }
+    });
     if (config_.cproc_enable) logger.print(LOG_INFO, "End processing ...");
 }
 

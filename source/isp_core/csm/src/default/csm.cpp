@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/common/register_fields.h"
 
 namespace algmod {
@@ -56,11 +57,11 @@ void Isp64Csm::compute(const Image& input, Image& output) {
     ImageComponent* out[3] = {output.getPlane(0), output.getPlane(1), output.getPlane(2)};
     const int width = std::min(in[0]->getWidth(), out[0]->getWidth());
     const int height = std::min(in[0]->getHeight(), out[0]->getHeight());
-    for (int y = 0; y < height; ++y) {
+    forEachRow(height, static_cast<size_t>(width), 3, [&](int y) {
         const int32_t* inRows[3] = {in[0]->getPixel(0, y), in[1]->getPixel(0, y), in[2]->getPixel(0, y)};
         int32_t* outRows[3] = {out[0]->getPixel(0, y), out[1]->getPixel(0, y), out[2]->getPixel(0, y)};
         csm::convertRow(config_, depth_, inRows, outRows, width);
-    }
+    });
     logger.print(LOG_INFO, "End processing ...");
 }
 

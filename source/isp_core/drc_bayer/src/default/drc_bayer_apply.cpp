@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "isp_core/common/parallel_rows.h"
+
 namespace algmod::drcbayer {
 namespace {
 
@@ -84,22 +86,23 @@ void reduceToOutputBits(const SamplePlane& input, int inputBits, int workBits, i
     const uint32_t maxOut = (1u << outBits) - 1u;
     const int shift = workBits - outBits;
     const int depth = output.getBits();
-    for (int32_t y = 0; y < input.height; ++y) {
+    forEachRow(input.height, static_cast<size_t>(input.width), 1, [&](int32_t y) {
         const int32_t* in = input.row(y);
         int32_t* out = output.getPixel(0, y);
         for (int32_t x = 0; x < input.width; ++x)
             out[x] = toOutputDepth(std::min(alignSample(in[x], inputBits, workBits) >> shift, maxOut), outBits, depth);
-    }
+    });
 }
 
 void copyToDepth(const SamplePlane& input, int inputBits, ImageComponent& output) {
     const int depth = output.getBits();
-    for (int32_t y = 0; y < output.getHeight(); ++y) {
+    const int32_t width = output.getWidth();
+    forEachRow(output.getHeight(), static_cast<size_t>(width), 1, [&](int32_t y) {
         const int32_t* in = input.row(y);
         int32_t* out = output.getPixel(0, y);
-        for (int32_t x = 0; x < output.getWidth(); ++x)
+        for (int32_t x = 0; x < width; ++x)
             out[x] = inputBits >= depth ? in[x] >> (inputBits - depth) : shiftLeft32(in[x], depth - inputBits);
-    }
+    });
 }
 
 void applyToneMapping(const Wdr3Frame& frame, const SamplePlane& input, bool firstFrame, const PreviousBlocks& previous,
@@ -131,7 +134,8 @@ void applyToneMapping(const Wdr3Frame& frame, const SamplePlane& input, bool fir
     const int32_t highStrength = tuning.highStrength;
     const int32_t strength = tuning.strength;
 
-    for (int32_t y = 0; y < input.height; ++y) {
+    // The neighbours' curves and averages are the previous frame's: the rows are independent.
+    forEachRow(input.height, static_cast<size_t>(width), 64, [&](int32_t y) {
         const int32_t m = rows.block[static_cast<size_t>(y)];
         int32_t rowBase[kNeighbours], rowWeight[kNeighbours];
         for (int d = 0; d < kNeighbours; ++d) {
@@ -196,7 +200,7 @@ void applyToneMapping(const Wdr3Frame& frame, const SamplePlane& input, bool fir
                 std::min(static_cast<uint32_t>((int64_t{strength} * toned + linearPart) >> 7), maxWork);
             out[x] = toOutputDepth(std::min(mixedOut >> outputShift, maxOut), frame.outBits, depth);
         }
-    }
+    });
 }
 
 }  // namespace algmod::drcbayer

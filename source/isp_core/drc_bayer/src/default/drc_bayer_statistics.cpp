@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "isp_core/common/parallel_rows.h"
+
 namespace algmod::drcbayer {
 namespace {
 
@@ -37,26 +39,18 @@ void smoothBlock(const BlockRecord& block, const Wdr3Frame& frame, int32_t* smoo
     }
 }
 
-}  // namespace
+// The statistics pass over one row: its grey values, and its counted pixels added to the
+// blocks of its block row and to the frame sums.
+struct RowMeasure {
+    const Wdr3Frame& frame;
+    const SamplePlane& input;
+    SegmentScale scale20;
+    int32_t mix;
 
-uint32_t greyValue(const Wdr3Frame& frame, const WindowRows& rows, int32_t width, int32_t x) {
-    uint32_t s[4];
-    sortedWindow(rows, x, width, frame.inputBits, frame.workBits, s);
-    return weightedWindow(s, frame.params.m_wdr3_value_weight, frame.params.m_wdr3_value_shift);
-}
-
-FrameStatistics measureFrame(const Wdr3Frame& frame, const SamplePlane& input, ImageComponent& grey,
-                             BlockStatistics& statistics) {
-    const BlockAxis& columns = frame.grid.columns;
-    const BlockAxis& rows = frame.grid.rows;
-    const SegmentScale scale20 = frame.tables.scale20();
-    const int32_t mix = mixStrength(frame.tuning);
-    int64_t frameSum = 0, frameSumSquares = 0;
-    for (int32_t y = 0; y < input.height; ++y) {
+    void row(int32_t y, int32_t* greyRow, BlockRecord* blockRow, int64_t& frameSum, int64_t& frameSumSquares) const {
+        const BlockAxis& columns = frame.grid.columns;
         const WindowRows window = windowRows(input, y);
-        int32_t* greyRow = grey.getPixel(0, y);
-        const bool rowCounted = rows.counted(y);
-        BlockRecord* blockRow = statistics.blocks + kBlocksPerSide * rows.block[static_cast<size_t>(y)];
+        const bool rowCounted = frame.grid.rows.counted(y);
         for (int32_t x = 0; x < input.width; ++x) {
             const uint32_t v = greyValue(frame, window, input.width, x);
             greyRow[x] = static_cast<int32_t>(v >> 10);  // the image's declared 10 bits
@@ -70,6 +64,32 @@ FrameStatistics measureFrame(const Wdr3Frame& frame, const SamplePlane& input, I
             frameSumSquares += wrap32(int64_t{a} * a);
             block.bins[segmentIndex(scale20, mixed)] += 1;  // bin 0 never counts
         }
+    }
+};
+
+}  // namespace
+
+uint32_t greyValue(const Wdr3Frame& frame, const WindowRows& rows, int32_t width, int32_t x) {
+    uint32_t s[4];
+    sortedWindow(rows, x, width, frame.inputBits, frame.workBits, s);
+    return weightedWindow(s, frame.params.m_wdr3_value_weight, frame.params.m_wdr3_value_shift);
+}
+
+FrameStatistics measureFrame(const Wdr3Frame& frame, const SamplePlane& input, ImageComponent& grey,
+                             BlockStatistics& statistics) {
+    const RowMeasure measure{frame, input, frame.tables.scale20(), mixStrength(frame.tuning)};
+    const BlockAxis& rows = frame.grid.rows;
+    const int32_t height = input.height;
+    int64_t frameSum = 0, frameSumSquares = 0;
+    // The rows of one block row add only to that row's blocks, so the block rows go to the
+    // team whole; every sum is an integer one, the same in any order.
+    const bool parallel = worthParallel(static_cast<size_t>(input.width) * height, 8);
+#pragma omp parallel for if (parallel) schedule(static) reduction(+ : frameSum, frameSumSquares)
+    for (int32_t m = 0; m < kBlocksPerSide; ++m) {
+        BlockRecord* blockRow = statistics.blocks + kBlocksPerSide * m;
+        for (int32_t y = 0; y < height; ++y)
+            if (rows.block[static_cast<size_t>(y)] == m)
+                measure.row(y, grey.getPixel(0, y), blockRow, frameSum, frameSumSquares);
     }
     statistics.frameSum = frameSum;
     statistics.frameSumSquares = frameSumSquares;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 
 namespace algmod {
 namespace {
@@ -84,11 +85,12 @@ void Isp64Gamma_Out::compute(const Image& input, Image& output) {
         logger.print(LOG_INFO, "gamma curve on plane %d", plane);
         const ImageComponent& in = *input.getPlane(plane);
         ImageComponent& out = *output.getPlane(plane);
-        for (int y = 0; y < in.getHeight(); ++y) {
+        const int width = in.getWidth();
+        forEachRow(in.getHeight(), static_cast<size_t>(width), 1, [&](int y) {
             const int32_t* src = in.getPixel(0, y);
             int32_t* dst = out.getPixel(0, y);
-            for (int x = 0; x < in.getWidth(); ++x) dst[x] = gammaOutSample(config_, src[x]);
-        }
+            for (int x = 0; x < width; ++x) dst[x] = gammaOutSample(config_, src[x]);
+        });
         logger.print(LOG_INFO, "gamma curve on plane %d finished", plane);
     }
 }

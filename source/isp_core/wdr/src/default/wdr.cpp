@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/shared/register_map.h"
+#include "isp_core/common/parallel_rows.h"
 #include "isp_core/common/register_fields.h"
 
 namespace algmod {
@@ -75,13 +76,14 @@ void Isp64Wdr::compute(const Image& input, Image& output) {
                      made.height);
     const ImageComponent* planesIn[3] = {input.getPlane(0), input.getPlane(1), input.getPlane(2)};
     ImageComponent* planesOut[3] = {output.getPlane(0), output.getPlane(1), output.getPlane(2)};
-    for (int y = 0; y < planesIn[0]->getHeight(); ++y) {
+    const int width = planesIn[0]->getWidth();
+    forEachRow(planesIn[0]->getHeight(), static_cast<size_t>(width), 4, [&](int y) {
         const int32_t* rowsIn[3] = {planesIn[0]->getPixel(0, y), planesIn[1]->getPixel(0, y),
                                     planesIn[2]->getPixel(0, y)};
         int32_t* rowsOut[3] = {planesOut[0]->getPixel(0, y), planesOut[1]->getPixel(0, y),
                                planesOut[2]->getPixel(0, y)};
-        wdr::toneMapRow(tables_, rowsIn, rowsOut, planesIn[0]->getWidth());
-    }
+        wdr::toneMapRow(tables_, rowsIn, rowsOut, width);
+    });
 }
 
 }  // namespace algmod
