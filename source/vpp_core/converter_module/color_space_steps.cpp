@@ -20,6 +20,12 @@ int64_t clipChroma27(int64_t t) { return t <= -kMax27 ? -kMax27 : (t < kMax27 ? 
 
 bool inRange(int bits, int lo, int hi) { return bits >= lo && bits <= hi; }
 
+// Rows are independent; below about a 256 x 256 picture waking the thread team costs more
+// than the conversion.
+bool worthTeam(const ImageComponent& plane) {
+    return static_cast<int64_t>(plane.getWidth()) * plane.getHeight() >= (int64_t{1} << 16);
+}
+
 }  // namespace
 
 bool YUVtoRGB::canConvert(int lumaBits, int chromaBits, int outputBits) {
@@ -42,6 +48,7 @@ void YUVtoRGB::convert(const Image& input, Image& output) {
     const ImageComponent& yPlane = *input.getPlane(0);
     const ImageComponent& uPlane = *input.getPlane(1);
     const ImageComponent& vPlane = *input.getPlane(2);
+#pragma omp parallel for if (worthTeam(yPlane)) schedule(static)
     for (int row = 0; row < yPlane.getHeight(); ++row) {
         const int32_t* yIn = yPlane.getPixel(0, row);
         const int32_t* uIn = uPlane.getPixel(0, row);
@@ -86,6 +93,7 @@ void RGBtoYUV::convert(const Image& input, Image& output) {
     const ImageComponent& rPlane = *input.getPlane(0);
     const ImageComponent& gPlane = *input.getPlane(1);
     const ImageComponent& bPlane = *input.getPlane(2);
+#pragma omp parallel for if (worthTeam(rPlane)) schedule(static)
     for (int row = 0; row < rPlane.getHeight(); ++row) {
         const int32_t* rIn = rPlane.getPixel(0, row);
         const int32_t* gIn = gPlane.getPixel(0, row);

@@ -2,6 +2,7 @@
 // resampling between YUV layouts (odd sizes included), grey <-> YUV, bit depth
 // rescaling and the YUV <-> RGB fixed-point formulas.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <memory>
 #include <string>
@@ -250,6 +251,42 @@ TEST(ColorSpaceTest, RgbToYuvWorkedValues) {
     for (const auto& row : rows)
         EXPECT_EQ(convertPixel(step, P_COLOR_RGB, 8, P_COLOR_P444, 8, row.rgb), row.yuv)
             << row.rgb[0] << "," << row.rgb[1] << "," << row.rgb[2];
+}
+
+// A picture large enough for the thread team: every pixel as the same step gives it alone.
+TEST(ColorSpaceTest, PicturesOnTheThreadTeamMatchPixelByPixel) {
+    constexpr int kWidth = 301, kHeight = 230;  // above the team's limit
+    YUVtoRGB toRgb(10, 10, 8);
+    RGBtoYUV toYuv(10, 8, 8);
+    const struct {
+        ConversionFunction* step;
+        int inFormat, inBits, outFormat, outBits;
+    } cases[] = {{&toRgb, P_COLOR_P444, 10, P_COLOR_RGB, 8}, {&toYuv, P_COLOR_RGB, 10, P_COLOR_P444, 8}};
+    const int savedThreads = omp_get_max_threads();
+    omp_set_num_threads(4);
+    for (const auto& c : cases) {
+        const std::unique_ptr<Image> in(Image::create(ImageInfo::frame(kWidth, kHeight, c.inFormat, c.inBits, c.inBits)));
+        const std::unique_ptr<Image> out(
+            Image::create(ImageInfo::frame(kWidth, kHeight, c.outFormat, c.outBits, c.outBits)));
+        uint32_t r = 99;
+        for (int p = 0; p < 3; ++p)
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    r = r * 1664525u + 1013904223u;
+                    *in->getPlane(p)->getPixel(x, y) = static_cast<int32_t>(r >> 22);  // 0..1023
+                }
+        c.step->convert(*in, *out);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::vector<int> sample{*in->getPlane(0)->getPixel(x, y), *in->getPlane(1)->getPixel(x, y),
+                                              *in->getPlane(2)->getPixel(x, y)};
+                const std::vector<int> got{*out->getPlane(0)->getPixel(x, y), *out->getPlane(1)->getPixel(x, y),
+                                           *out->getPlane(2)->getPixel(x, y)};
+                ASSERT_EQ(got, convertPixel(*c.step, c.inFormat, c.inBits, c.outFormat, c.outBits, sample))
+                    << "format " << c.inFormat << " at " << x << "," << y;
+            }
+    }
+    omp_set_num_threads(savedThreads);
 }
 
 TEST(ColorSpaceTest, DepthLimits) {
