@@ -92,7 +92,7 @@ void ImageComponent::copyRow(const ImageComponent& source, int32_t sourceRow, in
 
 void ImageComponent::releaseStorage() {
     plane_pool::give(std::move(buffer_));
-    std::vector<int32_t>().swap(buffer_);  // freed here when the pool is full
+    plane_pool::Samples().swap(buffer_);  // freed here when the pool is full
     data_ = nullptr;
 }
 

@@ -78,6 +78,6 @@ private:
     int32_t yFactor_;
     int32_t stride_;
     int32_t border_ = kBorder;
-    std::vector<int32_t> buffer_;  // stride x (height + 2 border) samples
+    plane_pool::Samples buffer_;  // stride x (height + 2 border) samples
     int32_t* data_ = nullptr;      // sample (0, 0)
 };

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxKeptSamples = std::size_t{1} << 29;
 
 struct Pool {
     std::mutex lock;
-    std::vector<std::vector<int32_t>> buffers;
+    std::vector<Samples> buffers;
     std::size_t samples = 0;
 };
 
@@ -26,8 +26,8 @@ Pool& pool() {
 
 }  // namespace
 
-std::vector<int32_t> take(std::size_t samples, Contents contents) {
-    std::vector<int32_t> buffer;
+Samples take(std::size_t samples, Contents contents) {
+    Samples buffer;
     {
         Pool& p = pool();
         const std::lock_guard<std::mutex> guard(p.lock);
@@ -43,16 +43,19 @@ std::vector<int32_t> take(std::size_t samples, Contents contents) {
             p.samples -= buffer.capacity();
         }
     }
-    // Kept storage keeps its size, so the samples it already holds are overwritten on the
-    // team instead of value-initialised one by one; only samples beyond them are new.
-    const std::size_t held = std::min(buffer.size(), samples);
-    buffer.resize(held);
-    if (contents == Contents::Zero) bulk_samples::zero(buffer.data(), held);
-    buffer.resize(samples);  // within the kept capacity: no new allocation
+    // Growing writes nothing (see UnwrittenGrowth): the team zeroes what must be 0, the
+    // kept samples on request and new storage always.
+    const std::size_t kept = buffer.capacity() >= samples ? std::min(buffer.size(), samples) : 0;
+    if (kept == 0) buffer.clear();
+    buffer.resize(samples);
+    if (contents == Contents::Zero)
+        bulk_samples::zero(buffer.data(), samples);
+    else
+        bulk_samples::zero(buffer.data() + kept, samples - kept);
     return buffer;
 }
 
-void give(std::vector<int32_t>&& buffer) {
+void give(Samples&& buffer) {
     if (buffer.capacity() == 0) return;
     Pool& p = pool();
     const std::lock_guard<std::mutex> guard(p.lock);

@@ -6,22 +6,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace plane_pool {
 
+// An allocator whose value-less construction writes nothing: a buffer grows without
+// touching its new samples, so the pool can zero them on the thread team (and a fresh
+// frame's page faults are spread over the threads instead of taken by one).
+template <typename T>
+struct UnwrittenGrowth : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnwrittenGrowth<U>;
+    };
+    UnwrittenGrowth() = default;
+    template <typename U>
+    UnwrittenGrowth(const UnwrittenGrowth<U>&) noexcept {}
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Samples = std::vector<int32_t, UnwrittenGrowth<int32_t>>;
+
 // What a taken buffer holds: every sample 0, or whatever kept storage held (for a caller
-// that writes every sample before it reads one).
+// that writes every sample before it reads one; new storage is always 0).
 enum class Contents { Zero, Any };
 
 // A buffer of `samples` samples: the smallest kept storage that holds them (and is at most
 // twice their size) when there is some, else a new allocation (std::bad_alloc as for any
 // vector).
-std::vector<int32_t> take(std::size_t samples, Contents contents = Contents::Zero);
+Samples take(std::size_t samples, Contents contents = Contents::Zero);
 
 // Keeps `buffer` for a later take, up to a limit on the storage kept; beyond it the buffer
 // is freed. Safe to call from any thread.
-void give(std::vector<int32_t>&& buffer);
+void give(Samples&& buffer);
 
 // Samples of the storage kept now, by capacity (for tests).
 std::size_t keptSamples();

@@ -7,6 +7,7 @@
 
 #include "isp_core/dpcc/src/default/dpcc_kernel.h"
 #include "vpp_core/image_component.h"
+#include "vpp_core/plane_pool.h"
 
 class Logger;
 
@@ -23,8 +24,8 @@ namespace algmod::dpcc {
 struct WorkPlanes {
     int width = 0;
     int height = 0;  // h + 2
-    std::vector<int32_t> original;
-    std::vector<int32_t> corrected;
+    plane_pool::Samples original;
+    plane_pool::Samples corrected;
 
     // Takes storage for `frameWidth` x `paddedHeight` samples from the plane pool; the
     // samples are whatever the storage held until loadPlanes writes them.
