@@ -6,35 +6,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
+
+#include "vpp_core/unwritten_growth.h"
 
 namespace plane_pool {
 
-// An allocator whose value-less construction writes nothing: a buffer grows without
-// touching its new samples, so the pool can zero them on the thread team (and a fresh
-// frame's page faults are spread over the threads instead of taken by one).
-template <typename T>
-struct UnwrittenGrowth : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UnwrittenGrowth<U>;
-    };
-    UnwrittenGrowth() = default;
-    template <typename U>
-    UnwrittenGrowth(const UnwrittenGrowth<U>&) noexcept {}
-    template <typename U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
-
+// Grows without writing (see UnwrittenGrowth): the pool zeroes on the thread team what
+// must be 0, so a fresh frame's page faults are spread over the threads.
 using Samples = std::vector<int32_t, UnwrittenGrowth<int32_t>>;
 
 // What a taken buffer holds: every sample 0, or whatever kept storage held (for a caller

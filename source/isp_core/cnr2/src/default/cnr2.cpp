@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "driver/shared/tuning_values_sections.h"
+#include "isp_core/common/parallel_rows.h"
+#include "vpp_core/unwritten_growth.h"
 
 namespace algmod {
 namespace {
@@ -51,22 +53,23 @@ void IspCNR2::compute(const Image& input, Image& output) {
     const int width = planesIn[0]->getWidth(), height = planesIn[0]->getHeight();
 
     // The interleaved 10-bit picture and its channel means in single precision.
-    std::vector<uint16_t> picture(static_cast<size_t>(width) * height * 3);
-    float sums[3] = {0.0f, 0.0f, 0.0f};
-    for (int y = 0; y < height; ++y) {
+    // Rows are interleaved on the team; the single-precision sums keep their raster order.
+    UnwrittenVector<uint16_t> picture(static_cast<size_t>(width) * height * 3);
+    forEachRow(height, width, 3, [&](int y) {
         uint16_t* row = picture.data() + static_cast<size_t>(y) * width * 3;
         for (int c = 0; c < 3; ++c) {
             const int32_t* src = planesIn[c]->getPixel(0, y);
             for (int x = 0; x < width; ++x) row[3 * x + c] = static_cast<uint16_t>(src[x] >> kTo10Bits);
         }
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c) sums[c] += static_cast<float>(row[3 * x + c]);
-    }
+    });
+    float sums[3] = {0.0f, 0.0f, 0.0f};
+    for (size_t i = 0; i < picture.size(); i += 3)
+        for (int c = 0; c < 3; ++c) sums[c] += static_cast<float>(picture[i + static_cast<size_t>(c)]);
     const float pixels = static_cast<float>(width * height);
     std::printf("CNR2_averge:%f, %f, %f\n", static_cast<double>(sums[0] / pixels), static_cast<double>(sums[1] / pixels),
                 static_cast<double>(sums[2] / pixels));
 
-    std::vector<uint16_t> filtered;
+    UnwrittenVector<uint16_t> filtered;  // written whole by the denoiser
     const uint16_t* result = picture.data();
     if (cnr2_enable != 0) {
         const cnr2::Params params{cnr2_strength, cnr2::kNoiseReference, cnr2_max_noise_level};
@@ -78,13 +81,13 @@ void IspCNR2::compute(const Image& input, Image& output) {
         runDenoiser(params, picture.data(), filtered.data(), width, height);
         result = filtered.data();
     }
-    for (int y = 0; y < height; ++y) {
+    forEachRow(height, width, 3, [&](int y) {
         const uint16_t* row = result + static_cast<size_t>(y) * width * 3;
         for (int c = 0; c < 3; ++c) {
             int32_t* dst = planesOut[c]->getPixel(0, y);
             for (int x = 0; x < width; ++x) dst[x] = int32_t{row[3 * x + c]} << kTo10Bits;
         }
-    }
+    });
 }
 
 }  // namespace algmod

@@ -3,11 +3,16 @@
 
 #include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_kernel.h"
+#include "vpp_core/unwritten_growth.h"
 
 namespace algmod::dnr3d {
 namespace {
 
 constexpr int kAverageShift = 16;
+
+// The frame's work planes: each is written whole by a parallel loop before it is read, so
+// they grow unwritten and the loops' threads take their first touch.
+using WorkPlane = UnwrittenVector<uint16_t>;
 
 // Temporal step, row by row: the reference's green for the motion windows is needed whole,
 // its RGB only one row at a time.
@@ -16,7 +21,7 @@ void blendWithReference(uint16_t* rgb, const uint16_t* green10, const std::vecto
     const size_t pixels = static_cast<size_t>(width) * height;
     const std::vector<uint16_t> zeros(reference.size() == pixels ? 0 : pixels, 0);
     const uint16_t* referenceBayer = reference.size() == pixels ? reference.data() : zeros.data();
-    std::vector<uint16_t> referenceGreen(pixels);
+    WorkPlane referenceGreen(pixels);
 #pragma omp parallel for if (worthParallel(pixels)) schedule(static)
     for (int y = 0; y < height; ++y)
         demosaicRow(referenceBayer, width, height, pattern, y, nullptr, &referenceGreen[static_cast<size_t>(y) * width]);
@@ -47,14 +52,14 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
     newReference.assign(pixels, 0);
     if (pixels == 0) return 0;
 
-    std::vector<uint16_t> bayer12(pixels);
+    WorkPlane bayer12(pixels);
 #pragma omp parallel for if (worthParallel(pixels)) schedule(static)
     for (int y = 0; y < height; ++y) {
         const int32_t* in = input.getPixel(0, y);
         for (int x = 0; x < width; ++x) bayer12[static_cast<size_t>(y) * width + x] = toWorkBits(in[x], settings.depth);
     }
 
-    std::vector<uint16_t> rgb(pixels * 3), green10(pixels);
+    WorkPlane rgb(pixels * 3), green10(pixels);
     uint64_t weightedSum = 0;  // an integer sum: the same in any order
 #pragma omp parallel for if (worthParallel(pixels)) schedule(static) reduction(+ : weightedSum)
     for (int y = 0; y < height; ++y)
@@ -63,9 +68,9 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
     const uint32_t frameAverage = static_cast<uint32_t>(weightedSum >> kAverageShift);
 
     {
-        std::vector<uint16_t> edges(pixels);
+        WorkPlane edges(pixels);
         {
-            std::vector<uint16_t> curved(pixels);
+            WorkPlane curved(pixels);
 #pragma omp parallel for if (worthParallel(pixels)) schedule(static)
             for (size_t i = 0; i < pixels; ++i)
                 curved[i] = static_cast<uint16_t>(curvedGreen(green10[i], params.spatialCurve, params.spatialCurveBlend));
