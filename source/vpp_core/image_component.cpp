@@ -92,7 +92,6 @@ void ImageComponent::copyRow(const ImageComponent& source, int32_t sourceRow, in
 
 void ImageComponent::releaseStorage() {
     plane_pool::give(std::move(buffer_));
-    plane_pool::Samples().swap(buffer_);  // freed here when the pool is full
     data_ = nullptr;
 }
 

@@ -45,8 +45,7 @@ Samples take(std::size_t samples, Contents contents) {
     }
     // Growing writes nothing (see UnwrittenGrowth): the team zeroes what must be 0, the
     // kept samples on request and new storage always.
-    const std::size_t kept = buffer.capacity() >= samples ? std::min(buffer.size(), samples) : 0;
-    if (kept == 0) buffer.clear();
+    const std::size_t kept = std::min(buffer.size(), samples);
     buffer.resize(samples);
     if (contents == Contents::Zero)
         bulk_samples::zero(buffer.data(), samples);
@@ -56,12 +55,13 @@ Samples take(std::size_t samples, Contents contents) {
 }
 
 void give(Samples&& buffer) {
-    if (buffer.capacity() == 0) return;
+    Samples handed(std::move(buffer));  // the caller's buffer is empty whatever follows
+    if (handed.capacity() == 0) return;
     Pool& p = pool();
     const std::lock_guard<std::mutex> guard(p.lock);
-    if (p.samples + buffer.capacity() > kMaxKeptSamples) return;  // freed with `buffer`'s owner
-    p.samples += buffer.capacity();
-    p.buffers.push_back(std::move(buffer));
+    if (p.samples + handed.capacity() > kMaxKeptSamples) return;  // freed here
+    p.samples += handed.capacity();
+    p.buffers.push_back(std::move(handed));
 }
 
 std::size_t keptSamples() {

@@ -26,7 +26,7 @@ enum class Contents { Zero, Any };
 Samples take(std::size_t samples, Contents contents = Contents::Zero);
 
 // Keeps `buffer` for a later take, up to a limit on the storage kept; beyond it the buffer
-// is freed. Safe to call from any thread.
+// is freed. Either way `buffer` is left empty. Safe to call from any thread.
 void give(Samples&& buffer);
 
 // Samples of the storage kept now, by capacity (for tests).

@@ -50,8 +50,6 @@ void WorkPlanes::resize(int frameWidth, int paddedHeight) {
 void WorkPlanes::release() {
     plane_pool::give(std::move(original));
     plane_pool::give(std::move(corrected));
-    original.clear();
-    corrected.clear();
 }
 
 int foldRow(int row, int rows) {
@@ -62,8 +60,7 @@ int foldRow(int row, int rows) {
 
 void loadPlanes(const ImageComponent& input, int frameHeight, WorkPlanes& planes) {
     planes.resize(input.getWidth(), frameHeight + 2);
-#pragma omp parallel for if (worthParallel(planes.original.size())) schedule(static)
-    for (int y = 0; y < planes.height; ++y) {
+    forEachRow(planes.height, static_cast<size_t>(planes.width), 1, [&](int y) {
         // Rows h and h + 1 repeat rows h - 2 and h - 1.
         const int source = y < frameHeight ? y : foldRow(y - 2, frameHeight);
         const int32_t* in = input.getPixel(0, source);
@@ -71,7 +68,7 @@ void loadPlanes(const ImageComponent& input, int frameHeight, WorkPlanes& planes
         int32_t* out = planes.original.data() + start;
         for (int x = 0; x < planes.width; ++x) out[x] = static_cast<int32_t>(static_cast<uint32_t>(in[x]) >> 4);
         std::copy(out, out + planes.width, planes.corrected.data() + start);
-    }
+    });
 }
 
 namespace {

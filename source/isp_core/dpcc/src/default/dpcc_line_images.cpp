@@ -17,10 +17,6 @@ void takeInputRow(const ImageComponent& input, int inputRow, int frameHeight, Im
     for (int x = 0; x < width; ++x) out[x] = in[x] & 0xFFF0;
 }
 
-bool worthParallelRows(const ImageComponent& line) {
-    return worthParallel(static_cast<size_t>(line.getWidth()) * static_cast<size_t>(line.getHeight()));
-}
-
 // Rows 1 .. end of `line` := rows 0 .. end - 1 of `previous`: one row of delay.
 void delayRows(const ImageComponent& previous, ImageComponent& line) {
     const int rows = line.getHeight();
@@ -32,8 +28,8 @@ void delayRows(const ImageComponent& previous, ImageComponent& line) {
         for (int row = 1; row < rows; ++row) line.copyRow(previous, row - 1, row);
         return;
     }
-#pragma omp parallel for if (worthParallelRows(line)) schedule(static)
-    for (int row = 1; row < rows; ++row) line.copyRow(previous, row - 1, row);
+    forEachRow(rows - 1, static_cast<size_t>(line.getWidth()), 1,
+               [&](int row) { line.copyRow(previous, row, row + 1); });
 }
 
 }  // namespace
@@ -47,9 +43,9 @@ void fillLeadingLineImages(const ImageComponent& input, int frameHeight, ImageCo
         // Down the frame, then back and forth over the last two rows.
         inputRow = inputRow + 1 < frameHeight ? inputRow + 1 : inputRow - 1;
     }
-#pragma omp parallel for if (worthParallelRows(line0)) schedule(static)
-    for (int row = 0; row < line0.getHeight(); ++row)
+    forEachRow(line0.getHeight(), static_cast<size_t>(line0.getWidth()), 1, [&](int row) {
         takeInputRow(input, inputRows[static_cast<size_t>(row)], frameHeight, line0, row);
+    });
     takeInputRow(input, 1, frameHeight, line1, 0);
     delayRows(line0, line1);
 }
@@ -57,12 +53,11 @@ void fillLeadingLineImages(const ImageComponent& input, int frameHeight, ImageCo
 void fillCorrectedLineImage(const WorkPlanes& planes, ImageComponent& line2) {
     const int width = std::min(planes.width, line2.getWidth());
     const int rows = std::min(planes.height, line2.getHeight());
-#pragma omp parallel for if (worthParallelRows(line2)) schedule(static)
-    for (int y = 0; y < rows; ++y) {
+    forEachRow(rows, static_cast<size_t>(width), 1, [&](int y) {
         const int32_t* corrected = planes.correctedRow(y);
         int32_t* out = line2.getPixel(0, y);
         for (int x = 0; x < width; ++x) out[x] = static_cast<int32_t>(static_cast<uint32_t>(corrected[x]) << 4);
-    }
+    });
 }
 
 void fillUncorrectedLineImage(const ImageComponent& input, int frameHeight, const ImageComponent& line1,
