@@ -1,12 +1,31 @@
 #!/usr/bin/env python3
 """Writes sample_calib.xml, the sample calibration database of the examples.
 
-The values are made up but shaped like a real sensor's: two resolutions (the example's 640x480
-and 1920x1080), three illuminations (A, TL84, D65) with their curves and profile lists, two
-lens-shading profiles (vignetting 100 and 70) and two colour-correction profiles (saturation 100
-and 74) per illumination, and one black-level, chromatic-aberration, denoise and defect-pixel
-profile set. Lens-shading grids are given for both resolutions, so that white balance with
-lens-shading adaptation runs at either size.
+The database describes the sensor that make_example_input.pl simulates, so that the calibrated
+example keeps the chart's greys grey. That script writes each Bayer sample straight from the
+chart's linear RGB value of its colour (full scale 4095, no black level, no fall-off towards
+the corners): a colour filter sees its own channel and nothing of the others, and a white
+surface gives equal red, green and blue. Taking those linear values as linear sRGB, the chart is
+lit by D65, and a grey under any other light gives the sensor that light's linear sRGB colour.
+From this model the script derives:
+
+- per illumination (D65, the chart's own light, first; D50; TL84): its white-balance gains
+  (green over red and over blue of the light's colour, the smallest gain 1), the point of its
+  normalised rgb on the two principal axes of all illuminations (the Gaussian means), and a
+  colour matrix of 1 on the diagonal, as no filter sees another's channel (the low-saturation
+  profile blends it toward luminance with rows that still add up to 1, so greys stay grey);
+- the white-point line through the illuminations' gain ratios (red over green, blue over
+  green), fitted by least distances, with the distances each illumination lies off it and
+  the projection limits around them;
+- flat lens-shading grids (1024 = gain 1.0): the simulated lens does not darken the corners.
+Illuminant A is left out: its red-to-blue ratio needs a blue gain of 7.9, beyond the 4.0 the
+gain registers hold.
+
+The rest keeps the shape of a real sensor's database: two resolutions (the example's 640x480
+and 1920x1080), two lens-shading profiles (vignetting 100 and 70) and two colour-correction
+profiles (saturation 100 and 74) per illumination, and one black-level, chromatic-aberration,
+denoise and defect-pixel profile set. Lens-shading grids are given for both resolutions, so that
+white balance with lens-shading adaptation runs at either size.
 
 Run: python3 examples/calib/make_sample_calib.py > examples/calib/sample_calib.xml
 """
@@ -29,14 +48,118 @@ HEADER_COMMENT = """<!--
 
 RESOLUTIONS = [("640x480", 1, 640, 480, 30), ("1920x1080", 2, 1920, 1080, 30)]
 
-# name, door type, manual white-balance gains, Gaussian mean, LSC strength per colour
-ILLUMINATIONS = [
-    ("A", "Indoor", [1.0, 1.0, 1.0, 2.45], [-0.62, 0.05], [0.72, 0.60, 0.60, 0.48]),
-    ("TL84", "Indoor", [1.55, 1.0, 1.0, 1.95], [-0.18, -0.04], [0.64, 0.58, 0.58, 0.54]),
-    ("D65", "Outdoor", [1.95, 1.0, 1.0, 1.45], [0.35, 0.02], [0.58, 0.56, 0.56, 0.60]),
+# name, door type, CIE 1931 xy chromaticity of the light
+ILLUMINANTS = [
+    ("D65", "Outdoor", (0.312727, 0.329023)),  # the white of linear sRGB
+    ("D50", "Outdoor", (0.34567, 0.35850)),
+    ("TL84", "Indoor", (0.38052, 0.37713)),
 ]
 VIGNETTINGS = [100, 70]
 SATURATIONS = [100, 74]
+
+# CIE XYZ to linear sRGB: the chart's RGB values are linear sRGB.
+XYZ_TO_RGB = [[3.2404542, -1.5371385, -0.4985314],
+              [-0.9692660, 1.8760108, 0.0415560],
+              [0.0556434, -0.2040259, 1.0572252]]
+LUMA = [0.2126, 0.7152, 0.0722]  # linear sRGB luminance weights
+MAX_GAIN = 1023 / 256.0          # the white-balance gain registers: 10 bits, 8 fractional
+
+# Spreads of the illuminations' Gaussians on the principal axes (normalised rgb), margins of
+# the white-point line (gain ratio) and of the projection limits.
+SIGMA_U, SIGMA_V = 0.02, 0.01
+LINE_MARGIN = 0.01
+PROJECTION_MARGIN = 0.05
+
+
+def light_rgb(xy):
+    """Linear sRGB of a white surface under the light, green 1."""
+    x, y = xy
+    xyz = (x / y, 1.0, (1.0 - x - y) / y)
+    rgb = [sum(m * v for m, v in zip(row, xyz)) for row in XYZ_TO_RGB]
+    return [c / rgb[1] for c in rgb]
+
+
+def white_balance(rgb):
+    """Gains R, Gr, Gb, B that make the light's colour grey, the smallest gain 1."""
+    gains = [1.0 / rgb[0], 1.0, 1.0, 1.0 / rgb[2]]
+    smallest = min(gains)
+    gains = [g / smallest for g in gains]
+    if max(gains) > MAX_GAIN:
+        raise SystemExit("make_sample_calib: a gain of %.2f is beyond the registers' %.2f" % (max(gains), MAX_GAIN))
+    return gains
+
+
+def principal_axes(points, count):
+    """Mean and the `count` leading eigenvectors of the points' covariance (power iteration)."""
+    n, dim = len(points), len(points[0])
+    mean = [sum(p[i] for p in points) / n for i in range(dim)]
+    centred = [[p[i] - mean[i] for i in range(dim)] for p in points]
+    cov = [[sum(c[i] * c[j] for c in centred) / n for j in range(dim)] for i in range(dim)]
+    axes = []
+    for k in range(count):
+        v = [1.0 if i == k else 0.3 for i in range(dim)]
+        for _ in range(500):
+            w = [sum(cov[i][j] * v[j] for j in range(dim)) for i in range(dim)]
+            for a in axes:  # orthogonal to the axes found before
+                dot = sum(wi * ai for wi, ai in zip(w, a))
+                w = [wi - dot * ai for wi, ai in zip(w, a)]
+            norm = sum(wi * wi for wi in w) ** 0.5
+            v = [wi / norm for wi in w]
+        axes.append(v)
+    return mean, axes
+
+
+class Illumination:
+    def __init__(self, name, door, xy):
+        self.name, self.door = name, door
+        rgb = light_rgb(xy)
+        self.wb = white_balance(rgb)
+        total = sum(rgb)
+        self.rgb = [c / total for c in rgb]
+        self.rg = self.wb[0] / self.wb[1]  # gain ratios of the white point
+        self.bg = self.wb[3] / self.wb[2]
+
+
+ILLUMINATIONS = [Illumination(*i) for i in ILLUMINANTS]
+
+
+def white_point_model():
+    """The database's white-point numbers, all derived from the illuminations."""
+    svd_mean, (axis_u, axis_v) = principal_axes([i.rgb for i in ILLUMINATIONS], 2)
+    for i in ILLUMINATIONS:
+        centred = [c - m for c, m in zip(i.rgb, svd_mean)]
+        i.gauss = [sum(c * a for c, a in zip(centred, axis)) for axis in (axis_u, axis_v)]
+    # The white-point line c0 * Rg + c1 * Bg = c2, (c0, c1) its unit normal with c1 > 0.
+    line_mean, (direction,) = principal_axes([[i.rg, i.bg] for i in ILLUMINATIONS], 1)
+    c0, c1 = -direction[1], direction[0]
+    if c1 < 0:
+        c0, c1 = -c0, -c1
+    c2 = c0 * line_mean[0] + c1 * line_mean[1]
+    for i in ILLUMINATIONS:
+        i.distance = c0 * i.rg + c1 * i.bg - c2
+        i.projection = i.rg - c0 * i.distance
+    ordered = sorted(ILLUMINATIONS, key=lambda i: i.projection)
+    low, high = ordered[0].projection, ordered[-1].projection
+    abscissas = [low - 0.25] + [i.projection for i in ordered] + [high + 0.25]
+    above = [LINE_MARGIN + max(0.0, i.distance) for i in ordered]
+    below = [LINE_MARGIN + max(0.0, -i.distance) for i in ordered]
+    above = [above[0]] + above + [above[-1]]
+    below = [below[0]] + below + [below[-1]]
+    fade = [low - 0.25, (low + high) / 2, high + 0.25]
+    def lowest(door):
+        return min(i.projection for i in ILLUMINATIONS if i.door == door) - PROJECTION_MARGIN
+    return {
+        "SVDMeanValue": svd_mean, "PCAMatrix": axis_u + axis_v, "CenterLine": [c0, c1, c2],
+        "afRg1": abscissas, "afMaxDist1": above, "afRg2": abscissas, "afMaxDist2": below,
+        "afGlobalFade1": fade, "afGlobalGainDistance1": [2 * LINE_MARGIN + max(above)] * 3,
+        "afGlobalFade2": fade, "afGlobalGainDistance2": [2 * LINE_MARGIN + max(below)] * 3,
+        "fRgProjIndoorMin": [lowest("Indoor")], "fRgProjOutdoorMin": [lowest("Outdoor")],
+        "fRgProjMax": [high],
+        "fRgProjMaxSky": [max(i.projection for i in ILLUMINATIONS if i.door == "Outdoor") + 0.1],
+    }
+
+
+WHITE_POINT = white_point_model()
 
 
 def num(v):
@@ -65,15 +188,6 @@ def cell_list(name, cells, indent):
     return out
 
 
-def lsc_grid(strength):
-    grid = []
-    for row in range(17):
-        for col in range(17):
-            r2 = ((row - 8) / 8.0) ** 2 + ((col - 8) / 8.0) ** 2
-            grid.append(int(round(1024 * (1.0 + strength * r2 / 2.0))))
-    return grid
-
-
 def resolution_cell(name, rid, width, height, rate):
     return [text("name", name), '<id type="char" size="[1 1]">%d</id>' % rid,
             array("width", [width]), array("height", [height]), array("framerate", [rate])]
@@ -84,18 +198,13 @@ def globals_cell(resolution):
         text("name", "GLOBALS_" + resolution),
         text("resolution", resolution),
         text("sensorFilename", "sample_sensor.txt"),
-        array("SVDMeanValue", [0.34, 0.36, 0.30]),
-        array("PCAMatrix", [-0.71, 0.02, 0.70, 0.41, -0.81, 0.41]),
-        array("CenterLine", [0.55, 0.83, 1.12]),
+        array("SVDMeanValue", WHITE_POINT["SVDMeanValue"]),
+        array("PCAMatrix", WHITE_POINT["PCAMatrix"]),
+        array("CenterLine", WHITE_POINT["CenterLine"]),
         array("K_Factor", [1.2]),
-        array("afRg1", [0.6, 0.8, 1.0, 1.2, 1.4]),
-        array("afMaxDist1", [0.06, 0.05, 0.04, 0.05, 0.06]),
-        array("afRg2", [0.6, 0.8, 1.0, 1.2, 1.4]),
-        array("afMaxDist2", [0.05, 0.04, 0.04, 0.04, 0.05]),
-        array("afGlobalFade1", [0.5, 1.0, 1.5]),
-        array("afGlobalGainDistance1", [0.1, 0.08, 0.1]),
-        array("afGlobalFade2", [0.5, 1.0, 1.5]),
-        array("afGlobalGainDistance2", [0.1, 0.08, 0.1]),
+    ] + [array(name, WHITE_POINT[name]) for name in (
+        "afRg1", "afMaxDist1", "afRg2", "afMaxDist2", "afGlobalFade1", "afGlobalGainDistance1",
+        "afGlobalFade2", "afGlobalGainDistance2")] + [
         array("afFade2", [0.5, 1.0, 1.5]),
         array("afCbMinRegionMax", [-20.0, -18.0, -16.0]),
         array("afCrMinRegionMax", [-22.0, -20.0, -18.0]),
@@ -103,11 +212,9 @@ def globals_cell(resolution):
         array("afCbMinRegionMin", [-12.0, -10.0, -8.0]),
         array("afCrMinRegionMin", [-14.0, -12.0, -10.0]),
         array("afMaxCSumRegionMin", [24.0, 22.0, 20.0]),
-        array("fRgProjIndoorMin", [0.6]),
-        array("fRgProjOutdoorMin", [0.9]),
-        array("fRgProjMax", [1.5]),
-        array("fRgProjMaxSky", [1.3]),
-        text("awb_clip_outdoor", "D65"),
+    ] + [array(name, WHITE_POINT[name]) for name in (
+        "fRgProjIndoorMin", "fRgProjOutdoorMin", "fRgProjMax", "fRgProjMaxSky")] + [
+        text("awb_clip_outdoor", ILLUMINATIONS[0].name),
         array("RegionSize", [0.5]),
         array("RegionSizeInc", [0.05]),
         array("RegionSizeDec", [0.1]),
@@ -133,19 +240,20 @@ def cc_name(illumination, saturation):
     return "%s_%d" % (illumination, saturation)
 
 
-def illumination_cell(name, door, wb, mean, _strength):
+def illumination_cell(illumination):
+    name = illumination.name
     lsc_cells = [[text("LSC_PROFILE_LIST", " ".join(lsc_name(r[0], name, v) for v in VIGNETTINGS)),
                   text("resolution", r[0])] for r in RESOLUTIONS]
     lines = [
         text("name", name),
-        text("doorType", door),
+        text("doorType", illumination.door),
         text("awbType", "Auto"),
-        array("manualWB", wb),
-        array("manualccMatrix", [1.6, -0.45, -0.15, -0.3, 1.5, -0.2, -0.05, -0.55, 1.6]),
+        array("manualWB", illumination.wb),
+        array("manualccMatrix", cc_matrix(100)),
         array("manualccOffsets", [0.0, 0.0, 0.0]),
         '<GMM type="struct" size="[1 1]">',
-        "  " + array("GaussianMeanValue", mean),
-        "  " + array("invCovMatrix", [420.0, -30.0, -30.0, 950.0]),
+        "  " + array("GaussianMeanValue", illumination.gauss),
+        "  " + array("invCovMatrix", [1 / SIGMA_U ** 2, 0.0, 0.0, 1 / SIGMA_V ** 2]),
         "  " + array("GaussianScalingFactor", [1.0]),
         "  " + array("tau", [0.1, 0.7]),
         "</GMM>",
@@ -167,12 +275,13 @@ def illumination_cell(name, door, wb, mean, _strength):
     return lines
 
 
+FLAT_GRID = [1024] * (17 * 17)  # gain 1.0 everywhere: the simulated lens has no fall-off
+
 # Sector sizes of a quarter picture in 8 x 8 sectors, per resolution.
 LSC_SECTORS = {"640x480": (40, 30), "1920x1080": (120, 67)}
 
 
-def lsc_cell(resolution, illumination, vignetting, strength):
-    scale = vignetting / 100.0
+def lsc_cell(resolution, illumination, vignetting):
     sector_x, sector_y = LSC_SECTORS[resolution]
     cell = [
         text("name", lsc_name(resolution, illumination, vignetting)),
@@ -186,17 +295,20 @@ def lsc_cell(resolution, illumination, vignetting, strength):
         array("LSC_SECT_SIZE_Y", [sector_y] * 8),
         array("vignetting", [float(vignetting)]),
     ]
-    for colour, s in zip(["red", "greenR", "greenB", "blue"], strength):
-        cell.append(array("LSC_SAMPLES_" + colour, lsc_grid(s * scale), rows=17))
+    for colour in ["red", "greenR", "greenB", "blue"]:
+        cell.append(array("LSC_SAMPLES_" + colour, FLAT_GRID, rows=17))
     return cell
 
 
-def cc_cell(illumination, saturation):
+def cc_matrix(saturation):
+    """Identity at saturation 100; below, blended toward luminance (each row adds up to 1)."""
     k = saturation / 100.0
-    matrix = [1.0 + 0.6 * k, -0.45 * k, -0.15 * k, -0.3 * k, 1.0 + 0.5 * k, -0.2 * k,
-              -0.05 * k, -0.55 * k, 1.0 + 0.6 * k]
+    return [k * (row == col) + (1.0 - k) * LUMA[col] for row in range(3) for col in range(3)]
+
+
+def cc_cell(illumination, saturation):
     return [text("name", cc_name(illumination, saturation)), array("saturation", [float(saturation)]),
-            array("ccMatrix", matrix, rows=3), array("ccOffsets", [0.0, 0.0, 0.0]),
+            array("ccMatrix", cc_matrix(saturation), rows=3), array("ccOffsets", [0.0, 0.0, 0.0]),
             array("wb", [1.0, 1.0, 1.0, 1.0])]
 
 
@@ -223,11 +335,11 @@ def main():
     out += cell_list("resolution", [resolution_cell(*r) for r in RESOLUTIONS], 4)
     out += ["  </header>", "  <sensor>", "    <AWB>"]
     out += cell_list("globals", [globals_cell(r[0]) for r in RESOLUTIONS], 6)
-    out += cell_list("illumination", [illumination_cell(*i) for i in ILLUMINATIONS], 6)
+    out += cell_list("illumination", [illumination_cell(i) for i in ILLUMINATIONS], 6)
     out += ["    </AWB>"]
-    out += cell_list("LSC", [lsc_cell(r[0], i[0], v, i[4])
+    out += cell_list("LSC", [lsc_cell(r[0], i.name, v)
                              for r in RESOLUTIONS for i in ILLUMINATIONS for v in VIGNETTINGS], 4)
-    out += cell_list("CC", [cc_cell(i[0], s) for i in ILLUMINATIONS for s in SATURATIONS], 4)
+    out += cell_list("CC", [cc_cell(i.name, s) for i in ILLUMINATIONS for s in SATURATIONS], 4)
     out += ['    <AEC type="struct" size="[1 1]">']
     out += ["      " + array(n, [v]) for n, v in [
         ("SetPoint", 80.0), ("ClmTolerance", 5.0), ("DampOver", 0.2), ("DampUnder", 0.3),

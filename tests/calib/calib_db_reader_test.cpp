@@ -268,6 +268,27 @@ TEST_F(CalibReaderTest, LensShadingCellsFollowTheirConditions) {
   EXPECT_NE(console().find("parse error in LSC section (unknow tag: LSC_Xo)"), std::string::npos);
 }
 
+// A 17 x 17 grid is read row by row into its colour's table: each sample here is
+// 1000 x colour + its index, so a swapped colour, a transposed grid or a shifted row shows.
+TEST_F(CalibReaderTest, LensShadingGridsKeepTheirColourAndSampleOrder) {
+  const char* const colours[] = {"red", "greenR", "greenB", "blue"};
+  std::string grids;
+  for (int c = 0; c < 4; ++c) {
+    std::string values = "[";
+    for (int i = 0; i < 17 * 17; ++i) values += (i ? " " : "") + std::to_string(1000 * (c + 1) + i);
+    grids += dbl(("LSC_SAMPLES_" + std::string(colours[c])).c_str(), (values + "]").c_str(), "[17 17]");
+  }
+  ASSERT_EQ(read(profileCell("LSC", kLscIdentity + dbl("vignetting", "[100]") + grids)), CalibDbReadResult::Ok);
+  const CalibDbLscProfile* lsc = store().lscProfiles;
+  ASSERT_NE(lsc, nullptr);
+  const uint16_t* const tables[] = {lsc->LSC_SAMPLES_red, lsc->LSC_SAMPLES_greenR, lsc->LSC_SAMPLES_greenB,
+                                    lsc->LSC_SAMPLES_blue};
+  for (int c = 0; c < 4; ++c) {
+    SCOPED_TRACE(colours[c]);
+    for (int i : {0, 1, 16, 17, 8 * 17 + 8, 288}) EXPECT_EQ(tables[c][i], 1000 * (c + 1) + i) << "sample " << i;
+  }
+}
+
 TEST_F(CalibReaderTest, ChromaticAberrationValuesKeepTheirWidths) {
   EXPECT_EQ(read(profileCell("CAC", chr("name", "cac") + chr("resolution", "640x480") +
                                         dbl("x_normshift", "[300]") + dbl("x_offset", "[-12]"))),

@@ -1,6 +1,8 @@
 // The sample calibration database: every record type read with the values the sample holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "calib_test_support.h"
 
 namespace {
@@ -14,8 +16,8 @@ class SampleCalibrationTest : public CalibReaderTest {
   }
 };
 
-// The sample's lens-shading grids: 1024 x (1 + strength x r^2 / 2), r^2 = 0 in the centre, 1 at
-// the middle of an edge and 2 in a corner.
+// The sample describes the example chart's simulated sensor: D65 (the chart's light) first
+// with gains 1.0, D50 and TL84 after it, unit colour matrices and flat lens-shading grids.
 TEST_F(SampleCalibrationTest, ReadsWithoutAnyDiagnostic) {
   EXPECT_EQ(diagnostics(), "");
   const std::string trace = console();
@@ -62,18 +64,21 @@ TEST_F(SampleCalibrationTest, WhiteBalanceSettingsPerResolution) {
   EXPECT_STREQ(g->name, "GLOBALS_640x480");
   EXPECT_STREQ(g->resolution, "640x480");
   EXPECT_STREQ(nth(store().awbGlobals, 1)->resolution, "1920x1080");
-  EXPECT_EQ(g->SVDMeanValue[2], 0.30f);
-  EXPECT_EQ(g->PCAMatrix[4], -0.81f);
+  EXPECT_EQ(g->SVDMeanValue[2], 0.2566f);
+  EXPECT_EQ(g->PCAMatrix[4], 0.815f);
+  EXPECT_EQ(g->CenterLine[2], 1.3269f);
   EXPECT_EQ(g->K_Factor, 1.2f);
   ASSERT_EQ(g->afRg1Count, 5);
-  EXPECT_EQ(g->afRg1[4], 1.4f);
-  EXPECT_EQ(g->afMaxDist1[0], 0.06f);
+  EXPECT_EQ(g->afRg1[4], 1.2482f);
+  EXPECT_EQ(g->afMaxDist1[0], 0.0118f);
+  EXPECT_EQ(g->afMaxDist2[2], 0.0138f);
   EXPECT_EQ(g->afGlobalFade2Count, 3);
-  EXPECT_EQ(g->afGlobalGainDistance2[1], 0.08f);
+  EXPECT_EQ(g->afGlobalGainDistance2[1], 0.0338f);
   ASSERT_EQ(g->afFade2Count, 3);
   EXPECT_EQ(g->afMaxCSumRegionMin[2], 20.0f);
   EXPECT_EQ(g->afCrMinRegionMax[0], -22.0f);
-  EXPECT_EQ(g->fRgProjMaxSky, 1.3f);
+  EXPECT_EQ(g->fRgProjMax, 0.9982f);
+  EXPECT_EQ(g->fRgProjMaxSky, 1.0982f);
   EXPECT_STREQ(g->awb_clip_outdoor, "D65");
   EXPECT_EQ(g->RegionSizeDec, 0.1f);
   EXPECT_EQ(g->DampingCoefInit, 0.7f);
@@ -83,82 +88,93 @@ TEST_F(SampleCalibrationTest, WhiteBalanceSettingsPerResolution) {
 
 TEST_F(SampleCalibrationTest, IlluminationsWithCurvesAndProfileLists) {
   ASSERT_EQ(listLength(store().illuminations), 3);
-  const CalibDbAwbIllumination* a = store().illuminations;
-  const CalibDbAwbIllumination* d65 = nth(store().illuminations, 2);
-  EXPECT_STREQ(a->name, "A");
-  EXPECT_EQ(a->doorType, 1);
+  const CalibDbAwbIllumination* d65 = store().illuminations;
+  const CalibDbAwbIllumination* tl84 = nth(store().illuminations, 2);
   EXPECT_STREQ(d65->name, "D65");
   EXPECT_EQ(d65->doorType, 0);
   EXPECT_EQ(d65->awbType, 1);
-  EXPECT_EQ(a->manualWB[3], 2.45f);
-  EXPECT_EQ(a->manualccMatrix[8], 1.6f);
-  EXPECT_EQ(a->GaussianMeanValue[0], -0.62f);
-  EXPECT_EQ(a->invCovMatrix[3], 950.0f);
-  EXPECT_EQ(a->tau[1], 0.7f);
-  ASSERT_EQ(a->satCount, 4);
-  EXPECT_EQ(a->satGains[3], 8.0f);
-  EXPECT_EQ(a->sat[3], 74.0f);
-  ASSERT_EQ(a->vigCount, 2);
-  EXPECT_EQ(a->vig[1], 70.0f);
-  EXPECT_EQ(a->ccProfileCount, 2);
-  EXPECT_STREQ(a->CC_PROFILE_LIST[1], "A_74");
-  EXPECT_EQ(a->alscCount, 2);
-  EXPECT_EQ(a->lscProfileCount[0], 2);
-  EXPECT_EQ(a->lscProfileCount[1], 2);
-  EXPECT_STREQ(d65->LSC_PROFILE_LIST[0][0], "640X480_D65_100");
-  EXPECT_STREQ(d65->LSC_PROFILE_LIST[0][1], "640X480_D65_70");
-  EXPECT_STREQ(d65->LSC_PROFILE_LIST[1][0], "1920X1080_D65_100");
-  EXPECT_STREQ(d65->LSC_PROFILE_LIST[1][1], "1920X1080_D65_70");
+  EXPECT_STREQ(nth(store().illuminations, 1)->name, "D50");
+  EXPECT_STREQ(tl84->name, "TL84");
+  EXPECT_EQ(tl84->doorType, 1);
+  EXPECT_EQ(d65->manualWB[0], 1.0f);
+  EXPECT_EQ(d65->manualWB[3], 1.0f);
+  EXPECT_EQ(tl84->manualWB[1], 1.527f);
+  EXPECT_EQ(tl84->manualWB[3], 2.6567f);
+  EXPECT_EQ(tl84->manualccMatrix[0], 1.0f);
+  EXPECT_EQ(tl84->manualccMatrix[1], 0.0f);
+  EXPECT_EQ(d65->GaussianMeanValue[0], -0.1095f);
+  EXPECT_EQ(tl84->GaussianMeanValue[1], -0.0049f);
+  EXPECT_EQ(d65->invCovMatrix[0], 2500.0f);
+  EXPECT_EQ(d65->invCovMatrix[3], 10000.0f);
+  EXPECT_EQ(d65->tau[1], 0.7f);
+  ASSERT_EQ(d65->satCount, 4);
+  EXPECT_EQ(d65->satGains[3], 8.0f);
+  EXPECT_EQ(d65->sat[3], 74.0f);
+  ASSERT_EQ(d65->vigCount, 2);
+  EXPECT_EQ(d65->vig[1], 70.0f);
+  EXPECT_EQ(d65->ccProfileCount, 2);
+  EXPECT_STREQ(d65->CC_PROFILE_LIST[1], "D65_74");
+  EXPECT_EQ(d65->alscCount, 2);
+  EXPECT_EQ(d65->lscProfileCount[0], 2);
+  EXPECT_EQ(d65->lscProfileCount[1], 2);
+  EXPECT_STREQ(tl84->LSC_PROFILE_LIST[0][0], "640X480_TL84_100");
+  EXPECT_STREQ(tl84->LSC_PROFILE_LIST[0][1], "640X480_TL84_70");
+  EXPECT_STREQ(tl84->LSC_PROFILE_LIST[1][0], "1920X1080_TL84_100");
+  EXPECT_STREQ(tl84->LSC_PROFILE_LIST[1][1], "1920X1080_TL84_70");
 }
 
 TEST_F(SampleCalibrationTest, LensShadingProfilesHoldTheirGrids) {
   ASSERT_EQ(listLength(store().lscProfiles), 12);  // 3 illuminations x 2 vignettings x 2 resolutions
-  const CalibDbLscProfile* a100 = store().lscProfiles;
-  const CalibDbLscProfile* a70 = nth(store().lscProfiles, 1);
-  const CalibDbLscProfile* d65 = nth(store().lscProfiles, 4);
-  EXPECT_STREQ(a100->name, "640X480_A_100");
-  EXPECT_STREQ(a100->resolution, "640x480");
-  EXPECT_STREQ(a100->illumination, "A");
-  EXPECT_EQ(a100->vignetting, 100.0f);
-  EXPECT_EQ(a70->vignetting, 70.0f);
-  EXPECT_EQ(a100->LSC_sectors, 16);
-  EXPECT_EQ(a100->LSC_No, 17);
-  EXPECT_EQ(a100->LSC_Xo, 15);
-  EXPECT_EQ(a100->LSC_Yo, 15);
-  EXPECT_EQ(a100->LSC_SECT_SIZE_X[7], 40);
-  EXPECT_EQ(a100->LSC_SECT_SIZE_Y[0], 30);
-  // red of A, strength 0.72: 1024 in the centre, 1024 x 1.36 mid-edge, 1024 x 1.72 in a corner
-  EXPECT_EQ(a100->LSC_SAMPLES_red[8 * 17 + 8], 1024);
-  EXPECT_EQ(a100->LSC_SAMPLES_red[8], 1393);
-  EXPECT_EQ(a100->LSC_SAMPLES_red[0], 1761);
-  EXPECT_EQ(a100->LSC_SAMPLES_red[288], 1761);
-  // vignetting 70 scales the strength: 1024 x (1 + 0.504)
-  EXPECT_EQ(a70->LSC_SAMPLES_red[0], 1540);
-  // blue of D65, strength 0.60: 1024 x 1.6 in a corner
-  EXPECT_STREQ(d65->name, "640X480_D65_100");
-  EXPECT_EQ(d65->LSC_SAMPLES_blue[16], 1638);
-  EXPECT_EQ(d65->LSC_SAMPLES_greenR[0], 1597);  // 1024 x 1.56
-  // The 1920x1080 profiles follow, with their own sector sizes and the same grids.
+  const CalibDbLscProfile* d100 = store().lscProfiles;
+  const CalibDbLscProfile* d70 = nth(store().lscProfiles, 1);
+  const CalibDbLscProfile* tl84 = nth(store().lscProfiles, 4);
+  EXPECT_STREQ(d100->name, "640X480_D65_100");
+  EXPECT_STREQ(d100->resolution, "640x480");
+  EXPECT_STREQ(d100->illumination, "D65");
+  EXPECT_EQ(d100->vignetting, 100.0f);
+  EXPECT_EQ(d70->vignetting, 70.0f);
+  EXPECT_EQ(d100->LSC_sectors, 16);
+  EXPECT_EQ(d100->LSC_No, 17);
+  EXPECT_EQ(d100->LSC_Xo, 15);
+  EXPECT_EQ(d100->LSC_Yo, 15);
+  EXPECT_EQ(d100->LSC_SECT_SIZE_X[7], 40);
+  EXPECT_EQ(d100->LSC_SECT_SIZE_Y[0], 30);
+  EXPECT_STREQ(tl84->name, "640X480_TL84_100");
+  // The simulated lens does not darken the corners: every sample of every grid is 1.0.
+  for (int p = 0; p < 12; ++p) {
+    const CalibDbLscProfile* lsc = nth(store().lscProfiles, p);
+    SCOPED_TRACE(lsc->name);
+    for (const uint16_t* grid : {lsc->LSC_SAMPLES_red, lsc->LSC_SAMPLES_greenR, lsc->LSC_SAMPLES_greenB,
+                                 lsc->LSC_SAMPLES_blue}) {
+      EXPECT_EQ(std::count(grid, grid + 17 * 17, uint16_t{1024}), 17 * 17);
+    }
+  }
+  // The 1920x1080 profiles follow, with their own sector sizes.
   const CalibDbLscProfile* full = nth(store().lscProfiles, 6);
-  EXPECT_STREQ(full->name, "1920X1080_A_100");
+  EXPECT_STREQ(full->name, "1920X1080_D65_100");
   EXPECT_STREQ(full->resolution, "1920x1080");
   EXPECT_EQ(full->LSC_SECT_SIZE_X[0], 120);
   EXPECT_EQ(full->LSC_SECT_SIZE_Y[7], 67);
-  EXPECT_EQ(full->LSC_SAMPLES_red[0], 1761);
 }
 
+// Saturation 100 is the unit matrix; 74 blends it toward luminance, each row adding up to 1.
 TEST_F(SampleCalibrationTest, ColourCorrectionProfilesWithTwoSaturations) {
   ASSERT_EQ(listLength(store().ccProfiles), 6);
-  const CalibDbCcProfile* a100 = store().ccProfiles;
-  const CalibDbCcProfile* a74 = nth(store().ccProfiles, 1);
-  EXPECT_STREQ(a100->name, "A_100");
-  EXPECT_EQ(a100->saturation, 100.0f);
-  EXPECT_EQ(a100->ccMatrix[0], 1.6f);
-  EXPECT_EQ(a100->ccMatrix[7], -0.55f);
-  EXPECT_EQ(a100->wb[3], 1.0f);
-  EXPECT_STREQ(a74->name, "A_74");
-  EXPECT_EQ(a74->saturation, 74.0f);
-  EXPECT_EQ(a74->ccMatrix[0], 1.444f);  // 1 + 0.6 x 0.74
+  const CalibDbCcProfile* d100 = store().ccProfiles;
+  const CalibDbCcProfile* d74 = nth(store().ccProfiles, 1);
+  EXPECT_STREQ(d100->name, "D65_100");
+  EXPECT_EQ(d100->saturation, 100.0f);
+  EXPECT_EQ(d100->ccMatrix[0], 1.0f);
+  EXPECT_EQ(d100->ccMatrix[7], 0.0f);
+  EXPECT_EQ(d100->wb[3], 1.0f);
+  EXPECT_STREQ(d74->name, "D65_74");
+  EXPECT_EQ(d74->saturation, 74.0f);
+  EXPECT_EQ(d74->ccMatrix[0], 0.7953f);  // 0.74 + 0.26 x 0.2126
+  EXPECT_EQ(d74->ccMatrix[1], 0.186f);   // 0.26 x 0.7152
+  for (int row = 0; row < 3; ++row) {
+    const float* m = d74->ccMatrix + 3 * row;
+    EXPECT_NEAR(m[0] + m[1] + m[2], 1.0f, 2e-4f) << "row " << row;
+  }
 }
 
 TEST_F(SampleCalibrationTest, BlackLevelAberrationDenoiseAndDefectProfiles) {

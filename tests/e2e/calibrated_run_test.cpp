@@ -1,6 +1,7 @@
 // Whole runs with a sensor type on the sample calibration (examples/calib/sample_calib.xml):
 // the configuration's register lines, the white-balance record of frame 0, the later frames,
-// a rerun byte for byte, and a sensor type 2 run that leaves the colour correction alone.
+// a rerun byte for byte, a sensor type 2 run that leaves the colour correction alone, and
+// the calibrated chart example, whose greys stay grey while the white balance comes to rest.
 // Frames 1-3 adapt from the statistics stages' measurements of the frame before: each
 // writes a whole record with an evaluated white pixel setting and programs the gains the
 // record states.
@@ -12,9 +13,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../driver/driver_test_support.h"
+#include "bmp_test_support.h"
 
 namespace {
 
@@ -108,12 +111,12 @@ std::vector<std::string> outputFiles() {
 }
 
 const char* const kFrame0Record =
-    "[AWB_gain]\nawb_gain_r=1.000\nawb_gain_b=2.450\nawb_gain_g=1.000\n"
+    "[AWB_gain]\nawb_gain_r=1.000\nawb_gain_b=1.000\nawb_gain_g=1.000\n"
     "\n[AWB_MeasWin]\nMaxY =233\nMinY =30\nRefCb=128\nRefCr=128\nMaxC =16\nMinC =16\n"
     "\n[AWB_MeasRes]\nWhitePixelEvaluation =0\t[0:RANGE, 1:MIN, 2:MAX]\nRegionSize =0.500000\nRgProj=0.000000\n"
     "\n[AWB_SetWin]\nMaxY =233\nMinY =30\nRefCb=128\nRefCr=128\nMaxC =16\nMinC =16\n"
-    "[CCM]\ncc_coeff0=1.600\ncc_coeff1=-0.450\ncc_coeff2=-0.150\ncc_coeff3=-0.300\ncc_coeff4=1.500\n"
-    "cc_coeff5=-0.200\ncc_coeff6=-0.050\ncc_coeff7=-0.550\ncc_coeff8=1.600\n"
+    "[CCM]\ncc_coeff0=1.000\ncc_coeff1=0.000\ncc_coeff2=0.000\ncc_coeff3=0.000\ncc_coeff4=1.000\n"
+    "cc_coeff5=0.000\ncc_coeff6=0.000\ncc_coeff7=0.000\ncc_coeff8=1.000\n"
     "cc_offset_r=0.000\ncc_offset_g=0.000\ncc_offset_b=0.000\n\n";
 
 TEST(CalibratedRun, SampleCalibrationWithEveryFirmware) {
@@ -142,7 +145,9 @@ TEST(CalibratedRun, SampleCalibrationWithEveryFirmware) {
     EXPECT_NE(std::find(log.begin(), log.end(), "0 00002800 000000c1"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "0 00002804 0000002d"), log.end()) << "inverse strength 45";
     EXPECT_NE(std::find(log.begin(), log.end(), "0 00002200 00000001"), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "0 0000053c 01000273"), log.end()) << "gains R 1.0, B 2.45";
+    EXPECT_NE(std::find(log.begin(), log.end(), "0 00000538 01000100"), log.end()) << "gains Gr, Gb 1.0";
+    EXPECT_NE(std::find(log.begin(), log.end(), "0 0000053c 01000100"), log.end()) << "gains R, B 1.0";
+    EXPECT_NE(std::find(log.begin(), log.end(), "0 000005d0 00000080"), log.end()) << "matrix entry 1.0";
 
     EXPECT_EQ(awbRecord(0), kFrame0Record);
     // Later frames adapt from the previous frame's measurement: no frame is skipped with
@@ -168,7 +173,7 @@ TEST(CalibratedRun, SampleCalibrationWithEveryFirmware) {
         EXPECT_EQ(greens >> 16, greens & 0xFFFF) << "both greens take one gain";
         EXPECT_LE(std::abs(code("awb_gain_r") - static_cast<long>(redBlue >> 16)), 1) << std::hex << redBlue;
         EXPECT_LE(std::abs(code("awb_gain_b") - static_cast<long>(redBlue & 0xFFFF)), 1) << std::hex << redBlue;
-        EXPECT_NE(redBlue, 0x01000273u) << "frame 0's gains R 1.0, B 2.45";
+        EXPECT_NE(redBlue, 0x01000100u) << "frame 0's gains R 1.0, B 1.0";
     }
 
     std::vector<std::string> first;
@@ -197,6 +202,80 @@ TEST(CalibratedRun, SensorType2WithoutColourCorrectionLeavesTheMatrixAtReset) {
         EXPECT_EQ(awbRecord(n).find("[CCM]"), std::string::npos);
     }
     EXPECT_EQ(awbRecord(0).rfind("[AWB_gain]\n", 0), 0u);
+}
+
+// The calibrated example, run for more frames than the example's two: frame N reads
+// chart<N>.raw, and the chart's two frames take turns.
+constexpr int kExampleFrames = 6;
+constexpr int kGreyLimit = 8;  // 8-bit levels of median |R-G| and |B-G| on the grey ramp
+
+// Median of |R-G| and of |B-G| over the chart's grey ramp (the fifth of its eight bands,
+// three rows in from the band's edges), left out the 8 columns next to the border and to
+// the seam where frame N of the chart is moved right by 8 x N pixels.
+std::pair<int, int> rampDeviation(const std::string& bmp, int frame) {
+    std::vector<int> red, blue;
+    for (int y = kHeight / 2 + 3; y < kHeight * 5 / 8 - 3; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int source = ((x - 8 * frame) % kWidth + kWidth) % kWidth;
+            if (source < 8 || source >= kWidth - 8) continue;
+            const int b = bmp_test::pixel(bmp, kWidth, kHeight, x, y, 0);
+            const int g = bmp_test::pixel(bmp, kWidth, kHeight, x, y, 1);
+            const int r = bmp_test::pixel(bmp, kWidth, kHeight, x, y, 2);
+            red.push_back(std::abs(r - g));
+            blue.push_back(std::abs(b - g));
+        }
+    }
+    const auto median = [](std::vector<int>& v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return {median(red), median(blue)};
+}
+
+bool replaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+TEST(CalibratedRun, ChartExampleStaysGreyAndItsWhiteBalanceComesToRest) {
+    ScratchDir scratch;
+    const std::string source = PIPELINE_SOURCE_DIR;
+    ASSERT_EQ(std::system(("perl '" + source + "/examples/make_example_input.pl' >/dev/null").c_str()), 0);
+    for (int n = 2; n < kExampleFrames; ++n) writeFile("chart" + std::to_string(n) + ".raw", readFile("chart" + std::to_string(n % 2) + ".raw"));
+    std::string config = readFile(source + "/examples/example_calibrated.ini");
+    ASSERT_TRUE(replaceOnce(config, "frames = 2\n", "frames = " + std::to_string(kExampleFrames) + "\n")) << config;
+    ASSERT_TRUE(replaceOnce(config, "../../examples/calib/", source + "/examples/calib/")) << config;
+    writeFile("calibrated.ini", config);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "calibrated.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output.find("warning:"), std::string::npos) << run.output;
+
+    std::vector<uint32_t> greens, redBlues;
+    for (int n = 0; n < kExampleFrames; ++n) {
+        SCOPED_TRACE(n);
+        const std::string bmp = readFile("chart_awb_frame" + std::to_string(n) + "_out0001.bmp");
+        ASSERT_TRUE(bmp_test::holdsPicture(bmp, kWidth, kHeight));
+        const auto [red, blue] = rampDeviation(bmp, n);
+        EXPECT_LE(red, kGreyLimit) << "median |R-G| on the grey ramp";
+        EXPECT_LE(blue, kGreyLimit) << "median |B-G| on the grey ramp";
+        const std::vector<std::string> log = lines(readFile("case_awb/dump_isp0_sensor0_register_frame" + std::to_string(n) + ".txt"));
+        greens.push_back(loggedValue(log, "00000538"));
+        redBlues.push_back(loggedValue(log, "0000053c"));
+    }
+    // Frame 0 programs the chart light's own gains, all 1.0.
+    EXPECT_EQ(greens[0], 0x01000100u);
+    EXPECT_EQ(redBlues[0], 0x01000100u);
+    // The last frames keep their gains: each 10-bit code within one of the frame before.
+    const auto code = [](uint32_t word, int high) { return static_cast<int>(high ? word >> 16 & 0x3FF : word & 0x3FF); };
+    for (int n = kExampleFrames - 2; n < kExampleFrames; ++n) {
+        SCOPED_TRACE(n);
+        for (int high = 0; high < 2; ++high) {
+            EXPECT_LE(std::abs(code(greens[n], high) - code(greens[n - 1], high)), 1) << std::hex << greens[n];
+            EXPECT_LE(std::abs(code(redBlues[n], high) - code(redBlues[n - 1], high)), 1) << std::hex << redBlues[n];
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../driver/driver_test_support.h"
+#include "bmp_test_support.h"
 #include "driver/pipeline_assembly.h"
 #include "driver/run_simulator.h"
 
@@ -45,13 +46,13 @@ uint16_t u16(const std::string& b, size_t at) {
     return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
 }
 
-size_t bmpRowBytes(int width) { return (3 * static_cast<size_t>(width) + 3) / 4 * 4; }
+using bmp_test::pixel;
 
 // Checks the 24-bit BMP layout of a width x height picture.
 void expectBmpLayout(const std::string& b, int width, int height) {
     ASSERT_GE(b.size(), 54u);
     EXPECT_EQ(b.substr(0, 2), "BM");
-    const size_t image = bmpRowBytes(width) * height;
+    const size_t image = bmp_test::rowBytes(width) * height;
     EXPECT_EQ(b.size(), 54 + image);
     EXPECT_EQ(u32(b, 2), 54 + image);
     EXPECT_EQ(u32(b, 10), 54u);
@@ -66,19 +67,14 @@ void expectBmpLayout(const std::string& b, int width, int height) {
     EXPECT_EQ(u32(b, 42), 3780u);
 }
 
-// Byte `channel` (0 B, 1 G, 2 R) of pixel (x, y), y counted from the top of the picture.
-uint8_t bmpPixel(const std::string& b, int width, int height, int x, int y, int channel) {
-    return static_cast<uint8_t>(b[54 + (height - 1 - y) * bmpRowBytes(width) + 3 * x + channel]);
-}
-
 // Number of pixel bytes (padding excluded) that differ from `value`; all of them when the
 // file is missing or short.
 size_t bmpBytesNotEqual(const std::string& b, int width, int height, int value) {
-    if (b.size() < 54 + bmpRowBytes(width) * height) return 3 * static_cast<size_t>(width) * height;
+    if (b.size() < 54 + bmp_test::rowBytes(width) * height) return 3 * static_cast<size_t>(width) * height;
     size_t wrong = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c) wrong += bmpPixel(b, width, height, x, y, c) != value;
+            for (int c = 0; c < 3; ++c) wrong += pixel(b, width, height, x, y, c) != value;
     return wrong;
 }
 
@@ -241,8 +237,8 @@ TEST(WholeRun, ExposureControlBrightensAFlatSceneFromFrameTwo) {
     for (int frame = 0; frame < 4; ++frame) bmps[frame] = readFile("ae_frame" + std::to_string(frame) + "_out0001.bmp");
     EXPECT_EQ(bmpBytesNotEqual(bmps[0], 640, 480, kGrey1000), 0u);
     EXPECT_EQ(bmpBytesNotEqual(bmps[1], 640, 480, kGrey1000), 0u);
-    ASSERT_EQ(bmps[2].size(), 54 + bmpRowBytes(640) * 480);
-    const int brighter = bmpPixel(bmps[2], 640, 480, 0, 0, 0);
+    ASSERT_EQ(bmps[2].size(), 54 + bmp_test::rowBytes(640) * 480);
+    const int brighter = pixel(bmps[2], 640, 480, 0, 0, 0);
     EXPECT_GT(brighter, kGrey1000);
     EXPECT_LT(brighter, 128);
     EXPECT_EQ(bmpBytesNotEqual(bmps[2], 640, 480, brighter), 0u);
@@ -417,8 +413,8 @@ TEST(WholeRun, BundledChartKeepsItsColours) {
         SCOPED_TRACE(name);
         const std::string bmp = readFile(name);
         expectBmpLayout(bmp, 640, 480);
-        if (bmp.size() != 54 + bmpRowBytes(640) * 480) continue;
-        auto px = [&](int x, int y, int c) { return static_cast<int>(bmpPixel(bmp, 640, 480, x, y, c)); };
+        if (bmp.size() != 54 + bmp_test::rowBytes(640) * 480) continue;
+        auto px = [&](int x, int y, int c) { return static_cast<int>(pixel(bmp, 640, 480, x, y, c)); };
         // Patch centres of the top row (frame 1 is moved right by 8 pixels: still inside).
         enum { B, G, R };
         const int y = 60;
