@@ -11,12 +11,16 @@ From this model the script derives:
 
 - per illumination (D65, the chart's own light, first; D50; TL84): its white-balance gains
   (green over red and over blue of the light's colour, the smallest gain 1), the point of its
-  normalised rgb on the two principal axes of all illuminations (the Gaussian means), and a
-  colour matrix of 1 on the diagonal, as no filter sees another's channel (the low-saturation
-  profile blends it toward luminance with rows that still add up to 1, so greys stay grey);
+  normalised rgb on the two principal axes of all illuminations (the Gaussian means), and the
+  unit colour matrix, as no filter sees another's channel (the low-saturation profile blends
+  it toward luminance with rows that still add up to 1, so greys stay grey);
 - the white-point line through the illuminations' gain ratios (red over green, blue over
-  green), fitted by least distances, with the distances each illumination lies off it and
-  the projection limits around them;
+  green), fitted by least distances, with the distance each illumination lies off it plus a
+  small margin as the white point's allowed distance from the line;
+- the projection limits: never bluer than D65, the bluest light calibrated, and never warmer
+  than the warmest indoor or outdoor light less a margin. The upper limit matters on the
+  chart: its blue-grey patch lies inside the white-pixel window's blue-yellow band, and
+  without the limit it would pull the white point bluer frame after frame;
 - flat lens-shading grids (1024 = gain 1.0): the simulated lens does not darken the corners.
 Illuminant A is left out: its red-to-blue ratio needs a blue gain of 7.9, beyond the 4.0 the
 gain registers hold.

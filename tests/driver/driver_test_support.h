@@ -30,6 +30,15 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 
 inline bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// Replaces the one occurrence of `from` in `text`; false (text unchanged) when `from`
+// occurs never or more than once, so a test notices a file it edits has changed.
+inline bool replaceOnce(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
 // A fresh directory under /tmp, made the working directory for the test's lifetime.
 class ScratchDir {
 public:

@@ -23,6 +23,7 @@ namespace {
 
 using driver_test::fileExists;
 using driver_test::readFile;
+using driver_test::replaceOnce;
 using driver_test::runProgram;
 using driver_test::ScratchDir;
 using driver_test::writeFile;
@@ -230,13 +231,6 @@ std::pair<int, int> rampDeviation(const std::string& bmp, int frame) {
         return v[v.size() / 2];
     };
     return {median(red), median(blue)};
-}
-
-bool replaceOnce(std::string& text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) return false;
-    text.replace(at, from.size(), to);
-    return true;
 }
 
 TEST(CalibratedRun, ChartExampleStaysGreyAndItsWhiteBalanceComesToRest) {

@@ -16,6 +16,7 @@
 namespace {
 
 using driver_test::readFile;
+using driver_test::replaceOnce;
 using driver_test::runProgram;
 using driver_test::ScratchDir;
 using driver_test::writeFile;
@@ -40,18 +41,11 @@ std::string rampRaw() {
     return bytes;
 }
 
-bool replaceLine(std::string& text, const std::string& from, const std::string& to) {
-    const size_t at = text.find("\n" + from + "\n");
-    if (at == std::string::npos) return false;
-    text.replace(at + 1, from.size(), to);
-    return true;
-}
-
 TEST(RealSensorTemplate, DevelopsAMatchingRawWithBlackBlacksNeutralGreysAndGamma) {
     ScratchDir scratch;
     std::string config = readFile(PIPELINE_SOURCE_DIR "/examples/real_sensor.ini");
-    ASSERT_TRUE(replaceLine(config, "width = 4000", "width = 640")) << config;
-    ASSERT_TRUE(replaceLine(config, "height = 3000", "height = 480")) << config;
+    ASSERT_TRUE(replaceOnce(config, "\nwidth = 4000\n", "\nwidth = 640\n")) << config;
+    ASSERT_TRUE(replaceOnce(config, "\nheight = 3000\n", "\nheight = 480\n")) << config;
     ASSERT_NE(config.find("\nfilename = shot.raw\n"), std::string::npos) << "a series: frame 0 reads shot0.raw";
     writeFile("real_sensor.ini", config);
     writeFile("shot0.raw", rampRaw());
