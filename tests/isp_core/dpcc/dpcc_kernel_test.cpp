@@ -55,6 +55,47 @@ TEST(DpccKernel, RanksBreakTiesByIndexAndFindReadsRanksModuloEight) {
     EXPECT_EQ(rankValues(cold).find(0), 8) << "rank 8 reads as 0";
 }
 
+// Ranks counted pair by pair, and find(t) as a walk over the neighbours in their order.
+Ranks countedRanks(const int32_t n[9]) {
+    Ranks ranks;
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) ranks.full[i] += n[j] < n[i] || (n[j] == n[i] && j < i);
+    for (int t = 0; t < 8; ++t) {
+        ranks.firstWithRank[t] = 4;
+        for (int i : {0, 1, 2, 3, 5, 6, 7, 8})
+            if (ranks.full[i] % 8 == t) {
+                ranks.firstWithRank[t] = i;
+                break;
+            }
+    }
+    return ranks;
+}
+
+TEST(DpccKernel, RanksMatchPairwiseCountingOnEveryOrderOfTies) {
+    // Every window of values 0..2 (all patterns of ties, 3^9), then random windows over the
+    // full range of detection values and over few distinct ones.
+    std::vector<std::array<int32_t, 9>> windows;
+    for (int code = 0; code < 19683; ++code) {
+        std::array<int32_t, 9> n{};
+        for (int i = 0, c = code; i < 9; ++i, c /= 3) n[i] = c % 3;
+        windows.push_back(n);
+    }
+    uint32_t state = 5;
+    for (int k = 0; k < 20000; ++k) {
+        std::array<int32_t, 9> n{};
+        for (int32_t& v : n) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<int32_t>(k % 2 == 0 ? (state >> 8) & 0xFFFFFF : (state >> 28) + 250);
+        }
+        windows.push_back(n);
+    }
+    for (const auto& n : windows) {
+        const Ranks got = rankValues(n.data()), expected = countedRanks(n.data());
+        for (int i = 0; i < 9; ++i) ASSERT_EQ(got.full[i], expected.full[i]) << "N" << i << " of " << ::testing::PrintToString(n);
+        for (int t = 0; t < 8; ++t) ASSERT_EQ(got.find(t), expected.find(t)) << "find(" << t << ") of " << ::testing::PrintToString(n);
+    }
+}
+
 TEST(DpccKernel, WorkedHotGreenPixelWithTheDriverValues) {
     // Every same-colour neighbour reads 10 (8 bits), the pixel 200; 12-bit low nibbles differ
     // per position so the replacement's source is visible.

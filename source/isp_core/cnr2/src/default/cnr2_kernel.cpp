@@ -114,8 +114,10 @@ void blockDistances(const uint16_t* picture, const BoxSums& box, int width, int 
 }
 
 // The weighted averages of the block's pixels (columns x-4..x+3, rows y-2..y+1, the
-// positions beyond the right and bottom edges being clamped copies) into `result`.
-void filterBlock(const uint16_t* picture, uint16_t* result, int width, int height, int x, int y,
+// positions beyond the right and bottom edges being clamped copies) into `result`. The
+// lanes of the vector code are the block's values, each summing its own terms in order; the
+// AVX2 clone, picked at run time, only holds more of them at once (no fused multiply-add).
+__attribute__((target_clones("avx2", "default"))) void filterBlock(const uint16_t* picture, uint16_t* result, int width, int height, int x, int y,
                  const float (&weight)[kOffsetCount], bool noisy) {
     const int lastRow = std::min(y + 1, height - 1), lastColumn = std::min(x + 3, width - 1);
     const int rows = lastRow - (y - 2) + 1, columns = lastColumn - (x - 4) + 1;

@@ -1,56 +1,101 @@
-// 2-D block-matching denoise (2DNR): the block filter of one block over its window.
+// 2-D block-matching denoise (2DNR): the block filter, kBlockLanes blocks side by side.
 #include "isp_core/denoise_2d/src/v3/denoise_2d_block_filter.h"
 
+#include <cstring>
+
+// The lane helpers pass vectors by value; they are inlined into both clones of the filter,
+// so the argument-passing convention the compiler warns about never applies (it reports it
+// at the end of the file, so the warning stays off for the whole file).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace algmod::dnr2d {
+
+WeightLookup::WeightLookup(const WeightCurve& curve) {
+    for (int v = 0; v <= kLargestDifference; ++v) byDifference[v] = static_cast<uint16_t>(candidateWeight(curve, v));
+}
+
 namespace {
 
-// sums += weight * samples over one block row: a 12-bit weight times a 16-bit sample. Kept
-// out of line: inlined, the compiler widens the weight to 32 bits and gives up the 16 x 16
-// -> 32-bit multiplies.
-__attribute__((noinline)) void addWeightedRow(uint32_t* __restrict sums, const uint16_t* __restrict samples,
-                                              uint16_t weight) {
-    for (int t = 0; t < kRowSamples; ++t) sums[t] += uint32_t{weight} * uint32_t{samples[t]};
+// One value per block of a group: vector types of the compiler, split into as many
+// registers as the target has.
+typedef uint16_t Lanes16 __attribute__((vector_size(kBlockLanes * sizeof(uint16_t))));
+typedef int16_t SignedLanes16 __attribute__((vector_size(kBlockLanes * sizeof(int16_t))));
+typedef uint32_t Lanes32 __attribute__((vector_size(kBlockLanes * sizeof(uint32_t))));
+typedef uint64_t Lanes64 __attribute__((vector_size(kBlockLanes * sizeof(uint64_t))));
+
+inline Lanes16 loadLanes(const uint16_t* p) {
+    Lanes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// |o - c| of 12-bit values, through their 16-bit signed difference.
+inline Lanes16 absoluteDifference(Lanes16 o, Lanes16 c) {
+    const SignedLanes16 delta = reinterpret_cast<SignedLanes16>(o - c);
+    const SignedLanes16 sign = delta >> 15;
+    return reinterpret_cast<Lanes16>((delta ^ sign) - sign);
 }
 
 }  // namespace
 
-FilteredRow filterBlock(const BlockWindow& window, const WeightCurve& curve) {
+// The AVX2 clone is picked at run time where the processor has it; integer arithmetic gives
+// the same results on either path.
+__attribute__((target_clones("avx2", "default"))) void filterBlocks(const PassInputs& pass, int first,
+                                                                    const WeightLookup& weights, FilteredRows& out) {
     constexpr int kOwnCell = kBlockOffsetInWindow / 2;
-    int16_t own[4][4];
+    Lanes16 own[4][4];
     for (int a = 0; a < 4; ++a)
-        for (int e = 0; e < 4; ++e) own[a][e] = static_cast<int16_t>(window.cells[kOwnCell + a][kOwnCell + e]);
-
-    FilteredRow row{};
-    for (int dy = 0; dy < kCandidateSteps; ++dy) {
-        // Sum of 16 absolute differences of 12-bit cells: at most 65520, a 16-bit value.
-        uint16_t difference[kCandidateLanes] = {};
-        for (int a = 0; a < 4; ++a)
-            for (int e = 0; e < 4; ++e) {
-                const int16_t o = own[a][e];
-                const uint16_t* cells = &window.cells[dy + a][e];
-                for (int dz = 0; dz < kCandidateLanes; ++dz) {
-                    const int16_t delta = static_cast<int16_t>(o - static_cast<int16_t>(cells[dz]));
-                    difference[dz] = static_cast<uint16_t>(difference[dz] + static_cast<uint16_t>(delta < 0 ? -delta : delta));
-                }
-            }
-        // One candidate row in 32 bits: 13 weights of at most 4095 times 16-bit samples stay
-        // below 2^32; the block's sums are 64-bit.
-        uint32_t rowSums[kRowSamples] = {};
-        const uint16_t* samples = window.centreRows[dy];
-        for (int dz = 0; dz < kCandidateSteps; ++dz) {
-            const int32_t weight = candidateWeight(curve, difference[dz] >> 4);
-            if (weight == 0) continue;  // adds nothing
-            row.weightSum += static_cast<uint64_t>(weight);
-            addWeightedRow(rowSums, samples + 2 * dz * 3, static_cast<uint16_t>(weight));
+        for (int e = 0; e < 4; ++e) {
+            const int n = kOwnCell + e;
+            own[a][e] = loadLanes(pass.cells[kOwnCell + a][n & 1] + first + n / 2);
         }
-        for (int t = 0; t < kRowSamples; ++t) row.sums[t] += rowSums[t];
+
+    Lanes64 sums[kRowSamples] = {};
+    Lanes32 weightSum = {};
+    for (int dy = 0; dy < kCandidateSteps; ++dy) {
+        Lanes32 weight[kCandidateSteps];
+        int weighted[kCandidateSteps];  // the dz whose weight is not 0 in some lane
+        int weightedCount = 0;
+        for (int dz = 0; dz < kCandidateSteps; ++dz) {
+            // Sum of 16 absolute differences of 12-bit cells: at most 65520, a 16-bit value.
+            Lanes16 difference = {};
+            for (int a = 0; a < 4; ++a)
+                for (int e = 0; e < 4; ++e) {
+                    const int n = dz + e;
+                    difference += absoluteDifference(own[a][e], loadLanes(pass.cells[dy + a][n & 1] + first + n / 2));
+                }
+            uint16_t index[kBlockLanes], w[kBlockLanes];
+            std::memcpy(index, &difference, sizeof index);
+            uint16_t any = 0;
+            for (int l = 0; l < kBlockLanes; ++l) {
+                w[l] = weights.byDifference[index[l] >> 4];
+                any |= w[l];
+            }
+            weight[dz] = __builtin_convertvector(loadLanes(w), Lanes32);
+            weightSum += weight[dz];
+            if (any != 0) weighted[weightedCount++] = dz;
+        }
+        // One candidate row in 32 bits: 13 weights of at most 4095 times 16-bit samples stay
+        // below 2^32; the block's sums are 64-bit (169 weights fit 32 bits).
+        for (int t = 0; t < kRowSamples; ++t) {
+            const int j = t / 3, channel = t % 3;
+            Lanes32 rowSum = {};
+            for (int i = 0; i < weightedCount; ++i) {
+                const int dz = weighted[i];
+                const int column = 2 * dz + j;  // window column of the tap
+                const Lanes16 samples = loadLanes(pass.centreRows[dy][channel][column & 3] + first + column / 4);
+                rowSum += weight[dz] * __builtin_convertvector(samples, Lanes32);
+            }
+            sums[t] += __builtin_convertvector(rowSum, Lanes64);
+        }
     }
-    return row;
+    std::memcpy(out.sums, sums, sizeof out.sums);
+    std::memcpy(out.weightSum, &weightSum, sizeof out.weightSum);
 }
 
-void normaliseRow(const FilteredRow& row, int32_t out[kRowSamples]) {
-    const uint64_t divisor = row.weightSum > 0 ? row.weightSum : 1;
-    for (int t = 0; t < kRowSamples; ++t) out[t] = static_cast<int32_t>((row.sums[t] * 4) / divisor);
+void normaliseRow(const FilteredRows& rows, int lane, int32_t out[kRowSamples]) {
+    const uint64_t divisor = rows.weightSum[lane] > 0 ? rows.weightSum[lane] : 1;
+    for (int t = 0; t < kRowSamples; ++t) out[t] = static_cast<int32_t>((rows.sums[t][lane] * 4) / divisor);
 }
 
 }  // namespace algmod::dnr2d

@@ -26,7 +26,6 @@ constexpr Offset kKnightRing[8] = {{1, 2}, {-1, 2}, {2, 1}, {-2, 1}, {2, -1}, {-
 
 constexpr int kDiagonals[4] = {0, 2, 6, 8};
 constexpr int kAxes[4] = {1, 3, 5, 7};
-constexpr int kFindOrder[8] = {0, 1, 2, 3, 5, 6, 7, 8};
 
 // The DEBUG line of each step, per pixel class.
 struct StepTexts {
@@ -261,16 +260,24 @@ bool anySelected(const bool (&use)[3], bool useFixed, const TestResults& t) {
 }  // namespace
 
 Ranks rankValues(const int32_t n[9]) {
-    // Branch-free counts: a lower index loses ties, a higher one wins them.
+    // Each value carries its index in the low four bits, so equal values order by index (a
+    // lower index ranks lower) and the nine keys are distinct; a 25-comparator sorting
+    // network of minimum / maximum pairs orders them without a branch. The detection values
+    // are at most 28 bits >> 4, so a key stays positive in 32 bits.
+    int32_t key[9];
+    for (int i = 0; i < 9; ++i) key[i] = static_cast<int32_t>((static_cast<uint32_t>(n[i]) << 4) | static_cast<uint32_t>(i));
+    static constexpr int kNetwork[25][2] = {{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2},
+                                            {1, 3}, {4, 5}, {7, 8}, {1, 4}, {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5},
+                                            {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}};
+    for (const auto& pair : kNetwork) orderPair(key[pair[0]], key[pair[1]]);
     Ranks ranks;
-    for (int i = 0; i < 9; ++i) {
-        int rank = 0;
-        for (int j = 0; j < i; ++j) rank += n[i] >= n[j];
-        for (int j = i + 1; j < 9; ++j) rank += n[i] > n[j];
-        ranks.full[i] = rank;
-    }
-    for (int& first : ranks.firstWithRank) first = 4;
-    for (int k = 7; k >= 0; --k) ranks.firstWithRank[ranks.full[kFindOrder[k]] & 7] = kFindOrder[k];
+    for (int rank = 0; rank < 9; ++rank) ranks.full[key[rank] & 15] = rank;
+    // find(t) for t = 1 .. 7 is the value of rank t (the centre's own rank reads as "not
+    // found", which is the centre again); rank 0 and rank 8 both read as 0, and the lower
+    // index among them that is no centre is found first.
+    for (int t = 1; t < 8; ++t) ranks.firstWithRank[t] = key[t] & 15;
+    const int lowest = key[0] & 15, highest = key[8] & 15;
+    ranks.firstWithRank[0] = lowest == 4 ? highest : (highest == 4 ? lowest : std::min(lowest, highest));
     return ranks;
 }
 
