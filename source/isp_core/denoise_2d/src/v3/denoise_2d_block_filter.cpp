@@ -16,15 +16,17 @@ WeightLookup::WeightLookup(const WeightCurve& curve) {
 
 namespace {
 
-// One value per block of a group: vector types of the compiler, split into as many
-// registers as the target has.
+// One value per block of a group, or of half a group: vector types of the compiler, no
+// wider than two of the target's registers.
 typedef uint16_t Lanes16 __attribute__((vector_size(kBlockLanes * sizeof(uint16_t))));
 typedef int16_t SignedLanes16 __attribute__((vector_size(kBlockLanes * sizeof(int16_t))));
-typedef uint32_t Lanes32 __attribute__((vector_size(kBlockLanes * sizeof(uint32_t))));
-typedef uint64_t Lanes64 __attribute__((vector_size(kBlockLanes * sizeof(uint64_t))));
+constexpr int kHalf = kBlockLanes / 2;
+typedef uint16_t Half16 __attribute__((vector_size(kHalf * sizeof(uint16_t))));
+typedef uint32_t Half32 __attribute__((vector_size(kHalf * sizeof(uint32_t))));
 
-inline Lanes16 loadLanes(const uint16_t* p) {
-    Lanes16 v;
+template <typename Vector>
+inline Vector load(const void* p) {
+    Vector v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
@@ -35,6 +37,15 @@ inline Lanes16 absoluteDifference(Lanes16 o, Lanes16 c) {
     const SignedLanes16 sign = delta >> 15;
     return reinterpret_cast<Lanes16>((delta ^ sign) - sign);
 }
+
+// A 64-bit sum kept as two 32-bit halves, so the lanes stay 32 bits wide.
+struct WideSum {
+    Half32 low = {}, high = {};
+    void add(Half32 v) {
+        low += v;
+        high -= reinterpret_cast<Half32>(low < v);  // a carry compares as all ones, -1
+    }
+};
 
 }  // namespace
 
@@ -47,13 +58,13 @@ __attribute__((target_clones("avx2", "default"))) void filterBlocks(const PassIn
     for (int a = 0; a < 4; ++a)
         for (int e = 0; e < 4; ++e) {
             const int n = kOwnCell + e;
-            own[a][e] = loadLanes(pass.cells[kOwnCell + a][n & 1] + first + n / 2);
+            own[a][e] = load<Lanes16>(pass.cells[kOwnCell + a][n & 1] + first + n / 2);
         }
 
-    Lanes64 sums[kRowSamples] = {};
-    Lanes32 weightSum = {};
+    WideSum sums[kRowSamples][2];
+    Half32 weightSum[2] = {};
     for (int dy = 0; dy < kCandidateSteps; ++dy) {
-        Lanes32 weight[kCandidateSteps];
+        Half32 weight[kCandidateSteps][2];
         int weighted[kCandidateSteps];  // the dz whose weight is not 0 in some lane
         int weightedCount = 0;
         for (int dz = 0; dz < kCandidateSteps; ++dz) {
@@ -62,35 +73,45 @@ __attribute__((target_clones("avx2", "default"))) void filterBlocks(const PassIn
             for (int a = 0; a < 4; ++a)
                 for (int e = 0; e < 4; ++e) {
                     const int n = dz + e;
-                    difference += absoluteDifference(own[a][e], loadLanes(pass.cells[dy + a][n & 1] + first + n / 2));
+                    difference +=
+                        absoluteDifference(own[a][e], load<Lanes16>(pass.cells[dy + a][n & 1] + first + n / 2));
                 }
-            uint16_t index[kBlockLanes], w[kBlockLanes];
+            uint16_t index[kBlockLanes];
+            uint32_t w[kBlockLanes];
             std::memcpy(index, &difference, sizeof index);
-            uint16_t any = 0;
+            uint32_t any = 0;
             for (int l = 0; l < kBlockLanes; ++l) {
                 w[l] = weights.byDifference[index[l] >> 4];
                 any |= w[l];
             }
-            weight[dz] = __builtin_convertvector(loadLanes(w), Lanes32);
-            weightSum += weight[dz];
+            for (int h = 0; h < 2; ++h) {
+                weight[dz][h] = load<Half32>(w + h * kHalf);
+                weightSum[h] += weight[dz][h];
+            }
             if (any != 0) weighted[weightedCount++] = dz;
         }
         // One candidate row in 32 bits: 13 weights of at most 4095 times 16-bit samples stay
         // below 2^32; the block's sums are 64-bit (169 weights fit 32 bits).
         for (int t = 0; t < kRowSamples; ++t) {
             const int j = t / 3, channel = t % 3;
-            Lanes32 rowSum = {};
-            for (int i = 0; i < weightedCount; ++i) {
-                const int dz = weighted[i];
-                const int column = 2 * dz + j;  // window column of the tap
-                const Lanes16 samples = loadLanes(pass.centreRows[dy][channel][column & 3] + first + column / 4);
-                rowSum += weight[dz] * __builtin_convertvector(samples, Lanes32);
+            for (int h = 0; h < 2; ++h) {
+                Half32 rowSum = {};
+                for (int i = 0; i < weightedCount; ++i) {
+                    const int dz = weighted[i];
+                    const int column = 2 * dz + j;  // window column of the tap
+                    const uint16_t* samples =
+                        pass.centreRows[dy][channel][column & 3] + first + column / 4 + h * kHalf;
+                    rowSum += weight[dz][h] * __builtin_convertvector(load<Half16>(samples), Half32);
+                }
+                sums[t][h].add(rowSum);
             }
-            sums[t] += __builtin_convertvector(rowSum, Lanes64);
         }
     }
-    std::memcpy(out.sums, sums, sizeof out.sums);
-    std::memcpy(out.weightSum, &weightSum, sizeof out.weightSum);
+    for (int t = 0; t < kRowSamples; ++t)
+        for (int h = 0; h < 2; ++h)
+            for (int l = 0; l < kHalf; ++l)
+                out.sums[t][h * kHalf + l] = (uint64_t{sums[t][h].high[l]} << 32) | sums[t][h].low[l];
+    std::memcpy(out.weightSum, weightSum, sizeof out.weightSum);
 }
 
 void normaliseRow(const FilteredRows& rows, int lane, int32_t out[kRowSamples]) {

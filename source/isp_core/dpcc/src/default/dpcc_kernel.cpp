@@ -63,10 +63,12 @@ void announceStart(const Logger* debug, PixelClass pixelClass, const PixelSite& 
 // Absolute difference as the hardware folds it: a negative d becomes -d - 1 (one's complement).
 int64_t fold(int64_t d) { return d >= 0 ? d : -d - 1; }
 
+// Compare-exchange by masks: the compiler turns a minimum / maximum pair into jumps that the
+// data of a noisy picture mispredicts.
 inline void orderPair(int32_t& a, int32_t& b) {
-    const int32_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo;
-    b = hi;
+    const int32_t swap = (a ^ b) & -static_cast<int32_t>(a > b);
+    a ^= swap;
+    b ^= swap;
 }
 
 // Mean of the middle pair (ranks 1 and 2) of four values: the sum without the extremes.
@@ -266,10 +268,14 @@ Ranks rankValues(const int32_t n[9]) {
     // are at most 28 bits >> 4, so a key stays positive in 32 bits.
     int32_t key[9];
     for (int i = 0; i < 9; ++i) key[i] = static_cast<int32_t>((static_cast<uint32_t>(n[i]) << 4) | static_cast<uint32_t>(i));
-    static constexpr int kNetwork[25][2] = {{0, 3}, {1, 7}, {2, 5}, {4, 8}, {0, 7}, {2, 4}, {3, 8}, {5, 6}, {0, 2},
-                                            {1, 3}, {4, 5}, {7, 8}, {1, 4}, {3, 6}, {5, 7}, {0, 1}, {2, 4}, {3, 5},
-                                            {6, 8}, {2, 3}, {4, 5}, {6, 7}, {1, 2}, {3, 4}, {5, 6}};
-    for (const auto& pair : kNetwork) orderPair(key[pair[0]], key[pair[1]]);
+    // Written out so the keys stay in registers.
+    orderPair(key[0], key[3]), orderPair(key[1], key[7]), orderPair(key[2], key[5]), orderPair(key[4], key[8]);
+    orderPair(key[0], key[7]), orderPair(key[2], key[4]), orderPair(key[3], key[8]), orderPair(key[5], key[6]);
+    orderPair(key[0], key[2]), orderPair(key[1], key[3]), orderPair(key[4], key[5]), orderPair(key[7], key[8]);
+    orderPair(key[1], key[4]), orderPair(key[3], key[6]), orderPair(key[5], key[7]);
+    orderPair(key[0], key[1]), orderPair(key[2], key[4]), orderPair(key[3], key[5]), orderPair(key[6], key[8]);
+    orderPair(key[2], key[3]), orderPair(key[4], key[5]), orderPair(key[6], key[7]);
+    orderPair(key[1], key[2]), orderPair(key[3], key[4]), orderPair(key[5], key[6]);
     Ranks ranks;
     for (int rank = 0; rank < 9; ++rank) ranks.full[key[rank] & 15] = rank;
     // find(t) for t = 1 .. 7 is the value of rank t (the centre's own rank reads as "not
