@@ -64,13 +64,15 @@ struct Frame {
     }
 };
 
-Frame noisyGradient(int width, int height, uint32_t noise, uint32_t seed) {
+// A gradient with noise, samples below `range` (past 12 bits where the input exceeds its
+// depth: 16-bit samples reach the filter unchanged).
+Frame noisyGradient(int width, int height, uint32_t noise, uint32_t range, uint32_t seed) {
     Frame frame{width, height, std::vector<uint16_t>(static_cast<size_t>(width) * height * 3)};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int k = 0; k < 3; ++k)
                 frame.rgb[(static_cast<size_t>(y) * width + x) * 3 + k] =
-                    static_cast<uint16_t>((40 * x + 25 * y + 300 * k + nextRandom(seed) % noise) % 4096);
+                    static_cast<uint16_t>((40u * x + 25u * y + 300u * k + nextRandom(seed) % noise) * (range / 4096) % range);
     return frame;
 }
 
@@ -80,32 +82,37 @@ TEST(Denoise2dBlockFilter, EveryLaneMatchesTheFullBlockFilterOfItsBlock) {
         int width, height;
         double sigma;
         uint32_t noise;  // amplitude of the noise on a gradient
+        uint32_t range;  // samples below it
         std::vector<int> passes;
     };
     // Widths past one group of lanes, and passes whose windows leave the frame on each side.
-    const Case cases[] = {{"sigma 3, mild noise", 70, 20, 3.0, 60, {0, 9, 19}},
-                          {"sigma 1, strong noise", 133, 9, 1.0, 800, {4}},
-                          {"sigma 8, texture", 37, 40, 8.0, 2000, {1, 20, 38}},
-                          {"sigma 0.5, little noise", 5, 3, 0.5, 8, {0, 2}}};
+    const Case cases[] = {{"sigma 3, mild noise", 70, 20, 3.0, 60, 4096, {0, 9, 19}},
+                          {"sigma 1, strong noise", 133, 9, 1.0, 800, 4096, {4}},
+                          {"sigma 8, texture", 37, 40, 8.0, 2000, 4096, {1, 20, 38}},
+                          {"sigma 0.5, little noise", 5, 3, 0.5, 8, 4096, {0, 2}},
+                          {"sigma 40, 16-bit samples", 90, 12, 40.0, 3000, 65536, {0, 6, 11}}};
     uint32_t seed = 99;
     for (const Case& c : cases) {
-        const Frame frame = noisyGradient(c.width, c.height, c.noise, seed++);
+        const Frame frame = noisyGradient(c.width, c.height, c.noise, c.range, seed++);
         const PassPlanes planes(frame.rgb.data(), c.width, c.height);
         const WeightCurve curve = weightCurveFor(c.sigma);
         const WeightLookup weights(curve);
         FilteredRows filtered;
-        for (int r : c.passes)
-            for (int first = 0; first < planes.blocks(); first += kBlockLanes) {
-                filterBlocks(planes.inputsOf(r), first, weights, filtered);
-                for (int lane = 0; lane < kBlockLanes && first + lane < planes.blocks(); ++lane) {
-                    int32_t got[kRowSamples];
-                    normaliseRow(filtered, lane, got);
-                    const std::vector<int32_t> expected = frame.naiveCentreRow(r, first + lane, curve);
-                    for (int t = 0; t < kRowSamples; ++t)
-                        ASSERT_EQ(got[t], expected[t]) << c.name << ": pass " << r << " block " << first + lane
-                                                       << " tap " << t / 3 << " channel " << t % 3;
+        const std::vector<BlockFilterKernel> kernels = blockFilterKernels();
+        for (size_t kernel = 0; kernel < kernels.size(); ++kernel)
+            for (int r : c.passes)
+                for (int first = 0; first < planes.blocks(); first += kBlockLanes) {
+                    kernels[kernel](planes.inputsOf(r), first, weights, filtered);
+                    for (int lane = 0; lane < kBlockLanes && first + lane < planes.blocks(); ++lane) {
+                        int32_t got[kRowSamples];
+                        normaliseRow(filtered, lane, got);
+                        const std::vector<int32_t> expected = frame.naiveCentreRow(r, first + lane, curve);
+                        for (int t = 0; t < kRowSamples; ++t)
+                            ASSERT_EQ(got[t], expected[t]) << c.name << ", vector code " << kernel << ": pass " << r
+                                                           << " block " << first + lane << " tap " << t / 3
+                                                           << " channel " << t % 3;
+                    }
                 }
-            }
     }
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "isp_core/denoise_2d/src/v3/denoise_2d_kernel.h"
 
@@ -57,8 +58,14 @@ struct FilteredRows {
 };
 
 // Filters blocks first .. first + kBlockLanes - 1 of a pass; every entry up to
-// first + kBlockLanes - 1 + kWindowReach of the inputs must be readable.
+// first + kBlockLanes - 1 + kWindowReach of the inputs must be readable. Takes the widest
+// vector code the processor runs.
 void filterBlocks(const PassInputs& pass, int first, const WeightLookup& weights, FilteredRows& out);
+
+// Every vector code of filterBlocks this processor runs, the widest first: each gives the
+// same sums (for the tests).
+using BlockFilterKernel = void (*)(const PassInputs&, int, const WeightLookup&, FilteredRows&);
+std::vector<BlockFilterKernel> blockFilterKernels();
 
 // Lane l's filtered row as four times the weighted mean (64-bit division, truncating); the
 // weight sum is never 0, since the block itself is a candidate of weight 4095.
