@@ -105,18 +105,29 @@ int32_t middlePairOf(const int32_t n[9], const int (&members)[4]) {
     return middlePairMean4(n[members[0]], n[members[1]], n[members[2]], n[members[3]]);
 }
 
-// The member whose rank within `members` is `rank`; ties rank by index, as in rankValues.
-int memberWithRank(const int32_t n[9], const int* members, int count, int rank) {
-    for (int a = 0; a < count; ++a) {
-        const int i = members[a];
-        int r = 0;
-        for (int b = 0; b < count; ++b) {
-            const int j = members[b];
-            r += (n[i] > n[j]) | ((n[i] == n[j]) & (i > j));
-        }
-        if (r == rank) return i;
-    }
-    return members[0];  // ranks within a set are 0 .. count - 1, so not reached
+// A value with its index in the low four bits: equal values order by index, as in
+// rankValues (the detection values are at most 28 bits >> 4, so a key stays positive).
+inline int32_t rankKey(const int32_t n[9], int i) {
+    return static_cast<int32_t>((static_cast<uint32_t>(n[i]) << 4) | static_cast<uint32_t>(i));
+}
+
+// The members of ranks 1 and 2 among four (a 5-comparator network), and the middle one of
+// five (9 comparators).
+struct MiddlePair {
+    int lower, upper;
+};
+MiddlePair middleMembers(const int32_t n[9], const int (&members)[4]) {
+    int32_t k[4];
+    for (int a = 0; a < 4; ++a) k[a] = rankKey(n, members[a]);
+    orderPair(k[0], k[1]), orderPair(k[2], k[3]), orderPair(k[0], k[2]), orderPair(k[1], k[3]), orderPair(k[1], k[2]);
+    return {k[1] & 15, k[2] & 15};
+}
+int middleMember(const int32_t n[9], const int (&members)[5]) {
+    int32_t k[5];
+    for (int a = 0; a < 5; ++a) k[a] = rankKey(n, members[a]);
+    orderPair(k[0], k[1]), orderPair(k[3], k[4]), orderPair(k[2], k[4]), orderPair(k[2], k[3]), orderPair(k[0], k[3]);
+    orderPair(k[0], k[2]), orderPair(k[1], k[4]), orderPair(k[1], k[3]), orderPair(k[1], k[2]);
+    return k[2] & 15;
 }
 
 struct LineMeasure {
@@ -184,13 +195,14 @@ int32_t replacementValue(const Settings& s, PixelClass pixelClass, const Ranks& 
         // quirk: a listed red/blue pixel that is its own median takes the value at (+2, +2).
         return redBlue && tableHit ? n12[0] : n12[4];
     }
-    const int* candidates = pixelClass == PixelClass::Green ? kDiagonals : kAxes;
+    const int(&candidates)[4] = pixelClass == PixelClass::Green ? kDiagonals : kAxes;
     const bool includeCentre = tableHit ? s.tableIncludeCentre[fields] : s.stage1IncludeCentre[fields];
     if (includeCentre) {
         const int members[5] = {candidates[0], candidates[1], candidates[2], candidates[3], 4};
-        return n12[memberWithRank(n, members, 5, 2)];
+        return n12[middleMember(n, members)];
     }
-    return (n12[memberWithRank(n, candidates, 4, 1)] + n12[memberWithRank(n, candidates, 4, 2)]) >> 1;
+    const MiddlePair middle = middleMembers(n, candidates);
+    return (n12[middle.lower] + n12[middle.upper]) >> 1;
 }
 
 TestResults runTests(const Settings& s, PixelClass pixelClass, const Window& window, const int32_t n[9],
@@ -262,12 +274,11 @@ bool anySelected(const bool (&use)[3], bool useFixed, const TestResults& t) {
 }  // namespace
 
 Ranks rankValues(const int32_t n[9]) {
-    // Each value carries its index in the low four bits, so equal values order by index (a
-    // lower index ranks lower) and the nine keys are distinct; a 25-comparator sorting
-    // network of minimum / maximum pairs orders them without a branch. The detection values
-    // are at most 28 bits >> 4, so a key stays positive in 32 bits.
+    // Each value carries its index (rankKey), so equal values order by index (a lower index
+    // ranks lower) and the nine keys are distinct; a 25-comparator sorting network orders
+    // them without a branch.
     int32_t key[9];
-    for (int i = 0; i < 9; ++i) key[i] = static_cast<int32_t>((static_cast<uint32_t>(n[i]) << 4) | static_cast<uint32_t>(i));
+    for (int i = 0; i < 9; ++i) key[i] = rankKey(n, i);
     // Written out so the keys stay in registers.
     orderPair(key[0], key[3]), orderPair(key[1], key[7]), orderPair(key[2], key[5]), orderPair(key[4], key[8]);
     orderPair(key[0], key[7]), orderPair(key[2], key[4]), orderPair(key[3], key[8]), orderPair(key[5], key[6]);
