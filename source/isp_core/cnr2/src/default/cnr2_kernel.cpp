@@ -111,8 +111,8 @@ __attribute__((target_clones("avx2", "default"))) void blockDistances(const uint
                 }
                 continue;
             }
-            // Box sums are below 2^24 (16 pixels of 4 x 16 bits), so their difference is
-            // exact in 32 bits and in single precision.
+            // Box sums are below 2^24 (16 pixels whose R + 2G + B is below 2^18), so their
+            // difference is exact in 32 bits and in single precision.
             const int32_t own = box.at(x0, y0);
             for (int di = -4; di <= 4; ++di) {
                 const int32_t* row = &box.sums[static_cast<size_t>(y0 + di) * box.width + (x0 - 16)];
@@ -130,8 +130,9 @@ __attribute__((target_clones("avx2", "default"))) void blockDistances(const uint
 // positions beyond the right and bottom edges being clamped copies) into `result`. The
 // lanes of the vector code are the block's values, each summing its own terms in order; the
 // AVX2 clone, picked at run time, only holds more of them at once (no fused multiply-add).
-__attribute__((target_clones("avx2", "default"))) void filterBlock(const uint16_t* picture, uint16_t* result, int width, int height, int x, int y,
-                 const float (&weight)[kOffsetCount], bool noisy) {
+__attribute__((target_clones("avx2", "default"))) void filterBlock(const uint16_t* picture, uint16_t* result,
+                                                                   int width, int height, int x, int y,
+                                                                   const float (&weight)[kOffsetCount], bool noisy) {
     const int lastRow = std::min(y + 1, height - 1), lastColumn = std::min(x + 3, width - 1);
     const int rows = lastRow - (y - 2) + 1, columns = lastColumn - (x - 4) + 1;
     // The weights are single precision, but each product and the sum A of the 153 terms

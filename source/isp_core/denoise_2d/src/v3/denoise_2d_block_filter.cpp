@@ -37,7 +37,7 @@ inline Lanes16 absoluteDifference(Lanes16 o, Lanes16 c) {
 
 }  // namespace
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__SSE2__)
 
 // 256-bit registers, for processors with AVX2.
 namespace avx2 {
