@@ -29,7 +29,7 @@ inline Vector load(const void* p) {
 }
 
 // |o - c| of 12-bit values, through their 16-bit signed difference.
-inline Lanes16 absoluteDifference(Lanes16 o, Lanes16 c) {
+inline Lanes16 absoluteDifference(const Lanes16& o, const Lanes16& c) {
     const SignedLanes16 delta = reinterpret_cast<SignedLanes16>(o - c);
     const SignedLanes16 sign = delta >> 15;
     return reinterpret_cast<Lanes16>((delta ^ sign) - sign);
