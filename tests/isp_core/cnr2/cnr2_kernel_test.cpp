@@ -223,6 +223,8 @@ TEST(Cnr2Denoise, MatchesTheFullSumReference) {
         {60, 20, 60, {90, 16, 10000}},   // blocks whose displaced windows lie inside
         {61, 22, 2, {128, 16, 40000}},   // faint noise: N / 8 may be 0
         {33, 11, 0, {128, 16, 10000}},   // no noise at all: smooth ramps
+        {97, 29, 300, {128, 16, 10000}}, // many blocks inside, strong noise: distances far apart
+        {83, 18, 15, {64, 16, 20000}},   // inside and edge blocks side by side in every row
     };
     const int savedThreads = omp_get_max_threads();
     const size_t savedLimit = parallelWorkLimit();

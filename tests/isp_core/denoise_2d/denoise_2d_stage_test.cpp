@@ -111,6 +111,11 @@ TEST(Denoise2dStage, FramesMatchTheNaiveFilter) {
         {"17x13 ramp 12-bit GRBG", 17, 13, 12, 1, 80, 8.0, Picture::Ramp},
         {"9x6 maximum code 16-bit", 9, 6, 16, 2, 127, 3.0, Picture::MaxCode},
         {"20x11 noise 12-bit sigma 0.5", 20, 11, 12, 3, 127, 0.5, Picture::Noise},
+        // Wider than one group of blocks filtered side by side, and the group's edge.
+        {"63x5 noise 12-bit", 63, 5, 12, 0, 127, 3.0, Picture::Noise},
+        {"71x6 noise 10-bit GRBG", 71, 6, 10, 1, 100, 6.0, Picture::Noise},
+        {"131x7 ramp 16-bit GBRG", 131, 7, 16, 2, 127, 2.0, Picture::Ramp},
+        {"129x4 noise 12-bit BGGR sigma 1", 129, 4, 12, 3, 127, 1.0, Picture::Noise},
     };
     const int savedThreads = omp_get_max_threads();
     const size_t savedLimit = parallelWorkLimit();

@@ -2,6 +2,7 @@
 // and the fixed set, the replacement value and the classification, on hand-made windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -53,6 +54,47 @@ TEST(DpccKernel, RanksBreakTiesByIndexAndFindReadsRanksModuloEight) {
     const int32_t cold[9] = {50, 60, 70, 80, 5, 90, 100, 110, 120};
     EXPECT_EQ(rankValues(cold).full[8], 8);
     EXPECT_EQ(rankValues(cold).find(0), 8) << "rank 8 reads as 0";
+}
+
+// Ranks counted pair by pair, and find(t) as a walk over the neighbours in their order.
+Ranks countedRanks(const int32_t n[9]) {
+    Ranks ranks;
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) ranks.full[i] += n[j] < n[i] || (n[j] == n[i] && j < i);
+    for (int t = 0; t < 8; ++t) {
+        ranks.firstWithRank[t] = 4;
+        for (int i : {0, 1, 2, 3, 5, 6, 7, 8})
+            if (ranks.full[i] % 8 == t) {
+                ranks.firstWithRank[t] = i;
+                break;
+            }
+    }
+    return ranks;
+}
+
+TEST(DpccKernel, RanksMatchPairwiseCountingOnEveryOrderOfTies) {
+    // Every window of values 0..2 (all patterns of ties, 3^9), then random windows over the
+    // full range of detection values and over few distinct ones.
+    std::vector<std::array<int32_t, 9>> windows;
+    for (int code = 0; code < 19683; ++code) {
+        std::array<int32_t, 9> n{};
+        for (int i = 0, c = code; i < 9; ++i, c /= 3) n[i] = c % 3;
+        windows.push_back(n);
+    }
+    uint32_t state = 5;
+    for (int k = 0; k < 20000; ++k) {
+        std::array<int32_t, 9> n{};
+        for (int32_t& v : n) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<int32_t>(k % 2 == 0 ? (state >> 8) & 0xFFFFFF : (state >> 28) + 250);
+        }
+        windows.push_back(n);
+    }
+    for (const auto& n : windows) {
+        const Ranks got = rankValues(n.data()), expected = countedRanks(n.data());
+        for (int i = 0; i < 9; ++i) ASSERT_EQ(got.full[i], expected.full[i]) << "N" << i << " of " << ::testing::PrintToString(n);
+        for (int t = 0; t < 8; ++t) ASSERT_EQ(got.find(t), expected.find(t)) << "find(" << t << ") of " << ::testing::PrintToString(n);
+    }
 }
 
 TEST(DpccKernel, WorkedHotGreenPixelWithTheDriverValues) {
@@ -265,6 +307,37 @@ TEST(DpccKernel, ReplacementValue) {
         const int32_t expected = c.expectedB < 0 ? n12[c.expectedA] : (n12[c.expectedA] + n12[c.expectedB]) >> 1;
         EXPECT_EQ(judge(c.settings, c.pixelClass, w, c.tableHit).value, expected) << c.name;
     }
+}
+
+TEST(DpccKernel, CandidateReplacementMatchesASortOfTheCandidates) {
+    // Random windows with many ties: the mean of the middle pair of the four candidates, or
+    // the middle of five with the centre, ordered by the 8-bit value and then by index.
+    uint32_t state = 11;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (PixelClass c : {PixelClass::Green, PixelClass::RedBlue, PixelClass::Grayscale})
+        for (bool includeCentre : {false, true})
+            for (int k = 0; k < 3000; ++k) {
+                Settings s;
+                s.stage1IncludeCentre[0] = s.stage1IncludeCentre[1] = includeCentre;
+                Window w;
+                const dpcc_test::Offset* off = dpcc_test::neighbours(c);
+                int32_t n12[9];
+                for (int i = 0; i < 9; ++i) {
+                    n12[i] = static_cast<int32_t>(k % 2 == 0 ? next() % 4096 : (next() % 3) * 16 + next() % 16);
+                    w.at(off[i].dx, off[i].dy) = n12[i];
+                }
+                std::vector<int> members = c == PixelClass::Green ? std::vector<int>{0, 2, 6, 8} : std::vector<int>{1, 3, 5, 7};
+                if (includeCentre) members.push_back(4);
+                std::sort(members.begin(), members.end(), [&](int a, int b) {
+                    return (n12[a] >> 4) != (n12[b] >> 4) ? (n12[a] >> 4) < (n12[b] >> 4) : a < b;
+                });
+                const int32_t expected = includeCentre ? n12[members[2]] : (n12[members[1]] + n12[members[2]]) >> 1;
+                ASSERT_EQ(judge(s, c, w).value, expected)
+                    << "class " << static_cast<int>(c) << (includeCentre ? ", with the centre" : "") << ", window " << k;
+            }
 }
 
 TEST(DpccKernel, ClassificationHonoursTheSelectionSwitches) {

@@ -91,32 +91,48 @@ int64_t clampedSubBlockSum(const uint16_t* picture, int width, int height, int x
 
 // Distances D of the 16 x 8 patch around (x, y) for the 153 displacements: per 4 x 4
 // sub-block (rows of sub-blocks outer) the squared luma difference / 256, in single precision.
-void blockDistances(const uint16_t* picture, const BoxSums& box, int width, int height, int x, int y,
-                    float (&distance)[kOffsetCount]) {
+// The displacements are the vector lanes: each adds its eight terms in that order.
+__attribute__((target_clones("avx2", "default"))) void blockDistances(const uint16_t* picture, const BoxSums& box,
+                                                                      int width, int height, int x, int y,
+                                                                      float (&distance)[kOffsetCount]) {
+    std::fill(distance, distance + kOffsetCount, 0.0f);
     // Every displaced pixel lies inside the picture: the box sums need no clamping.
     const bool inside = x - 24 >= 0 && x + 23 < width && y - 8 >= 0 && y + 7 < height && box.width > 0;
-    for (int k = 0; k < kOffsetCount; ++k) {
-        const int di = offsetRow(k), dj = offsetColumn(k);
-        float d = 0.0f;
-        for (int sr = 0; sr < 2; ++sr) {
-            for (int sc = 0; sc < 4; ++sc) {
-                const int x0 = x - 8 + 4 * sc, y0 = y - 4 + 4 * sr;
-                const int64_t difference =
-                    inside ? int64_t{box.at(x0, y0)} - box.at(x0 + dj, y0 + di)
-                           : clampedSubBlockSum(picture, width, height, x0, y0, 0, 0) -
-                                 clampedSubBlockSum(picture, width, height, x0, y0, dj, di);
-                const float s = 0.25f * static_cast<float>(difference);
-                d += s * s / 256.0f;
+    for (int sr = 0; sr < 2; ++sr) {
+        for (int sc = 0; sc < 4; ++sc) {
+            const int x0 = x - 8 + 4 * sc, y0 = y - 4 + 4 * sr;
+            if (!inside) {
+                const int64_t own = clampedSubBlockSum(picture, width, height, x0, y0, 0, 0);
+                for (int k = 0; k < kOffsetCount; ++k) {
+                    const int64_t difference =
+                        own - clampedSubBlockSum(picture, width, height, x0, y0, offsetColumn(k), offsetRow(k));
+                    const float s = 0.25f * static_cast<float>(difference);
+                    distance[k] += s * s / 256.0f;
+                }
+                continue;
+            }
+            // Box sums are below 2^24 (16 pixels whose R + 2G + B is below 2^18), so their
+            // difference is exact in 32 bits and in single precision.
+            const int32_t own = box.at(x0, y0);
+            for (int di = -4; di <= 4; ++di) {
+                const int32_t* row = &box.sums[static_cast<size_t>(y0 + di) * box.width + (x0 - 16)];
+                float* d = distance + (di + 4) * 17;
+                for (int m = 0; m < 17; ++m) {
+                    const float s = 0.25f * static_cast<float>(own - row[2 * m]);
+                    d[m] += s * s / 256.0f;
+                }
             }
         }
-        distance[k] = d;
     }
 }
 
 // The weighted averages of the block's pixels (columns x-4..x+3, rows y-2..y+1, the
-// positions beyond the right and bottom edges being clamped copies) into `result`.
-void filterBlock(const uint16_t* picture, uint16_t* result, int width, int height, int x, int y,
-                 const float (&weight)[kOffsetCount], bool noisy) {
+// positions beyond the right and bottom edges being clamped copies) into `result`. The
+// lanes of the vector code are the block's values, each summing its own terms in order; the
+// AVX2 clone, picked at run time, only holds more of them at once (no fused multiply-add).
+__attribute__((target_clones("avx2", "default"))) void filterBlock(const uint16_t* picture, uint16_t* result,
+                                                                   int width, int height, int x, int y,
+                                                                   const float (&weight)[kOffsetCount], bool noisy) {
     const int lastRow = std::min(y + 1, height - 1), lastColumn = std::min(x + 3, width - 1);
     const int rows = lastRow - (y - 2) + 1, columns = lastColumn - (x - 4) + 1;
     // The weights are single precision, but each product and the sum A of the 153 terms

@@ -2,11 +2,9 @@
 #include "isp_core/denoise_2d/src/v3/denoise_2d_row_passes.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "isp_core/common/parallel_rows.h"
-#include "isp_core/denoise_2d/src/v3/denoise_2d_block_filter.h"
 
 namespace algmod::dnr2d {
 namespace {
@@ -16,77 +14,64 @@ constexpr int kAccumulatorShift = 12;           // the accumulator holds x4096 (
 
 inline int clampIndex(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
 
-// The pregamma luma cell means every block window reads, computed once per frame: the cell
-// whose top-left corner is image pixel (Y, X), for Y = -16 .. height + 15 and even
-// X = -16 .. the last block column + 14, coordinates clamped into the frame as the window
-// copies are.
-class LumaCells {
-public:
-    LumaCells(const uint16_t* rgb, int width, int height, int lastBlockColumn)
-        : columns_(lastBlockColumn / 2 + kWindowCells), rows_(height + 2 * kWindowMargin),
-          cells_(static_cast<size_t>(columns_) * rows_) {
-        const PregammaLuma luma;
-        std::vector<uint16_t> lumaFrame(static_cast<size_t>(width) * height);
-        const bool parallel = worthParallel(lumaFrame.size());
+}  // namespace
+
+PassPlanes::PassPlanes(const uint16_t* rgb, int width, int height)
+    : width_(width), height_(height), blocks_(blockColumns(width)),
+      stride_((blocks_ + kBlockLanes - 1) / kBlockLanes * kBlockLanes + kWindowReach),
+      cells_(new uint16_t[static_cast<size_t>(height + 2 * kWindowMargin) * 2 * stride_]),
+      samples_(new uint16_t[static_cast<size_t>(height) * 3 * 4 * stride_]) {
+    const PregammaLuma luma;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::unique_ptr<uint16_t[]> lumaFrame(new uint16_t[pixels]);
+    const bool parallel = worthParallel(pixels);
 #pragma omp parallel for if (parallel) schedule(static)
-        for (size_t i = 0; i < lumaFrame.size(); ++i)
-            lumaFrame[i] = luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-        std::vector<int> columnAt(columns_ * 2 + 1);
-        for (int c = 0; c <= 2 * columns_; ++c) columnAt[c] = clampIndex(c - kWindowMargin, width);
+    for (size_t i = 0; i < pixels; ++i) lumaFrame[i] = luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    // Entry m of column phase p (or of cell parity q, p = 2q) lies at column 4m + p - 16.
+    std::vector<int> columnAt(static_cast<size_t>(stride_) * 4 + 1);
+    for (size_t c = 0; c < columnAt.size(); ++c) columnAt[c] = clampIndex(static_cast<int>(c) - kWindowMargin, width);
+    const int cellRows = height + 2 * kWindowMargin;
 #pragma omp parallel for if (parallel) schedule(static)
-        for (int ry = 0; ry < rows_; ++ry) {
-            const uint16_t* top = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin, height)) * width];
-            const uint16_t* bottom = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin + 1, height)) * width];
-            uint16_t* out = &cells_[static_cast<size_t>(ry) * columns_];
-            for (int cx = 0; cx < columns_; ++cx) {
-                const int left = columnAt[2 * cx], right = columnAt[2 * cx + 1];
-                out[cx] = static_cast<uint16_t>((uint32_t{top[left]} + top[right] + bottom[left] + bottom[right] + 2) >> 2);
+    for (int ry = 0; ry < cellRows; ++ry) {
+        const uint16_t* top = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin, height)) * width];
+        const uint16_t* bottom = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin + 1, height)) * width];
+        for (int q = 0; q < 2; ++q) {
+            uint16_t* out = &cells_[(static_cast<size_t>(ry) * 2 + q) * stride_];
+            for (int m = 0; m < stride_; ++m) {
+                const int left = columnAt[4 * m + 2 * q], right = columnAt[4 * m + 2 * q + 1];
+                out[m] = static_cast<uint16_t>((uint32_t{top[left]} + top[right] + bottom[left] + bottom[right] + 2) >> 2);
             }
         }
     }
-    // Cells of the window of block column x in row pass r, window cell row i, from cell column 0.
-    const uint16_t* windowRow(int r, int x, int i) const {
-        return &cells_[static_cast<size_t>(r + 2 * i) * columns_ + x / 2];
-    }
-
-private:
-    int columns_;
-    int rows_;
-    std::vector<uint16_t> cells_;
-};
-
-// The private copy of block column x's window in row pass r.
-void extractWindow(const uint16_t* rgb, int width, int height, const LumaCells& cells, int r, int x,
-                   BlockWindow& window) {
-    for (int i = 0; i < kWindowCells; ++i) {
-        std::memcpy(window.cells[i], cells.windowRow(r, x, i), kWindowCells * sizeof window.cells[i][0]);
-        std::fill(window.cells[i] + kWindowCells, window.cells[i] + kCellRowLength, uint16_t{0});
-    }
-    const int x0 = x - kWindowMargin;
-    const bool inside = x0 >= 0 && x0 + kWindowSize <= width;
-    for (int ci = 0; ci < kCandidateSteps; ++ci) {
-        const int y = clampIndex(r - kWindowMargin + kBlockCentreRow + 2 * ci, height);
+#pragma omp parallel for if (parallel) schedule(static)
+    for (int y = 0; y < height; ++y) {
         const uint16_t* row = rgb + static_cast<size_t>(y) * width * 3;
-        uint16_t* out = window.centreRows[ci];
-        if (inside) {
-            std::memcpy(out, row + 3 * x0, sizeof window.centreRows[ci]);
-            continue;
-        }
-        for (int t = 0; t < kWindowSize; ++t) {
-            const uint16_t* pixel = row + 3 * clampIndex(x0 + t, width);
-            out[3 * t] = pixel[0];
-            out[3 * t + 1] = pixel[1];
-            out[3 * t + 2] = pixel[2];
-        }
+        for (int k = 0; k < 3; ++k)
+            for (int p = 0; p < 4; ++p) {
+                uint16_t* out = &samples_[((static_cast<size_t>(y) * 3 + k) * 4 + p) * stride_];
+                for (int m = 0; m < stride_; ++m) out[m] = row[3 * columnAt[4 * m + p] + k];
+            }
     }
 }
 
-}  // namespace
+PassInputs PassPlanes::inputsOf(int r) const {
+    PassInputs pass;
+    for (int i = 0; i < kWindowCells; ++i)
+        for (int q = 0; q < 2; ++q) pass.cells[i][q] = &cells_[(static_cast<size_t>(r + 2 * i) * 2 + q) * stride_];
+    for (int ci = 0; ci < kCandidateSteps; ++ci) {
+        const int y = clampIndex(r - kWindowMargin + kBlockCentreRow + 2 * ci, height_);
+        for (int k = 0; k < 3; ++k)
+            for (int p = 0; p < 4; ++p)
+                pass.centreRows[ci][k][p] = &samples_[((static_cast<size_t>(y) * 3 + k) * 4 + p) * stride_];
+    }
+    return pass;
+}
 
 void runRowPasses(const uint16_t* rgb, int width, int height, const WeightCurve& curve, uint16_t* denoised) {
     if (width <= 0 || height <= 0) return;
-    const int blocks = blockColumns(width);
-    const LumaCells cells(rgb, width, height, 4 * (blocks - 1));
+    const PassPlanes planes(rgb, width, height);
+    const int blocks = planes.blocks();
+    const WeightLookup weights(curve);
     int32_t taps[kBlockSize];
     columnWeights(taps);
 
@@ -97,28 +82,30 @@ void runRowPasses(const uint16_t* rgb, int width, int height, const WeightCurve&
         // row that reaches the frame. One per thread, made once.
         std::vector<uint32_t> accumulator(static_cast<size_t>(3) * width);
         uint32_t* sums = accumulator.data();
+        FilteredRows filtered;
 #pragma omp for schedule(dynamic, 4)
         for (int r = 0; r < height; ++r) {
             std::fill(accumulator.begin(), accumulator.end(), 0u);
-            for (int b = 0; b < blocks; ++b) {
-                const int x = 4 * b;
-                BlockWindow window;
-                extractWindow(rgb, width, height, cells, r, x, window);
-                int32_t filtered[kRowSamples];
-                normaliseRow(filterBlock(window, curve), filtered);
-                for (int j = 0; j < kBlockSize; ++j) {
-                    const int c = x - kBlockSize / 2 + j;
-                    if (c < 0 || c >= width) continue;
-                    for (int k = 0; k < 3; ++k)
-                        sums[static_cast<size_t>(k) * width + c] +=
-                            static_cast<uint32_t>(filtered[3 * j + k]) * static_cast<uint32_t>(taps[j]);
+            const PassInputs pass = planes.inputsOf(r);
+            for (int first = 0; first < blocks; first += kBlockLanes) {
+                filterBlocks(pass, first, weights, filtered);
+                for (int lane = 0; lane < kBlockLanes && first + lane < blocks; ++lane) {
+                    const int x = 4 * (first + lane);
+                    int32_t row[kRowSamples];
+                    normaliseRow(filtered, lane, row);
+                    for (int j = 0; j < kBlockSize; ++j) {
+                        const int c = x - kBlockSize / 2 + j;
+                        if (c < 0 || c >= width) continue;
+                        for (int k = 0; k < 3; ++k)
+                            sums[static_cast<size_t>(k) * width + c] +=
+                                static_cast<uint32_t>(row[3 * j + k]) * static_cast<uint32_t>(taps[j]);
+                    }
                 }
             }
             uint16_t* out = denoised + static_cast<size_t>(r) * width * 3;
             for (int c = 0; c < width; ++c)
                 for (int k = 0; k < 3; ++k)
-                    out[3 * c + k] = static_cast<uint16_t>(out[3 * c + k] + (sums[static_cast<size_t>(k) * width + c] >>
-                                                                             kAccumulatorShift));
+                    out[3 * c + k] = static_cast<uint16_t>(sums[static_cast<size_t>(k) * width + c] >> kAccumulatorShift);
         }
     }
 }

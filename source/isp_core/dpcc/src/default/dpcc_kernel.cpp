@@ -26,7 +26,6 @@ constexpr Offset kKnightRing[8] = {{1, 2}, {-1, 2}, {2, 1}, {-2, 1}, {2, -1}, {-
 
 constexpr int kDiagonals[4] = {0, 2, 6, 8};
 constexpr int kAxes[4] = {1, 3, 5, 7};
-constexpr int kFindOrder[8] = {0, 1, 2, 3, 5, 6, 7, 8};
 
 // The DEBUG line of each step, per pixel class.
 struct StepTexts {
@@ -64,10 +63,12 @@ void announceStart(const Logger* debug, PixelClass pixelClass, const PixelSite& 
 // Absolute difference as the hardware folds it: a negative d becomes -d - 1 (one's complement).
 int64_t fold(int64_t d) { return d >= 0 ? d : -d - 1; }
 
+// Compare-exchange by masks: the compiler turns a minimum / maximum pair into jumps that the
+// data of a noisy picture mispredicts.
 inline void orderPair(int32_t& a, int32_t& b) {
-    const int32_t lo = std::min(a, b), hi = std::max(a, b);
-    a = lo;
-    b = hi;
+    const int32_t swap = (a ^ b) & -static_cast<int32_t>(a > b);
+    a ^= swap;
+    b ^= swap;
 }
 
 // Mean of the middle pair (ranks 1 and 2) of four values: the sum without the extremes.
@@ -104,18 +105,29 @@ int32_t middlePairOf(const int32_t n[9], const int (&members)[4]) {
     return middlePairMean4(n[members[0]], n[members[1]], n[members[2]], n[members[3]]);
 }
 
-// The member whose rank within `members` is `rank`; ties rank by index, as in rankValues.
-int memberWithRank(const int32_t n[9], const int* members, int count, int rank) {
-    for (int a = 0; a < count; ++a) {
-        const int i = members[a];
-        int r = 0;
-        for (int b = 0; b < count; ++b) {
-            const int j = members[b];
-            r += (n[i] > n[j]) | ((n[i] == n[j]) & (i > j));
-        }
-        if (r == rank) return i;
-    }
-    return members[0];  // ranks within a set are 0 .. count - 1, so not reached
+// A value with its index in the low four bits: equal values order by index, as in
+// rankValues (the detection values are at most 28 bits >> 4, so a key stays positive).
+inline int32_t rankKey(const int32_t n[9], int i) {
+    return static_cast<int32_t>((static_cast<uint32_t>(n[i]) << 4) | static_cast<uint32_t>(i));
+}
+
+// The members of ranks 1 and 2 among four (a 5-comparator network), and the middle one of
+// five (9 comparators).
+struct MiddlePair {
+    int lower, upper;
+};
+MiddlePair middleMembers(const int32_t n[9], const int (&members)[4]) {
+    int32_t k[4];
+    for (int a = 0; a < 4; ++a) k[a] = rankKey(n, members[a]);
+    orderPair(k[0], k[1]), orderPair(k[2], k[3]), orderPair(k[0], k[2]), orderPair(k[1], k[3]), orderPair(k[1], k[2]);
+    return {k[1] & 15, k[2] & 15};
+}
+int middleMember(const int32_t n[9], const int (&members)[5]) {
+    int32_t k[5];
+    for (int a = 0; a < 5; ++a) k[a] = rankKey(n, members[a]);
+    orderPair(k[0], k[1]), orderPair(k[3], k[4]), orderPair(k[2], k[4]), orderPair(k[2], k[3]), orderPair(k[0], k[3]);
+    orderPair(k[0], k[2]), orderPair(k[1], k[4]), orderPair(k[1], k[3]), orderPair(k[1], k[2]);
+    return k[2] & 15;
 }
 
 struct LineMeasure {
@@ -183,13 +195,14 @@ int32_t replacementValue(const Settings& s, PixelClass pixelClass, const Ranks& 
         // quirk: a listed red/blue pixel that is its own median takes the value at (+2, +2).
         return redBlue && tableHit ? n12[0] : n12[4];
     }
-    const int* candidates = pixelClass == PixelClass::Green ? kDiagonals : kAxes;
+    const int(&candidates)[4] = pixelClass == PixelClass::Green ? kDiagonals : kAxes;
     const bool includeCentre = tableHit ? s.tableIncludeCentre[fields] : s.stage1IncludeCentre[fields];
     if (includeCentre) {
         const int members[5] = {candidates[0], candidates[1], candidates[2], candidates[3], 4};
-        return n12[memberWithRank(n, members, 5, 2)];
+        return n12[middleMember(n, members)];
     }
-    return (n12[memberWithRank(n, candidates, 4, 1)] + n12[memberWithRank(n, candidates, 4, 2)]) >> 1;
+    const MiddlePair middle = middleMembers(n, candidates);
+    return (n12[middle.lower] + n12[middle.upper]) >> 1;
 }
 
 TestResults runTests(const Settings& s, PixelClass pixelClass, const Window& window, const int32_t n[9],
@@ -261,16 +274,27 @@ bool anySelected(const bool (&use)[3], bool useFixed, const TestResults& t) {
 }  // namespace
 
 Ranks rankValues(const int32_t n[9]) {
-    // Branch-free counts: a lower index loses ties, a higher one wins them.
+    // Each value carries its index (rankKey), so equal values order by index (a lower index
+    // ranks lower) and the nine keys are distinct; a 25-comparator sorting network orders
+    // them without a branch.
+    int32_t key[9];
+    for (int i = 0; i < 9; ++i) key[i] = rankKey(n, i);
+    // Written out so the keys stay in registers.
+    orderPair(key[0], key[3]), orderPair(key[1], key[7]), orderPair(key[2], key[5]), orderPair(key[4], key[8]);
+    orderPair(key[0], key[7]), orderPair(key[2], key[4]), orderPair(key[3], key[8]), orderPair(key[5], key[6]);
+    orderPair(key[0], key[2]), orderPair(key[1], key[3]), orderPair(key[4], key[5]), orderPair(key[7], key[8]);
+    orderPair(key[1], key[4]), orderPair(key[3], key[6]), orderPair(key[5], key[7]);
+    orderPair(key[0], key[1]), orderPair(key[2], key[4]), orderPair(key[3], key[5]), orderPair(key[6], key[8]);
+    orderPair(key[2], key[3]), orderPair(key[4], key[5]), orderPair(key[6], key[7]);
+    orderPair(key[1], key[2]), orderPair(key[3], key[4]), orderPair(key[5], key[6]);
     Ranks ranks;
-    for (int i = 0; i < 9; ++i) {
-        int rank = 0;
-        for (int j = 0; j < i; ++j) rank += n[i] >= n[j];
-        for (int j = i + 1; j < 9; ++j) rank += n[i] > n[j];
-        ranks.full[i] = rank;
-    }
-    for (int& first : ranks.firstWithRank) first = 4;
-    for (int k = 7; k >= 0; --k) ranks.firstWithRank[ranks.full[kFindOrder[k]] & 7] = kFindOrder[k];
+    for (int rank = 0; rank < 9; ++rank) ranks.full[key[rank] & 15] = rank;
+    // find(t) for t = 1 .. 7 is the value of rank t (the centre's own rank reads as "not
+    // found", which is the centre again); rank 0 and rank 8 both read as 0, and the lower
+    // index among them that is no centre is found first.
+    for (int t = 1; t < 8; ++t) ranks.firstWithRank[t] = key[t] & 15;
+    const int lowest = key[0] & 15, highest = key[8] & 15;
+    ranks.firstWithRank[0] = lowest == 4 ? highest : (highest == 4 ? lowest : std::min(lowest, highest));
     return ranks;
 }
 
