@@ -135,11 +135,6 @@ private:
     std::map<std::string, std::vector<std::string>> keys_;
 };
 
-bool containsName(const std::vector<std::string>& names, const std::string& name) {
-    const std::string n = normalized(name);
-    return std::any_of(names.begin(), names.end(), [&](const std::string& k) { return normalized(k) == n; });
-}
-
 }  // namespace
 
 std::string nearestConfigName(const std::string& name, const std::vector<std::string>& candidates) {
@@ -163,13 +158,20 @@ std::string nearestConfigName(const std::string& name, const std::vector<std::st
 std::vector<std::string> unknownConfigNameWarnings(const std::string& text, const std::string& fileName) {
     static const KnownNames known;
     std::vector<std::string> warnings;
+    // A file of nothing but unknown names (a wrong file, say) gets a page, not a flood.
+    constexpr size_t kMostWarnings = 100;
     std::set<std::string> warned;  // normalised section, or section and key
     std::string section;
     bool haveSection = false;
     bool checkKeys = false;
     std::vector<std::string> sectionKeys;
+    std::set<std::string> normalizedKeys;
     const std::vector<std::string> lines = splitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
+        if (warnings.size() == kMostWarnings) {
+            warnings.push_back("warning: " + fileName + ": further unknown names are not listed");
+            break;
+        }
         const IniLine line = parseLine(lines[i]);
         const std::string where = "warning: " + fileName + ":" + std::to_string(i + 1) + ": ";
         if (line.kind == IniLine::Section) {
@@ -178,6 +180,8 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
             const bool isKnown = known.isSection(section);
             checkKeys = isKnown;
             sectionKeys = isKnown ? known.keysOf(section) : std::vector<std::string>();
+            normalizedKeys.clear();
+            for (const std::string& key : sectionKeys) normalizedKeys.insert(normalized(key));
             if (isKnown || known.isPerImageSection(section) || !warned.insert(normalized(section)).second) continue;
             std::string message = where + "unknown section [" + section + "]";
             const std::string nearest = nearestConfigName(section, known.sectionSpellings());
@@ -189,7 +193,7 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
                     warnings.push_back(where + "key '" + line.name + "' is outside any section and is not read");
                 continue;
             }
-            if (!checkKeys || containsName(sectionKeys, line.name)) continue;
+            if (!checkKeys || normalizedKeys.count(normalized(line.name)) != 0) continue;
             if (!warned.insert(normalized(section) + "\n" + normalized(line.name)).second) continue;
             std::string message = where + "unknown key '" + line.name + "' in [" + section + "]";
             const std::string nearest = nearestConfigName(line.name, sectionKeys);

@@ -11,7 +11,8 @@
 // and "warning: c.ini:3: unknown section [HDRO]; did you mean [HDR0]?". Names compare
 // as the store compares them (case, blanks and underscores aside). Logger sections and
 // per-image sections (a known block name with an image number appended) are known; the
-// keys of a per-image section are not checked.
+// keys of a per-image section are not checked. After 100 warnings one line says that
+// further names are not listed.
 std::vector<std::string> unknownConfigNameWarnings(const std::string& text, const std::string& fileName);
 
 // Reads the configuration file and prints its warnings on standard error; a file that

@@ -40,10 +40,11 @@ const char* const kKeyTableHeader =
 
 std::string keyRow(const ConfigKey& k) {
     std::string readBy = programsNote(k.programs);
-    if (k.reader == ConfigReader::Stage) readBy += std::string(readBy.empty() ? "" : ", ") + "a stage, per frame";
+    if (readBy.empty()) readBy = "both";
+    if (k.reader == ConfigReader::Stage) readBy += ", while a frame runs";
     return "| `" + std::string(k.key) + "` | " + typeName(k.type) + " | " + cell(k.defaultValue) + " | " +
            cell(k.range) + " | " + cell(k.unit) + " | " + cell(k.purpose) + " | " +
-           (readBy.empty() ? "both" : readBy) + " |\n";
+           readBy + " |\n";
 }
 
 const char* const kIntroduction =
@@ -66,7 +67,8 @@ const char* const kIntroduction =
     "\n"
     "Columns: *range* is what the program does with values outside the field (clamped,\n"
     "masked to the register field, or refused with status 10); *read by* names the\n"
-    "program when only one of them reads the key.\n"
+    "program when only one of them reads the key, and says when a stage or logger reads\n"
+    "it while a frame runs rather than the configuration readers at the start.\n"
     "\n"
     "Units worth knowing before the first run:\n"
     "\n"

@@ -68,6 +68,17 @@ TEST(ConfigNameCheck, UnknownNamesAreWarnedWithLineAndNearestName) {
     }
 }
 
+// A file of unknown names: the first hundred are named, then one line ends the list.
+TEST(ConfigNameCheck, AFloodOfUnknownNamesIsCutAfterAHundred) {
+    std::string text = "[GAMMA]\n";
+    for (int k = 0; k < 5000; ++k) text += "gamma_valu" + std::to_string(k) + " = 1\n";
+    const std::vector<std::string> warnings = unknownConfigNameWarnings(text, "c.ini");
+    ASSERT_EQ(warnings.size(), 101u);
+    EXPECT_EQ(warnings.front(), "warning: c.ini:2: unknown key 'gamma_valu0' in [GAMMA]; did you mean 'gamma_value'?");
+    EXPECT_EQ(warnings[99], "warning: c.ini:101: unknown key 'gamma_valu99' in [GAMMA]; did you mean 'gamma_value'?");
+    EXPECT_EQ(warnings.back(), "warning: c.ini: further unknown names are not listed");
+}
+
 TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
     struct Row {
         const char* name;
