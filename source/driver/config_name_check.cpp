@@ -160,6 +160,15 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
     std::vector<std::string> warnings;
     // A file of nothing but unknown names (a wrong file, say) gets a page, not a flood.
     constexpr size_t kMostWarnings = 100;
+    // Adds a warning; past the limit, the line that ends the list, and false.
+    const auto addWarning = [&](const std::string& message) {
+        if (warnings.size() < kMostWarnings) {
+            warnings.push_back(message);
+            return true;
+        }
+        warnings.push_back("warning: " + fileName + ": further unknown names are not listed");
+        return false;
+    };
     std::set<std::string> warned;  // normalised section, or section and key
     std::string section;
     bool haveSection = false;
@@ -168,10 +177,6 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
     std::set<std::string> normalizedKeys;
     const std::vector<std::string> lines = splitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
-        if (warnings.size() == kMostWarnings) {
-            warnings.push_back("warning: " + fileName + ": further unknown names are not listed");
-            break;
-        }
         const IniLine line = parseLine(lines[i]);
         const std::string where = "warning: " + fileName + ":" + std::to_string(i + 1) + ": ";
         if (line.kind == IniLine::Section) {
@@ -186,11 +191,12 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
             std::string message = where + "unknown section [" + section + "]";
             const std::string nearest = nearestConfigName(section, known.sectionSpellings());
             if (!nearest.empty()) message += "; did you mean [" + nearest + "]?";
-            warnings.push_back(message);
+            if (!addWarning(message)) break;
         } else if (line.kind == IniLine::Key) {
             if (!haveSection) {
-                if (warned.insert("\n" + normalized(line.name)).second)
-                    warnings.push_back(where + "key '" + line.name + "' is outside any section and is not read");
+                if (warned.insert("\n" + normalized(line.name)).second &&
+                    !addWarning(where + "key '" + line.name + "' is outside any section and is not read"))
+                    break;
                 continue;
             }
             if (!checkKeys || normalizedKeys.count(normalized(line.name)) != 0) continue;
@@ -198,7 +204,7 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
             std::string message = where + "unknown key '" + line.name + "' in [" + section + "]";
             const std::string nearest = nearestConfigName(line.name, sectionKeys);
             if (!nearest.empty()) message += "; did you mean '" + nearest + "'?";
-            warnings.push_back(message);
+            if (!addWarning(message)) break;
         }
     }
     return warnings;

@@ -77,6 +77,10 @@ TEST(ConfigNameCheck, AFloodOfUnknownNamesIsCutAfterAHundred) {
     EXPECT_EQ(warnings.front(), "warning: c.ini:2: unknown key 'gamma_valu0' in [GAMMA]; did you mean 'gamma_value'?");
     EXPECT_EQ(warnings[99], "warning: c.ini:101: unknown key 'gamma_valu99' in [GAMMA]; did you mean 'gamma_value'?");
     EXPECT_EQ(warnings.back(), "warning: c.ini: further unknown names are not listed");
+
+    // Exactly a hundred: all named, no closing line.
+    text.resize(text.find("gamma_valu100 "));
+    EXPECT_EQ(unknownConfigNameWarnings(text + "gamma_value = 2\n", "c.ini").size(), 100u);
 }
 
 TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
