@@ -3,6 +3,7 @@
 // other program's, loggers', per-image sections), and the run that goes on.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,21 @@ TEST(ConfigNameCheck, AFloodOfUnknownNamesIsCutAfterAHundred) {
     // Exactly a hundred: all named, no closing line.
     text.resize(text.find("gamma_valu100 "));
     EXPECT_EQ(unknownConfigNameWarnings(text + "gamma_value = 2\n", "c.ini").size(), 100u);
+}
+
+// Bytes that are no configuration (a picture given as -pf, say): a bounded list, and
+// every warning names the file and a line.
+TEST(ConfigNameCheck, ArbitraryBytesGiveABoundedList) {
+    std::string bytes;
+    uint32_t state = 12345;
+    for (int k = 0; k < 1 << 16; ++k) {
+        state = state * 1103515245u + 12345u;
+        const char pick[] = "[]=;#\n\r ab_\x80";
+        bytes += pick[(state >> 16) % (sizeof pick - 1)];
+    }
+    const std::vector<std::string> warnings = unknownConfigNameWarnings(bytes, "x.bmp");
+    EXPECT_LE(warnings.size(), 101u);
+    for (const std::string& warning : warnings) EXPECT_EQ(warning.rfind("warning: x.bmp:", 0), 0u) << warning;
 }
 
 TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
