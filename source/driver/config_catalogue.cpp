@@ -324,9 +324,10 @@ const std::vector<ConfigKey> kLoggingKeys = {
     {"", "fatalityLevel", kText, "FATAL", "as logLevel", "", "[main] only: a line at this level or below stops the frame (status 6)", kBoth, kStage},
 };
 
+// The loggers that read their section, besides the stages: the run's defaults, the data
+// reader, the picture writer and its conversion, and the main resizer's own logger.
 const std::vector<std::string> kFixedLoggerNames = {
-    "main", "Parameters", "dataReader", "outdata", "imagewrite", "imagewriteConverter", "Counter", "IspResize",
-    "STITCHING", "DEMOSAIC", "WDR3",
+    "main", "dataReader", "imagewrite", "imagewriteConverter", "IspResize",
 };
 
 const std::vector<std::string> kPerImageBlocks = {"LSC", "AwbGain", "DPCC", "DPF"};
