@@ -101,7 +101,7 @@ TEST(ConfigNameCheck, ArbitraryBytesGiveABoundedList) {
 
 TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
     struct Row {
-        const char* name;
+        std::string name;
         std::vector<std::string> candidates;
         const char* nearest;
     };
@@ -112,9 +112,10 @@ TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
         {"gamavalu", {"gamma_value"}, "gamma_value"},        // two edits on eight letters
         {"gmavalu", {"gamma_value"}, ""},                    // three are too many
         {"dmsc_sharpen_tt", {"dmsc_sharpen_t1", "dmsc_sharpen_t2"}, "dmsc_sharpen_t1"},
-        {std::string(100000, 'x').c_str(), {"width"}, ""},   // a long name stays cheap
+        {std::string(100000, 'x'), {"width"}, ""},           // a long name stays cheap
     };
-    for (const Row& row : rows) EXPECT_EQ(nearestConfigName(row.name, row.candidates), row.nearest) << row.name;
+    for (const Row& row : rows)
+        EXPECT_EQ(nearestConfigName(row.name, row.candidates), row.nearest) << row.name.substr(0, 40);
 }
 
 // The bundled configurations use only names the programs read.
