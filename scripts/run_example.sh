@@ -1,22 +1,25 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the Release program and runs it on the bundled example
-# (both configurations: example.ini and example_calibrated.ini).
-# Everything the run writes lands in build/example/.
+# Sets up the machine, builds the two programs (Release, no tests: scripts/test.sh
+# builds and runs those) and runs both on the bundled example: pipeline_sim on
+# example.ini and example_calibrated.ini in build/example/, pipeline_sim_v1 on
+# example.ini in build/example/v1/ (the two programs write the same file names).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release
-sim="$root/build/release/source/driver/pipeline_sim"
-if [ ! -x "$sim" ]; then
-  echo "run_example: pipeline_sim is not built yet; the build is done."
-  exit 0
-fi
+build="$root/build/release"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc)" --target pipeline_sim pipeline_sim_v1
+sim="$build/source/driver/pipeline_sim"
+sim_v1="$build/source/driver_v1/pipeline_sim_v1"
 work="$root/build/example"
-mkdir -p "$work"
+mkdir -p "$work/v1"
 cd "$work"
 perl "$root/examples/make_example_input.pl"
 "$sim" -pf "$root/examples/example.ini" -rpt
 # The second configuration reads the sample calibration relative to this directory.
 "$sim" -pf "$root/examples/example_calibrated.ini"
-echo "run_example: outputs are in $work"
+cd "$work/v1"
+perl "$root/examples/make_example_input.pl"
+"$sim_v1" -pf "$root/examples/example.ini" -rpt
+echo "run_example: outputs of pipeline_sim are in $work, of pipeline_sim_v1 in $work/v1"
 ls -l "$work"

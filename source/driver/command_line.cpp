@@ -41,3 +41,14 @@ CommandLineResult parseCommandLine(int argc, const char* const argv[], CommandLi
     }
     return CommandLineResult::run;
 }
+
+bool asksForHelp(int argc, const char* const argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-pf") == 0) {
+            ++i;  // the file name, whatever it looks like
+            continue;
+        }
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return true;
+    }
+    return false;
+}

@@ -17,3 +17,8 @@ enum class CommandLineResult {
 // Scans the arguments (argv[0] is the program) and prints the usage lines, the
 // missing-value message and the empty-argument warnings.
 CommandLineResult parseCommandLine(int argc, const char* const argv[], CommandLine& commandLine);
+
+// Whether an argument asks for the help text: "-h" or "--help", not taken as the
+// file name of "-pf". Checked before the argument count, so "pipeline_sim --help"
+// alone is help, not a usage error.
+bool asksForHelp(int argc, const char* const argv[]);

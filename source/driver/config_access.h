@@ -17,3 +17,13 @@ double getConfigDouble(const char* key, double defaultValue);
 
 // The key's text, or the empty text when no section is current or the key is missing.
 std::string getConfigString(const char* key);
+
+// What a getter asks for: the type of its value.
+enum class ConfigValueType { Integer, Number, Text, Switch };
+
+// Told of every key a reader asks for, with the section last selected, the getter's
+// type and its default; the configuration reference is checked against what the
+// readers really take. None is installed unless a check installs one.
+using ConfigReadObserver = void (*)(const std::string& section, const std::string& key, ConfigValueType type,
+                                    double defaultValue);
+void setConfigReadObserver(ConfigReadObserver observer);

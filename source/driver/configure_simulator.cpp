@@ -13,6 +13,7 @@
 #include "driver/build_profile.h"
 #include "driver/calibration_load.h"
 #include "driver/config_access.h"
+#include "driver/config_name_check.h"
 #include "driver/file_check.h"
 #include "driver/output_alias_check.h"
 #include "driver/read_tuning_sections.h"
@@ -103,6 +104,7 @@ const ConfigStep kConfigSteps[] = {
 int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
     loadConfigFile(fileName);
+    warnUnknownConfigNames(fileName);
     if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;

@@ -23,6 +23,7 @@
 #include "driver/frame_exposure.h"
 #include "driver/frame_memory.h"
 #include "driver/frame_processing.h"
+#include "driver/help_text.h"
 #include "driver/report.h"
 #include "driver/run_status.h"
 #include "driver/section_readers.h"
@@ -120,6 +121,10 @@ int runSimulator(int argc, const char* const argv[]) { return runSimulator(curre
 
 int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]) {
     setActiveBuildProfile(profile);
+    if (asksForHelp(argc, argv)) {
+        std::fputs(helpText(profile.programName).c_str(), stdout);
+        return 0;
+    }
     if (profile.sensorEntryRules != nullptr) CalibDb::setSensorEntryRules(*profile.sensorEntryRules);
     for (void (*action)() : profile.startUpActions) action();
     adaptTeamToLoad();

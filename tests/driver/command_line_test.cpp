@@ -2,7 +2,9 @@
 // run on the real pipeline_sim binary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,67 @@ TEST(CommandLine, ArgumentsGiveTheirMessagesAndStatus) {
             EXPECT_EQ(afterBanner.find(text), std::string::npos) << "unexpected: " << text << "\n" << afterBanner;
         EXPECT_EQ(fileExists("out.rpt"), row.report);
     }
+}
+
+// "-h" and "--help" print the usage, the outputs, the reference and every exit status,
+// run nothing and end with 0; "-pf -h" still takes "-h" as the file name.
+TEST(CommandLine, HelpPrintsTheUsageAndExitsZero) {
+    const std::vector<std::vector<std::string>> helpArguments = {
+        {"--help"}, {"-h"}, {"-pf", "cfg.ini", "-h"}, {"-rpt", "--help", "a", "b"}};
+    for (const std::vector<std::string>& arguments : helpArguments) {
+        SCOPED_TRACE(arguments.front() + " ... " + arguments.back());
+        ScratchDir scratch;
+        writeFile("cfg.ini", kOneFrame);
+        writeInputSeries(1);
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, arguments);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.output.rfind("Usage: pipeline_sim -pf CONFIG.ini [-rpt]\n", 0), 0u) << run.output;
+        for (const char* text : {"-rpt ", "OUTPUTNAME_frame<N>_out0001.bmp", "docs/configuration.md", "Exit status:",
+                                 "   0  success", "   2  -pf is the last", "   5  out of memory", "   6  a stage",
+                                 "  10  refused configuration", "  12  an output could not",
+                                 "  14  calibration or control firmware failure", "  15  usage error"})
+            EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
+        EXPECT_EQ(run.output.find("isp processing"), std::string::npos);
+        EXPECT_EQ(run.output.find("failed"), std::string::npos);
+        EXPECT_FALSE(fileExists("out_frame0_out0001.bmp"));
+    }
+    ScratchDir scratch;
+    const driver_test::ProgramRun taken = runProgram(PIPELINE_SIM_BINARY, {"-pf", "-h"});
+    EXPECT_EQ(taken.exitStatus, 10);
+    EXPECT_NE(taken.output.find("error:-h is not exist.\n"), std::string::npos) << taken.output;
+}
+
+// README's status table lists exactly the statuses the help text explains.
+TEST(CommandLine, ReadmeStatusTableAgreesWithTheHelpText) {
+    ScratchDir scratch;
+    const std::string help = runProgram(PIPELINE_SIM_BINARY, {"--help"}).output;
+    const std::string readme = driver_test::readFile(std::string(PIPELINE_SOURCE_DIR) + "/README.md");
+    std::vector<int> helpStatuses, readmeStatuses;
+    const size_t table = help.find("Exit status:\n");
+    ASSERT_NE(table, std::string::npos) << help;
+    std::istringstream helpLines(help.substr(table + 13));
+    for (std::string line; std::getline(helpLines, line);) helpStatuses.push_back(std::stoi(line));
+    std::istringstream readmeLines(readme);
+    for (std::string line; std::getline(readmeLines, line);) {
+        int status = 0;
+        char bar = 0;
+        if (std::sscanf(line.c_str(), "| %d %c", &status, &bar) == 2 && bar == '|') readmeStatuses.push_back(status);
+    }
+    EXPECT_EQ(helpStatuses, readmeStatuses);
+}
+
+// A misspelled key is named on standard error with its line, and the run goes on.
+TEST(CommandLine, MisspelledKeyIsNamedAndTheRunGoesOn) {
+    ScratchDir scratch;
+    writeFile("cfg.ini", std::string(kOneFrame) + "[GAMMA]\ngama_value = 2.2\n");
+    writeInputSeries(1);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_NE(run.output.find("warning: cfg.ini:10: unknown key 'gama_value' in [GAMMA]; did you mean "
+                              "'gamma_value'?\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("isp processing 0 frame"), std::string::npos);
 }
 
 // A dump-case run of two frames: the first frame's register log holds the

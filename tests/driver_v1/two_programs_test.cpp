@@ -162,6 +162,26 @@ TEST_F(TwoPrograms, TheEarlierProgramRunsTheBundledExample) {
     EXPECT_FALSE(fileExists("debugFile_1.txt"));
 }
 
+// Both programs answer "--help" with their own name and exit 0; a misspelling is named
+// by both, and neither warns about the other program's keys of the bundled example.
+TEST_F(TwoPrograms, BothProgramsHelpAndNameMisspellings) {
+    writeFile("cfg.ini", "[read]\nframes = 0\n[WDR3]\nWDR3_enable = 1\n[WDR4]\nWDR4_enable = 1\n[GAMMA]\n"
+                         "gama_value = 2.2\n");
+    for (const auto& [program, name] : {std::pair<const char*, std::string>{PIPELINE_SIM_BINARY, "pipeline_sim"},
+                                        {PIPELINE_SIM_V1_BINARY, "pipeline_sim_v1"}}) {
+        SCOPED_TRACE(name);
+        const driver_test::ProgramRun help = runProgram(program, {"--help"});
+        EXPECT_EQ(help.exitStatus, 0);
+        EXPECT_EQ(help.output.rfind("Usage: " + name + " -pf CONFIG.ini [-rpt]\n", 0), 0u) << help.output;
+        const driver_test::ProgramRun run = runProgram(program, {"-pf", "cfg.ini"});
+        EXPECT_NE(run.output.find("warning: cfg.ini:8: unknown key 'gama_value' in [GAMMA]; did you mean "
+                                  "'gamma_value'?\n"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("WDR"), std::string::npos) << run.output;
+    }
+}
+
 // A calibration file that does not read whole is refused in both programs before any
 // frame: "HDR" under "sensor" is unknown to the earlier program and ends its read; a
 // failing entry ends both.

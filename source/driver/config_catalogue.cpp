@@ -1,0 +1,348 @@
+// The catalogue of the configuration, section by section in reading order.
+#include "driver/config_catalogue.h"
+
+#include "driver/pipeline_chain_table.h"
+
+namespace {
+
+constexpr ConfigValueType kInt = ConfigValueType::Integer;
+constexpr ConfigValueType kNum = ConfigValueType::Number;
+constexpr ConfigValueType kText = ConfigValueType::Text;
+constexpr ConfigValueType kSwitch = ConfigValueType::Switch;
+constexpr ConfigPrograms kBoth = ConfigPrograms::Both;
+constexpr ConfigPrograms kCurrent = ConfigPrograms::CurrentOnly;
+constexpr ConfigPrograms kEarlier = ConfigPrograms::EarlierOnly;
+constexpr ConfigReader kStage = ConfigReader::Stage;
+
+// Texts many rows share.
+constexpr const char* kOnOff = "0 off, other values on";
+constexpr const char* kBit0 = "bit 0 used";
+constexpr const char* kGain = "x (1.0 = unity)";
+constexpr const char* kInputUnit = "20-bit sample units (12-bit value << 8)";
+
+const std::vector<ConfigSection> kSections = {
+    {"read", "run: output name, frame size and count, dump case, YUV video, Bayer pattern"},
+    {"HDR0", "input of the first (long) exposure"},
+    {"HDR1", "input of the second exposure (HDR stitching)"},
+    {"HDR2", "input of the third exposure (HDR stitching)"},
+    {"RESIZE", "main-path resizer"},
+    {"SENSOR", "sensor: gain, exposure time, calibration file and firmware switches"},
+    {"STITCHING", "HDR stitching of two or three exposures"},
+    {"EDGE_ENHANCEMENT", "edge enhancement"},
+    {"WDR4", "Bayer block tone mapping and its firmware", kCurrent},
+    {"WDR3", "Bayer block tone mapping and its firmware (earlier version)", kEarlier},
+    {"DENOISE3D", "temporal (3-D) denoise"},
+    {"DENOISE2D", "2-D block-matching denoise"},
+    {"GWDR", "global tone curve chosen by sensor gain"},
+    {"DRC", "dynamic-range compression of stitched data"},
+    {"BLS", "black-level subtraction"},
+    {"AWB_gain", "white-balance gains"},
+    {"CCM", "colour-correction matrix"},
+    {"DPCC", "defect-pixel correction"},
+    {"GAMMA", "output gamma"},
+    {"V3AM", "combined 3A statistics stage and its firmware simulation"},
+    {"CPROC", "colour processing: contrast, saturation, brightness, hue"},
+    {"CNR", "chroma noise reduction"},
+    {"CNR2", "block-matching chroma noise reduction"},
+    {"DEMOSAIC", "demosaic, sharpening and chromatic-aberration correction"},
+    {"DEFOG", "defog setting of tone mapping and colour processing"},
+    {"Green_Balance", "green equilibration"},
+    {"VSM", "video-stabilisation measurement window"},
+    {"AE", "auto-exposure control"},
+    {"imagewriteConverter", "conversion of the picture before the BMP is written"},
+};
+
+const std::vector<ConfigKey> kKeys = {
+    // read
+    {"read", "outputname", kText, "(empty)", "", "", "names the pictures (`NAME_frame<N>_out0001.bmp`) and the report (`NAME.rpt`)"},
+    {"read", "width", kInt, "0", "refused below 0", "pixels", "frame width of headerless inputs; PGM, VAW and DNG inputs bring their own"},
+    {"read", "height", kInt, "0", "refused below 0", "pixels", "frame height of headerless inputs; PGM, VAW and DNG inputs bring their own"},
+    {"read", "frames", kInt, "1", "refused below 1", "frames", "number of frames to run"},
+    {"read", "start_frame", kInt, "0", "refused below 0, and when start_frame + frames - 1 passes 2147483647", "", "number of the first frame in the names of inputs and per-frame files"},
+    {"read", "dump_case_enable", kInt, "0", "", "", "writes the dump case: register log per frame, input dumps, block list and memory-interface dumps (1 also gives the default directory ./case/)"},
+    {"read", "case_directory", kText, "(empty; ./case/ when dump_case_enable is 1)", "", "", "directory of the dump case"},
+    {"read", "dump_yuv_video", kInt, "0", "", "", "non-zero appends every frame to the YUV video"},
+    {"read", "yuv_video_filename", kText, "(empty)", "", "", "name of the YUV video (planar 8-bit 4:2:0)"},
+    {"read", "bayer_pattern", kInt, "0", "0..3 (a larger value also sets register bits above the pattern field)", "code: 0 RGGB, 1 GRBG, 2 GBRG, 3 BGGR", "colour of the top-left 2x2 cell of the mosaic"},
+    // HDR0..HDR2
+    {"HDR0", "filename", kText, "(empty)", "", "", "input series name: frame N reads the name with its last four characters replaced by N (in.raw gives in7.raw); .raw/.bayer, .pgm, .vaw or .dng"},
+    {"HDR0", "bit", kInt, "0", "", "bits", "sample depth of a headerless input (up to 16)"},
+    {"HDR1", "filename", kText, "(empty)", "", "", "input series of the second exposure; empty: no such exposure"},
+    {"HDR1", "bit", kInt, "0", "", "bits", "sample depth of a headerless input"},
+    {"HDR2", "filename", kText, "(empty)", "", "", "input series of the third exposure; empty: no such exposure"},
+    {"HDR2", "bit", kInt, "0", "", "bits", "sample depth of a headerless input"},
+    // RESIZE
+    {"RESIZE", "resize_enable", kInt, "0", "", "", "non-zero scales the picture to width_out x height_out"},
+    {"RESIZE", "width_out", kInt, "500", "refused when a size of 1 meets a different one", "pixels", "output width (read only with resize_enable)"},
+    {"RESIZE", "height_out", kInt, "500", "refused when a size of 1 meets a different one", "pixels", "output height (read only with resize_enable)"},
+    // SENSOR
+    {"SENSOR", "sensor_type", kInt, "0", "", "", "non-zero: a sensor with calibration data; loads calib_xml_file and runs the white-balance, lens-shading, denoise and chromatic-aberration firmware"},
+    {"SENSOR", "sensorGain", kNum, "8.0", "", kGain, "analog sensor gain (ISO / 100); chooses the 2-D denoise sigma and tone curve; a DNG input replaces it"},
+    {"SENSOR", "integration_time", kNum, "0.016", "", "seconds", "exposure time, for the exposure file and the white-balance firmware; a DNG input replaces it"},
+    {"SENSOR", "calib_xml_file", kText, "(empty)", "status 10 when missing with a sensor_type", "", "calibration database (XML), loaded when sensor_type is not 0"},
+    {"SENSOR", "cac_enable", kInt, "0", "", kOnOff, "chromatic-aberration firmware (with a sensor_type)"},
+    {"SENSOR", "adpf_enable", kInt, "0", "", kOnOff, "denoise pre-filter firmware on frame 0 (with a sensor_type); 0 switches the pre-filter off"},
+    {"SENSOR", "lsc_enable", kInt, "0", "", kOnOff, "lens-shading tables from the calibration (with a sensor_type)"},
+    {"SENSOR", "awb_enable", kInt, "0", "", kOnOff, "auto white balance (with a sensor_type)"},
+    {"SENSOR", "cc_enable", kInt, "0", "", kOnOff, "colour-correction matrix from the calibration (with a sensor_type)"},
+    {"SENSOR", "cpd_expand_enable", kInt, "0", "", kBit0, "programs the companding expand curve"},
+    {"SENSOR", "cpd_compress_enable", kInt, "0", "", kBit0, "programs the companding compress curve"},
+    // STITCHING
+    {"STITCHING", "stitching_enable", kInt, "0", "", kBit0, "combines the exposures of HDR0..HDR2 into one frame"},
+    {"STITCHING", "stitching_mode", kInt, "0", "0..3 (masked)", "", "stitching mode field"},
+    {"STITCHING", "hdr_sensor_type", kInt, "0", "", "", "HDR mode word of the stitching (3..6: sensor types with a long/short ratio)", kCurrent},
+    {"STITCHING", "sensor_type", kInt, "0", "0..6 with stitching_enable, else status 10", "", "HDR mode word of the stitching (this section's own, apart from [SENSOR])", kEarlier},
+    {"STITCHING", "ls_extend_bit", kInt, "-1", "", "bits", "range extension of the long/short combination", kCurrent},
+    {"STITCHING", "vs_extend_bit", kInt, "-1", "", "bits", "range extension of the very-short combination", kCurrent},
+    {"STITCHING", "extend_bit", kInt, "0", "clamped to 0..10, with a warning", "bits", "range extension of the stitched data", kEarlier},
+    {"STITCHING", "stitching_motion_enable", kInt, "0", "", "", "motion detection between the exposures", kCurrent},
+    {"STITCHING", "stitching_motion_thr", kInt, "0", "", "", "motion threshold", kCurrent},
+    {"STITCHING", "stitching_VS_dark_thr", kInt, "0", "", "", "dark threshold of the very-short exposure", kCurrent},
+    {"STITCHING", "ratioLS", kNum, "0.5", "positive; any other value keeps the default, with a warning", "ratio", "exposure ratio long / short"},
+    {"STITCHING", "ratioLSVS", kNum, "2.0", "positive; any other value keeps the default, with a warning", "ratio", "exposure ratio short / very short (divided by ratioLS when base_frame is 1)"},
+    {"STITCHING", "base_frame", kInt, "0", "", "", "1: ratioLSVS is given relative to the long exposure"},
+    {"STITCHING", "transLStart", kNum, "0.2", "", "fraction of full scale", "start of the long-to-short transition"},
+    {"STITCHING", "transLEnd", kNum, "0.9", "", "fraction of full scale", "end of the long-to-short transition"},
+    {"STITCHING", "transVSStart", kNum, "0.95", "", "fraction of full scale", "start of the short-to-very-short transition", kCurrent},
+    {"STITCHING", "transVSStart", kNum, "0.9", "", "fraction of full scale", "start of the short-to-very-short transition", kEarlier},
+    {"STITCHING", "transVSEnd", kNum, "1.0", "", "fraction of full scale", "end of the short-to-very-short transition", kCurrent},
+    {"STITCHING", "transVSEnd", kNum, "0.95", "", "fraction of full scale", "end of the short-to-very-short transition", kEarlier},
+    {"STITCHING", "transVSStart2", kNum, "0.0", "", "fraction of full scale", "start of the second very-short transition", kCurrent},
+    {"STITCHING", "transVSEnd2", kNum, "0.1", "", "fraction of full scale", "end of the second very-short transition", kCurrent},
+    {"STITCHING", "hdr_awb_gain_r_0", kNum, "1.0", "clamped to 0..3.996", kGain, "red gain of exposure 0 (unless the white-balance firmware owns it)"},
+    {"STITCHING", "hdr_awb_gain_b_0", kNum, "1.0", "clamped to 0..3.996", kGain, "blue gain of exposure 0"},
+    {"STITCHING", "hdr_awb_gain_g_0", kNum, "1.0", "clamped to 0..3.996", kGain, "green gain of exposure 0"},
+    {"STITCHING", "hdr_awb_gain_r_1", kNum, "1.0", "clamped to 0..3.996", kGain, "red gain of exposure 1"},
+    {"STITCHING", "hdr_awb_gain_b_1", kNum, "1.0", "clamped to 0..3.996", kGain, "blue gain of exposure 1"},
+    {"STITCHING", "hdr_awb_gain_g_1", kNum, "1.0", "clamped to 0..3.996", kGain, "green gain of exposure 1"},
+    {"STITCHING", "hdr_awb_gain_r_2", kNum, "1.0", "clamped to 0..3.996", kGain, "red gain of exposure 2"},
+    {"STITCHING", "hdr_awb_gain_b_2", kNum, "1.0", "clamped to 0..3.996", kGain, "blue gain of exposure 2"},
+    {"STITCHING", "hdr_awb_gain_g_2", kNum, "1.0", "clamped to 0..3.996", kGain, "green gain of exposure 2"},
+    // EDGE_ENHANCEMENT
+    {"EDGE_ENHANCEMENT", "edge_enhan_enable", kInt, "0", "", kOnOff, "edge enhancement on"},
+    {"EDGE_ENHANCEMENT", "edge_enhan_strength", kInt, "128", "", "", "strength"},
+    {"EDGE_ENHANCEMENT", "edge_enhan_uv_gain", kInt, "512", "", "", "chroma gain"},
+    {"EDGE_ENHANCEMENT", "edge_enhan_y_gain", kInt, "10000", "", "", "luma gain"},
+    {"EDGE_ENHANCEMENT", "edge_enhan_more_detail", kInt, "1800", "", "", "detail level"},
+    {"EDGE_ENHANCEMENT", "EE_y_up_gain_fw", kInt, "10000", "", "", "gain of brightening edges"},
+    {"EDGE_ENHANCEMENT", "EE_y_down_gain_fw", kInt, "10000", "", "", "gain of darkening edges"},
+    {"EDGE_ENHANCEMENT", "EE_contrast", kNum, "1.0", "", kGain, "contrast curve", kCurrent},
+    {"EDGE_ENHANCEMENT", "EE_saturation", kNum, "1.0", "", kGain, "saturation curve", kCurrent},
+    {"EDGE_ENHANCEMENT", "EE_saturation_dark", kNum, "0.0", "", "", "saturation of dark areas", kCurrent},
+    // WDR4
+    {"WDR4", "WDR4_enable", kInt, "1", "", kOnOff, "Bayer block tone mapping on (the default)", kCurrent},
+    {"WDR4", "WDR4_global_strength", kInt, "64", "", "", "global strength of the firmware", kCurrent},
+    {"WDR4", "WDR4_use_driver", kInt, "0", "", "", "non-zero: the firmware programs the tone mapping every frame; 0: the stage programs itself", kCurrent},
+    {"WDR4", "WDR4_high_strength", kInt, "60", "", "", "strength in bright areas", kCurrent},
+    {"WDR4", "WDR4_low_strength", kInt, "4 (90 with stitching)", "", "", "strength in dark areas; without stitching it steers the linear curve", kCurrent},
+    {"WDR4", "WDR4_strength", kInt, "128", "", "", "overall strength (read only with stitching; 128 without)", kCurrent},
+    {"WDR4", "WDR4_contrast", kInt, "128", "", "", "contrast", kCurrent},
+    {"WDR4", "WDR4_flat_strength", kInt, "1", "", "", "strength in flat areas", kCurrent},
+    {"WDR4", "WDR4_flat_thr", kInt, "1", "", "", "threshold of flat areas", kCurrent},
+    // WDR3
+    {"WDR3", "WDR3_enable", kInt, "1", "", kOnOff, "Bayer block tone mapping on (the default)", kEarlier},
+    {"WDR3", "WDR3_strength_fw", kInt, "84", "", "", "strength limit of the firmware", kEarlier},
+    {"WDR3", "WDR3_max_gain_fw", kInt, "32", "", "", "largest gain of the firmware", kEarlier},
+    {"WDR3", "WDR3_global_strength_fw", kInt, "64", "", "", "global strength of the firmware", kEarlier},
+    {"WDR3", "WDR3_use_driver", kInt, "0", "", "", "non-zero: the firmware programs the tone mapping; 0: the stage programs itself every frame", kEarlier},
+    // DENOISE3D
+    {"DENOISE3D", "Denoise3D_enable", kInt, "0", "", kOnOff, "temporal denoise on (the stage always runs; off, its strengths are 0)"},
+    {"DENOISE3D", "strength", kInt, "100", "", "", "strength (read only when enabled)"},
+    {"DENOISE3D", "thr_edge_inv_factor", kInt, "0", "", "", "edge threshold factor (read only when enabled)"},
+    {"DENOISE3D", "thr_motion_inv_factor", kInt, "64", "", "", "motion threshold factor (read only when enabled)"},
+    {"DENOISE3D", "DENOISE3D_thr_delta_t_factor", kInt, "16", "", "", "temporal difference factor (read only when enabled)"},
+    // DENOISE2D
+    {"DENOISE2D", "DENOISE2D_enable", kInt, "0", "", kOnOff, "2-D denoise on"},
+    {"DENOISE2D", "sigma", kNum, "0.0", "", "", "noise sigma; 0 derives it from sensorGain"},
+    {"DENOISE2D", "pregamma_strength", kInt, "127 (0 with Bayer tone mapping on)", "values above 127 become 127", "", "strength before gamma"},
+    {"DENOISE2D", "strength", kInt, "80", "values above 127 become 127", "", "strength"},
+    // GWDR, DRC
+    {"GWDR", "GWDR_enable", kInt, "0", "", kOnOff, "chooses a global tone curve by sensorGain every frame"},
+    {"DRC", "drc_enable", kInt, "0", "", kOnOff, "compression of stitched data"},
+    {"DRC", "drc_bri", kInt, "0", "", "", "brightness"},
+    {"DRC", "drc_2dol_extend_bit", kInt, "0", "", "bits", "range extension of two-exposure data"},
+    // BLS
+    {"BLS", "bls_a", kInt, "0", "clamped to -1048576..1048575", kInputUnit, "black level of the top-left sample of each 2x2 cell (a 12-bit level of 128 is 32768)"},
+    {"BLS", "bls_b", kInt, "0", "clamped to -1048576..1048575", kInputUnit, "black level of the top-right sample"},
+    {"BLS", "bls_c", kInt, "0", "clamped to -1048576..1048575", kInputUnit, "black level of the bottom-left sample"},
+    {"BLS", "bls_d", kInt, "0", "clamped to -1048576..1048575", kInputUnit, "black level of the bottom-right sample"},
+    // AWB_gain
+    {"AWB_gain", "awb_gain_g", kNum, "1.0", "clamped to 0..3.996", kGain, "green gain (both greens unless set apart)"},
+    {"AWB_gain", "awb_gain_gb", kNum, "awb_gain_g", "clamped to 0..3.996", kGain, "gain of the green beside blue"},
+    {"AWB_gain", "awb_gain_gr", kNum, "awb_gain_g", "clamped to 0..3.996", kGain, "gain of the green beside red"},
+    {"AWB_gain", "awb_gain_r", kNum, "1.0", "clamped to 0..3.996", kGain, "red gain"},
+    {"AWB_gain", "awb_gain_b", kNum, "1.0", "clamped to 0..3.996", kGain, "blue gain"},
+    // CCM
+    {"CCM", "cc_coeff0", kNum, "1.0", "clamped to -8..7.99", "x (1.0 = unity)", "matrix row 1: red from red"},
+    {"CCM", "cc_coeff1", kNum, "0.0", "clamped to -8..7.99", "x", "row 1: red from green"},
+    {"CCM", "cc_coeff2", kNum, "0.0", "clamped to -8..7.99", "x", "row 1: red from blue"},
+    {"CCM", "cc_coeff3", kNum, "0.0", "clamped to -8..7.99", "x", "row 2: green from red"},
+    {"CCM", "cc_coeff4", kNum, "1.0", "clamped to -8..7.99", "x", "row 2: green from green"},
+    {"CCM", "cc_coeff5", kNum, "0.0", "clamped to -8..7.99", "x", "row 2: green from blue"},
+    {"CCM", "cc_coeff6", kNum, "0.0", "clamped to -8..7.99", "x", "row 3: blue from red"},
+    {"CCM", "cc_coeff7", kNum, "0.0", "clamped to -8..7.99", "x", "row 3: blue from green"},
+    {"CCM", "cc_coeff8", kNum, "1.0", "clamped to -8..7.99", "x", "row 3: blue from blue"},
+    {"CCM", "cc_offset_r", kNum, "0.0", "truncated, clamped to -2048..2047", "12-bit levels", "red offset"},
+    {"CCM", "cc_offset_g", kNum, "0.0", "truncated, clamped to -2048..2047", "12-bit levels", "green offset"},
+    {"CCM", "cc_offset_b", kNum, "0.0", "truncated, clamped to -2048..2047", "12-bit levels", "blue offset"},
+    // DPCC
+    {"DPCC", "dpcc_enable", kInt, "1", "", "1 on, other values off", "defect-pixel correction (on by default)"},
+    {"DPCC", "dp_data_fileName", kText, "(empty)", "", "", "file name the defect-pixel stage keeps for its table (read by the stage)", kBoth, kStage},
+    // GAMMA
+    {"GAMMA", "gamma_value", kNum, "1.0", "", "exponent", "output gamma: 1.0 is linear (no curve); 2.2 for a display"},
+    // V3AM
+    {"V3AM", "V3AM_enable", kInt, "0", "", kOnOff, "statistics and firmware simulation of the 3A stage"},
+    {"V3AM", "V3AM_ae_time", kNum, "0.02", "", "seconds", "starting exposure time"},
+    {"V3AM", "V3AM_ae_again", kNum, "1.0", "", kGain, "starting analog gain"},
+    {"V3AM", "V3AM_ae_dgain", kNum, "1.0", "", kGain, "starting digital gain"},
+    {"V3AM", "V3AM_ae_target", kNum, "50.0", "", "mean level", "exposure target"},
+    {"V3AM", "V3AM_awb_d50", kNum, "1.0", "", "weight", "weight of illumination D50"},
+    {"V3AM", "V3AM_awb_d65", kNum, "1.0", "", "weight", "weight of illumination D65"},
+    {"V3AM", "V3AM_awb_tl84", kNum, "1.0", "", "weight", "weight of illumination TL84"},
+    {"V3AM", "V3AM_awb_cwf", kNum, "1.0", "", "weight", "weight of illumination CWF"},
+    {"V3AM", "V3AM_awb_a", kNum, "1.0", "", "weight", "weight of illumination A"},
+    {"V3AM", "V3AM_awb_h", kNum, "0.2", "", "weight", "weight of illumination H"},
+    // CPROC
+    {"CPROC", "cproc_enable", kInt, "0", "", "0 off, 1 on", "colour processing on"},
+    {"CPROC", "contrast", kNum, "1.0", "clamped to 0..1.992", kGain, "contrast"},
+    {"CPROC", "saturation", kNum, "1.0", "clamped to 0..1.992", kGain, "saturation"},
+    {"CPROC", "bright", kNum, "0.0", "truncated, clamped to -128..127", "8-bit levels", "brightness offset"},
+    {"CPROC", "hue", kNum, "0.0", "clamped to the 8-bit code", "degrees", "hue rotation"},
+    // CNR, CNR2
+    {"CNR", "cnr_threshold", kNum, "0.2", "0..0.99997 (above, or negative: the largest code)", "fraction of full scale", "chroma noise threshold"},
+    {"CNR2", "cnr2_enable", kInt, "0", "", kOnOff, "block-matching chroma noise reduction on"},
+    {"CNR2", "cnr2_strength", kInt, "128", "", "", "strength"},
+    {"CNR2", "cnr2_max_noise_level", kInt, "10000", "", "", "largest noise level"},
+    // DEMOSAIC, both programs
+    {"DEMOSAIC", "isp_demosaic_enable", kInt, "1", "", "0 bypass, other values on", "demosaic on (bypassed with 0)"},
+    {"DEMOSAIC", "demosaic_thr", kInt, "4", "0..255 (masked)", "", "direction threshold"},
+    {"DEMOSAIC", "cac_enable", kInt, "0", "", kOnOff, "chromatic-aberration correction of the filter block (this section's own, apart from [SENSOR])"},
+    {"DEMOSAIC", "a_red", kNum, "0.0", "", "", "red shift polynomial, term a (read with cac_enable)"},
+    {"DEMOSAIC", "b_red", kNum, "0.0", "", "", "red shift polynomial, term b"},
+    {"DEMOSAIC", "c_red", kNum, "0.0", "", "", "red shift polynomial, term c"},
+    {"DEMOSAIC", "a_blue", kNum, "0.0", "", "", "blue shift polynomial, term a"},
+    {"DEMOSAIC", "b_blue", kNum, "0.0", "", "", "blue shift polynomial, term b"},
+    {"DEMOSAIC", "c_blue", kNum, "0.0", "", "", "blue shift polynomial, term c"},
+    // DEMOSAIC, current program
+    {"DEMOSAIC", "dmsc_sharpen_enable", kInt, "1", "", kBit0, "sharpening", kCurrent},
+    {"DEMOSAIC", "dmsc_denoise_strength", kInt, "0", "0..63 (masked)", "", "denoise strength", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_enable", kInt, "1", "", kBit0, "moire removal", kCurrent},
+    {"DEMOSAIC", "dmsc_depurle_enable", kInt, "1", "", kBit0, "purple-fringe removal (the key is spelled so)", kCurrent},
+    {"DEMOSAIC", "dmsc_skin_enable", kInt, "0", "", kBit0, "skin protection", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_line_enable", kInt, "0", "", kBit0, "line sharpening", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_size", kInt, "8", "0..31 (masked)", "", "sharpening size", kCurrent},
+    {"DEMOSAIC", "dmsc_dir_thr_min", kInt, "0", "0..4095 (masked)", "", "direction threshold, low", kCurrent},
+    {"DEMOSAIC", "dmsc_dir_thr_max", kInt, "0", "0..4095 (masked)", "", "direction threshold, high", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_strength", kInt, "0", "", "", "moire strength; 0 switches the moire weight off", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_trans", kInt, "2", "", "", "moire transition", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_r1", kInt, "0", "0..511 (masked)", "", "moire r1", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_r2", kInt, "256", "0..511 (masked)", "", "moire r2", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_pattern", kInt, "40", "", "", "moire pattern threshold; the default of the edge thresholds", kCurrent},
+    {"DEMOSAIC", "demoire_edge_t1", kInt, "dmsc_demoire_pattern", "0..511 (masked)", "", "moire edge threshold 1", kCurrent},
+    {"DEMOSAIC", "demoire_edge_t2", kInt, "dmsc_demoire_pattern + 16", "", "", "moire edge threshold 2", kCurrent},
+    {"DEMOSAIC", "demoire_edge_r1", kInt, "250", "0..511 (masked)", "", "moire edge r1", kCurrent},
+    {"DEMOSAIC", "demoire_edge_r2", kInt, "0", "0..511 (masked)", "", "moire edge r2", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_sat_shrink", kInt, "8", "0..63 (masked)", "", "moire saturation shrink", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_area_thr", kInt, "15", "0..63 (masked)", "", "moire area threshold", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_factor_white", kInt, "50", "0..511 (masked)", "", "sharpening of bright edges", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_factor_black", kInt, "50", "0..511 (masked)", "", "sharpening of dark edges", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_clip_white", kInt, "1000", "0..2047 (masked)", "", "clip of bright edges", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_clip_black", kInt, "1000", "0..2047 (masked)", "", "clip of dark edges", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_t1", kInt, "18", "0..2047 (masked)", "", "sharpening threshold 1", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_t2", kInt, "26", "", "", "sharpening threshold 2", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_t3", kInt, "26", "0..2047 (masked)", "", "sharpening threshold 3", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_t4", kInt, "34", "", "", "sharpening threshold 4", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_r1", kInt, "0", "0..511 (masked)", "", "sharpening r1", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_r2", kInt, "128", "0..511 (masked)", "", "sharpening r2", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_r3", kInt, "256", "0..511 (masked)", "", "sharpening r3", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_line_strength", kInt, "8", "0..4095 (masked)", "", "line sharpening strength", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_line_thr", kInt, "24", "0..1023 (masked)", "", "line sharpening threshold", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_line_thr_shift1", kInt, "3", "0..15 (masked)", "", "line threshold shift", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_line_r1", kInt, "0", "0..511 (masked)", "", "line sharpening r1", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_line_r2", kInt, "256", "0..511 (masked)", "", "line sharpening r2", kCurrent},
+    {"DEMOSAIC", "dmsc_depurple_strength", kInt, "0", "", "", "purple-fringe strength", kCurrent},
+    {"DEMOSAIC", "dmsc_depurple_sat_shrink", kInt, "8", "0..15 (masked)", "", "purple-fringe saturation shrink", kCurrent},
+    {"DEMOSAIC", "dmsc_depurple_cbcr_mode", kInt, "3", "0..3 (masked)", "", "purple-fringe chroma mode", kCurrent},
+    {"DEMOSAIC", "dmsc_skin_cb_thr_min", kInt, "0", "", "", "skin Cb threshold, low", kCurrent},
+    {"DEMOSAIC", "dmsc_skin_cb_thr_max", kInt, "0", "", "", "skin Cb threshold, high", kCurrent},
+    {"DEMOSAIC", "dmsc_skin_cr_thr_min", kInt, "0", "", "", "skin Cr threshold, low", kCurrent},
+    {"DEMOSAIC", "dmsc_skin_cr_thr_max", kInt, "0", "", "", "skin Cr threshold, high", kCurrent},
+    {"DEMOSAIC", "dmsc_skin_y_thr_min", kInt, "0", "0..4095 (masked)", "", "skin luma threshold, low", kCurrent},
+    {"DEMOSAIC", "dmsc_skin_y_thr_max", kInt, "4095", "0..4095 (masked)", "", "skin luma threshold, high", kCurrent},
+    // DEMOSAIC, earlier program
+    {"DEMOSAIC", "white_edge_factor", kInt, "16", "", "", "bright edge factor", kEarlier},
+    {"DEMOSAIC", "black_edge_factor", kInt, "16", "", "", "dark edge factor", kEarlier},
+    {"DEMOSAIC", "filt_denoise_level", kInt, "2", "0..10; other values take the default", "level", "filter denoise level; chooses the thresholds below", kEarlier},
+    {"DEMOSAIC", "filt_sharpen_level", kInt, "3", "0..10; other values take the default", "level", "filter sharpen level; chooses the factors below", kEarlier},
+    {"DEMOSAIC", "isp_filt_thresh_sh0", kInt, "from filt_denoise_level", "0..1023 (masked)", "", "sharpness threshold 0", kEarlier},
+    {"DEMOSAIC", "isp_filt_thresh_sh1", kInt, "from filt_denoise_level", "0..1023 (masked)", "", "sharpness threshold 1", kEarlier},
+    {"DEMOSAIC", "isp_filt_thresh_bl0", kInt, "from filt_denoise_level", "0..1023 (masked)", "", "blur threshold 0", kEarlier},
+    {"DEMOSAIC", "isp_filt_thresh_bl1", kInt, "from filt_denoise_level", "0..1023 (masked)", "", "blur threshold 1", kEarlier},
+    {"DEMOSAIC", "stage1_select", kInt, "from filt_denoise_level", "0..15 (masked)", "", "first-stage filter selection", kEarlier},
+    {"DEMOSAIC", "chr_v_mode", kInt, "from filt_denoise_level", "0..3 (masked)", "", "vertical chroma filter mode", kEarlier},
+    {"DEMOSAIC", "chr_h_mode", kInt, "from filt_denoise_level", "0..3 (masked)", "", "horizontal chroma filter mode", kEarlier},
+    {"DEMOSAIC", "isp_filt_fac_sh0", kInt, "from filt_sharpen_level", "0..63 (masked)", "", "sharpening factor sh0", kEarlier},
+    {"DEMOSAIC", "isp_filt_fac_sh1", kInt, "from filt_sharpen_level", "0..63 (masked)", "", "sharpening factor sh1", kEarlier},
+    {"DEMOSAIC", "isp_filt_fac_mid", kInt, "from filt_sharpen_level", "0..63 (masked)", "", "sharpening factor mid", kEarlier},
+    {"DEMOSAIC", "isp_filt_fac_bl0", kInt, "from filt_sharpen_level", "0..63 (masked)", "", "sharpening factor bl0", kEarlier},
+    {"DEMOSAIC", "isp_filt_fac_bl1", kInt, "from filt_sharpen_level", "0..63 (masked)", "", "sharpening factor bl1", kEarlier},
+    {"DEMOSAIC", "filt_enable", kInt, "1", "0..1, clamped with a warning", "", "filter on", kEarlier},
+    {"DEMOSAIC", "lum_wgt_min", kInt, "64", "0..255 (masked)", "", "luminance weight minimum", kEarlier},
+    {"DEMOSAIC", "lum_wgt_gain", kInt, "3", "0..7 (masked)", "", "luminance weight gain", kEarlier},
+    {"DEMOSAIC", "lum_wgt_k", kInt, "32", "0..255 (masked)", "", "luminance weight knee", kEarlier},
+    {"DEMOSAIC", "false_color_remove_en", kInt, "0", "0..1, clamped with a warning", "", "false-colour removal", kEarlier},
+    {"DEMOSAIC", "false_color_detect_thresh", kInt, "5", "0..63, clamped with a warning", "", "false-colour detection threshold (read when enabled)", kEarlier},
+    {"DEMOSAIC", "false_color_proc_thresh", kInt, "5", "0..63, clamped with a warning", "", "false-colour processing threshold (read when enabled)", kEarlier},
+    {"DEMOSAIC", "false_color_removal_level", kInt, "8", "0..127, clamped with a warning", "", "false-colour removal level (read when enabled)", kEarlier},
+    // DEFOG, Green_Balance, VSM, AE
+    {"DEFOG", "DEFOG_enable", kInt, "0", "", kOnOff, "defog: limits the tone mapping by gain and raises contrast and brightness"},
+    {"Green_Balance", "green_balance_enable", kInt, "0", "", kOnOff, "green equilibration on"},
+    {"Green_Balance", "green_balance_thr", kNum, "0.5", "", "", "green equilibration threshold"},
+    {"VSM", "vsm_meas_en", kInt, "0", "", kBit0, "measurement (and its interrupt) on"},
+    {"VSM", "vsm_h_offs", kInt, "0", "", "pixels", "window left edge"},
+    {"VSM", "vsm_v_offs", kInt, "0", "", "pixels", "window top edge"},
+    {"VSM", "vsm_h_size", kInt, "0", "", "pixels", "window width"},
+    {"VSM", "vsm_v_size", kInt, "0", "", "pixels", "window height"},
+    {"VSM", "vsm_h_segments", kInt, "0", "", "", "horizontal segments"},
+    {"VSM", "vsm_v_segments", kInt, "0", "", "", "vertical segments"},
+    {"AE", "hist_mode", kInt, "1", "", "", "histogram mode of the exposure control"},
+    {"AE", "set_point", kInt, "80", "", "mean level", "exposure set point"},
+    {"AE", "ae_enable", kInt, "0", "1 on, other values off", "", "auto exposure: adjusts the digital gain before frames 2, 4, 6 ..."},
+    // The picture writer's conversion
+    {"imagewriteConverter", "format", kText, "RGB", "", "", "colour format of the converted picture (read by the picture writer)", kBoth, kStage},
+    {"imagewriteConverter", "interlaced", kSwitch, "(as the input)", "", "", "interlaced picture", kBoth, kStage},
+    {"imagewriteConverter", "bits", kInt, "8", "1..16 (others are reported as errors)", "bits", "luma and chroma depth", kBoth, kStage},
+    {"imagewriteConverter", "lumaBits", kInt, "8", "1..16 (others are reported as errors)", "bits", "luma depth", kBoth, kStage},
+    {"imagewriteConverter", "chromaBits", kInt, "8", "1..16 (others are reported as errors)", "bits", "chroma depth", kBoth, kStage},
+};
+
+const std::vector<ConfigKey> kLoggingKeys = {
+    {"", "logFile", kText, "(none)", "", "", "file the logger writes its lines to", kBoth, kStage},
+    {"", "logLevel", kText, "MESSAGE", "FATAL, ERROR, WARNING, CONFIG, OUTPUT, MESSAGE, INFO, DEBUG, DEBUG2 (first letter counts)", "", "lines up to this level are printed", kBoth, kStage},
+    {"", "logEnableStdout", kSwitch, "1", "", "", "lines also go to standard output", kBoth, kStage},
+    {"", "xtraDmplogFile", kText, "(none)", "", "", "[main] only: second file that receives every line", kBoth, kStage},
+    {"", "fatalityLevel", kText, "FATAL", "as logLevel", "", "[main] only: a line at this level or below stops the frame (status 6)", kBoth, kStage},
+};
+
+// The loggers that read their section, besides the stages: the run's defaults, the data
+// reader, the picture writer and its conversion, and the main resizer's own logger.
+const std::vector<std::string> kFixedLoggerNames = {
+    "main", "dataReader", "imagewrite", "imagewriteConverter", "IspResize",
+};
+
+const std::vector<std::string> kPerImageBlocks = {"LSC", "AwbGain", "DPCC", "DPF"};
+
+}  // namespace
+
+const std::vector<ConfigSection>& configSections() { return kSections; }
+const std::vector<ConfigKey>& configKeys() { return kKeys; }
+const std::vector<ConfigKey>& loggingKeys() { return kLoggingKeys; }
+const std::vector<std::string>& fixedLoggerNames() { return kFixedLoggerNames; }
+const std::vector<std::string>& perImageSectionBlocks() { return kPerImageBlocks; }
+
+std::vector<std::string> loggerSectionNames() {
+    std::vector<std::string> names = kFixedLoggerNames;
+    for (const StageRow& row : bayerChainRows()) names.emplace_back(row.name);
+    for (const StageRow& row : mainPathRows()) names.emplace_back(row.name);
+    return names;
+}

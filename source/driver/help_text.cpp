@@ -1,0 +1,49 @@
+// The help text of both programs.
+#include "driver/help_text.h"
+
+#include <cstdio>
+
+#include "driver/run_status_meanings.h"
+
+namespace {
+
+const char* const kOptions =
+    "  -pf CONFIG.ini  the INI configuration of the run (required)\n"
+    "  -rpt            also write the text report OUTPUTNAME.rpt\n"
+    "  -h, --help      print this text and exit\n"
+    "\n";
+
+const char* const kOutputs =
+    "Every run writes (OUTPUTNAME is [read] outputname, N the frame number):\n"
+    "  OUTPUTNAME_frame<N>_out0001.bmp        the picture of frame N (24-bit BMP)\n"
+    "  <input>_frame<N>_exposure_infor.txt    exposure time and gain, beside each input\n"
+    "  3d_denoise.ref, sensor_last*.inf       the temporal denoise's state between frames\n"
+    "  debugFile_1.txt .. debugFile_3.txt     the demosaic's debug values (pipeline_sim)\n"
+    "Only when asked:\n"
+    "  yuv_video_filename                     YUV video, planar 8-bit 4:2:0 (dump_yuv_video = 1)\n"
+    "  OUTPUTNAME.rpt                         text report (-rpt)\n"
+    "  case_directory/...                     register logs, input dumps, block list (dump_case_enable)\n"
+    "  dump_isp0_sensorid0_mi_mp_out_data_*   memory-interface contents (dump_case_enable)\n"
+    "  <input>_frame<N>_awb_cc.txt            white-balance firmware record (sensor_type)\n"
+    "  dng_in.dat                             the loaded samples of a DNG input\n"
+    "  log files                              a logger's logFile\n"
+    "\n"
+    "Every section and key of the configuration, with defaults, ranges and units:\n"
+    "docs/configuration.md in the source tree. Misspelled names are named on\n"
+    "standard error.\n"
+    "\n";
+
+}  // namespace
+
+std::string helpText(const char* programName) {
+    std::string text = "Usage: " + std::string(programName) + " -pf CONFIG.ini [-rpt]\n" + "       " + programName +
+                       " -h | --help\n\n" + kOptions + kOutputs + "Exit status:\n";
+    for (const RunStatusMeaning& entry : runStatusMeanings()) {
+        char line[32];
+        std::snprintf(line, sizeof line, "  %2d  ", entry.status);
+        text += line;
+        text += entry.meaning;
+        text += "\n";
+    }
+    return text;
+}

@@ -1,0 +1,25 @@
+// The statuses of a run and their meanings.
+#include "driver/run_status_meanings.h"
+
+#include "driver/run_status.h"
+#include "driver/shared/sim_context.h"
+
+namespace {
+
+constexpr int kStatusCalibrationFailure = 14;
+
+const std::vector<RunStatusMeaning> kMeanings = {
+    {0, "success: every output written completely"},
+    {kStatusMissingOptionValue, "-pf is the last of two or three arguments (no file name follows it)"},
+    {kStatusOutOfMemory, "out of memory, or a frame that would not fit the address-space limit"},
+    {kStatusFatal, "a stage stopped the frame with a FATAL message"},
+    {kStatusConfiguration, "refused configuration or input (missing file, bad size or frame count, "
+                           "an output that is an input, an input that cannot be loaded)"},
+    {kStatusOutputFailed, "an output could not be created or written"},
+    {kStatusCalibrationFailure, "calibration or control firmware failure"},
+    {kStatusUsage, "usage error: fewer than two or more than three arguments (pipeline_sim -pf alone included)"},
+};
+
+}  // namespace
+
+const std::vector<RunStatusMeaning>& runStatusMeanings() { return kMeanings; }
