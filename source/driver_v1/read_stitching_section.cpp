@@ -13,7 +13,7 @@
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "vpp_core/logger.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "driver_v1/v1_readers.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "driver/tuning_colour_codes.h"
 #include "driver/tuning_compand_curves.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/tuning_demosaic_codes.h"
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_gain_codes.h"
