@@ -32,7 +32,7 @@ struct RatioFieldCap {
 uint32_t stitchingRatioLsWord(double ratioLS, RatioFieldCap* cap = nullptr);
 // ISP_STITCHING0_RATIO_LSVS: trunc(16 * ratioLSVS) in bits 12-23, trunc(4096 /
 // ratioLSVS) in bits 0-11, each clamped (unsigned) to 4095; `cap` says which one was
-// (one at most: the upper half needs a ratio of 256 or more, the lower one below 1.0003).
+// (one at most: the upper half needs a ratio of 256 or more, the lower one of 1 or less).
 uint32_t stitchingRatioLsvsWord(double ratioLSVS, RatioFieldCap* cap = nullptr);
 
 // Normalisation of the very-short exposure: (1 - 2^-e) / (1 - 0.95 * ratioLS) for the
