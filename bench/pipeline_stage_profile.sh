@@ -67,7 +67,6 @@ perf report -i perf.data --no-children --sort symbol --stdio 2>/dev/null |
         if (s ~ /resample|resize|SelfResize/) return "MRESIZE"
         if (s ~ /convrot|ConvRot/) return "MCovRot"
         if (s ~ /mi_wr|Mi_Wr|miwr|MiDump|midump/) return "MI_MP"
-        if (s ~ /PassThrough/) return "stand-ins"
         return "other"
     }
     /^ +[0-9.]+%/ {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 
 namespace aec {
 

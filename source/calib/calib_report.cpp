@@ -51,6 +51,8 @@ void warning(const tinyxml2::XMLNode* where, const std::string& text) {
 }
 
 void warningAtLine(int line, const std::string& text) {
+  // The console text before it comes first where both streams meet.
+  consoleStream->flush();
   *diagnosticStream << sourceName << ':' << line << ": " << text << '\n';
 }
 

@@ -3,8 +3,8 @@
 // The console stream (std::cout) gets the reader's own texts exactly, without line breaks: the
 // trace ("CalibDb::parseEntryLsc (enter)") and the messages ("parse error in LSC section
 // (unknow tag: LSC_No)"). The diagnostic stream (std::cerr) gets every message again and every
-// warning, cut and rejection, each one line "FILE:LINE: text", so the console stays unchanged
-// when the driver silences it.
+// warning, cut and rejection, each one line "FILE:LINE: text"; the console is flushed before
+// each such line, so where both streams meet the texts keep their order.
 #pragma once
 
 #include <ostream>

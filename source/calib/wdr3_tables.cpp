@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 
 namespace wdr3 {
 

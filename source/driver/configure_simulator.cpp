@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 
 #include "calib/cac_firmware.h"
 #include "calib/calib_db_store.h"
@@ -48,13 +47,10 @@ int readSensor(IspSim&) {
     return 0;
 }
 
-// The calibration reader traces to std::cout; its lines are not part of this
-// program's output, so the stream is switched off for the rest of the run (the
-// driver prints through stdio; the reader's diagnostics still reach stderr). With a
-// sensor type the database is loaded whole, the output size written again and the
-// chromatic-aberration firmware run once.
+// With a sensor type the database is loaded whole (its reader's trace and messages go
+// to standard output, one diagnostic line each to stderr), the output size written again
+// and the chromatic-aberration firmware run once.
 int loadCalibration(IspSim& sim) {
-    std::cout.setstate(std::ios::failbit);
     if (sensor_type == 0) return 0;
     if (const int status = loadCalibrationDatabase(calib_xml_file)) return status;
     writeRegisterLogged(&sim, reg::ISP_OUT_H_SIZE_SHD, static_cast<uint32_t>(simConfig.width));

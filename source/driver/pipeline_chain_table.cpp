@@ -32,7 +32,6 @@
 #include "isp_core/lsc/src/default/lsc.h"
 #include "isp_core/mi_wr/src/default/mi_wr.h"
 #include "isp_core/out_if/src/default/out_if.h"
-#include "isp_core/passthrough/src/default/passthrough_stage.h"
 #include "isp_core/self_resize/src/default/self_resize.h"
 #include "isp_core/v3am/src/default/v3am.h"
 #include "isp_core/vsm/src/default/vsm.h"
@@ -97,12 +96,3 @@ const std::vector<StageRow> kMainPath = {
 const std::vector<StageRow>& bayerChainRows() { return kBayerChain; }
 
 const std::vector<StageRow>& mainPathRows() { return kMainPath; }
-
-std::vector<std::string> standInNames() {
-    std::vector<std::string> names;
-    for (const StageRow& row : kBayerChain) {
-        const std::unique_ptr<ProcessingModule> module = row.make(row.name, nullptr);
-        if (dynamic_cast<const algmod::PassThroughStage*>(module.get()) != nullptr) names.emplace_back(row.name);
-    }
-    return names;
-}

@@ -11,8 +11,7 @@
 struct globalRegiVari;
 
 // One stage of a chain: its instance name (also its logger name and configuration
-// section) and the factory that builds it for a frame. A block that is not built yet is
-// a stand-in row (algmod::PassThroughStage); building it swaps that row's factory.
+// section) and the factory that builds it for a frame.
 struct StageRow {
     const char* name;
     std::unique_ptr<ProcessingModule> (*make)(const std::string& name, globalRegiVari* record);
@@ -25,6 +24,3 @@ const std::vector<StageRow>& bayerChainRows();
 // The main output path, "MRESIZE", "MCovRot", "MI_MP" (path 0); the main-path data
 // writer ends it.
 const std::vector<StageRow>& mainPathRows();
-
-// Instance names of the rows that are stand-ins, in chain order (for messages and tests).
-std::vector<std::string> standInNames();

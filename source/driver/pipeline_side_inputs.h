@@ -14,8 +14,7 @@ struct SideInputRow {
     const char* receiver;
     int slot;
     const char* source;
-    // The source's image for `slot` that is handed over; null when the source offers none
-    // (a stand-in has no gain, line or grey images).
+    // The source's image for `slot` that is handed over; null when the source offers none.
     const Image* (*image)(ProcessingModule& source, int slot);
     void (*attach)(ProcessingModule& receiver, int slot, const Image* image);
 };

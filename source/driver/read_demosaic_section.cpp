@@ -9,7 +9,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/tuning_demosaic_codes.h"
 
 namespace {

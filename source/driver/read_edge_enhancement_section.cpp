@@ -3,7 +3,7 @@
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 
 void readEdgeEnhancementKeys() {
     edge_enhan_enable = getConfigInt("edge_enhan_enable", 0);

@@ -9,7 +9,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/tuning_frontend_codes.h"
 #include "vpp_core/fixed_point.h"
 

@@ -9,7 +9,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 
 namespace {
 

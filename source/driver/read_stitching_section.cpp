@@ -9,7 +9,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_register_writes.h"
 #include "vpp_core/logger.h"
@@ -70,6 +70,25 @@ void readStitchingRatiosAndTransitions(double transVSStartDefault, double transV
     if (base_frame == 1) ratioLSVS = ratioLSVS / ratioLS;
 }
 
+namespace {
+
+void warnCappedRatioField(const char* key, double ratio, const tuning::RatioFieldCap& cap) {
+    if (!cap.capped) return;
+    stitchingLog().print(LOG_WARNING, "%s = %g: %s = %g does not fit its 12-bit ratio field; 4095 is written", key,
+                         ratio, cap.formula, cap.value);
+}
+
+}  // namespace
+
+StitchingRatioWords stitchingRatioWords() {
+    tuning::RatioFieldCap lsCap, lsvsCap;
+    const StitchingRatioWords words = {tuning::stitchingRatioLsWord(ratioLS, &lsCap),
+                                       tuning::stitchingRatioLsvsWord(ratioLSVS, &lsvsCap)};
+    warnCappedRatioField("ratioLS", ratioLS, lsCap);
+    warnCappedRatioField("ratioLSVS", ratioLSVS, lsvsCap);
+    return words;
+}
+
 void writeStitchingControl(IspSim& sim, int hdrMode) {
     writeRegisterLogged(&sim, reg::ISP_STITCHING0_CTRL,
                         (static_cast<uint32_t>(stitching_enable) & 1u) |
@@ -122,12 +141,11 @@ int readStitchingSection(IspSim& sim) {
     stitchingVsNormFactor =
         tuning::stitchingVsNormFactor(hdrSensorType, ls_extend_bit, vs_extend_bit, ratioLS, ratioLSVS);
 
-    const uint32_t ratioLsWord = tuning::stitchingRatioLsWord(ratioLS);
-    const uint32_t ratioLsvsWord = tuning::stitchingRatioLsvsWord(ratioLSVS);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS, ratioLsWord);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS, ratioLsvsWord);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS_SHD, ratioLsWord);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS_SHD, ratioLsvsWord);
+    const StitchingRatioWords ratios = stitchingRatioWords();
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS, ratios.ls);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS, ratios.lsvs);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS_SHD, ratios.ls);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS_SHD, ratios.lsvs);
     return 0;
 }
 

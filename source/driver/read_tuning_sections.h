@@ -5,6 +5,8 @@
 // configuration step and returns 0; AE's result ends the configuration.
 #pragma once
 
+#include <cstdint>
+
 struct IspSim;
 
 int readStitchingSection(IspSim& sim);        // STITCHING
@@ -53,5 +55,12 @@ double readStitchingRatio(const char* key, double defaultValue);
 // transVSStart and transVSEnd (the very-short transition's defaults differ by program);
 // with base_frame 1 ratioLSVS becomes ratioLSVS / ratioLS.
 void readStitchingRatiosAndTransitions(double transVSStartDefault, double transVSEndDefault);
+// ISP_STITCHING0_RATIO_LS and ISP_STITCHING0_RATIO_LSVS of ratioLS and ratioLSVS as
+// read. A 12-bit half whose formula exceeds 4095 is capped there rather than spilling into
+// the next field, with a WARNING naming the key and the formula's value.
+struct StitchingRatioWords {
+    uint32_t ls, lsvs;
+};
+StitchingRatioWords stitchingRatioWords();
 // `stitching_mode` as the STITCHING reader read it, for the DRC reader's copy.
 extern int configuredStitchingMode;

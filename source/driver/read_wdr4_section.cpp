@@ -7,7 +7,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/tuning_register_writes.h"
 
 namespace {

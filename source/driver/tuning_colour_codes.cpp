@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 
 namespace tuning {
 

@@ -3,13 +3,21 @@
 
 #include <cmath>
 
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 
 namespace tuning {
 
 namespace {
 constexpr uint32_t kTenBitMask = 0x3FF;
 constexpr uint32_t kRatioFieldMax = 4095;  // 12-bit ratio fields
+
+// One 12-bit ratio field: the formula's value truncated, capped (unsigned) at 4095; a cap
+// is noted in `cap` when given.
+uint32_t ratioField(double formulaValue, const char* formula, RatioFieldCap* cap) {
+    const int32_t code = truncToInt32(formulaValue);
+    if (cap != nullptr && static_cast<uint32_t>(code) > kRatioFieldMax) *cap = {true, formula, std::trunc(formulaValue)};
+    return unsignedMin(code, kRatioFieldMax);
+}
 }  // namespace
 
 int32_t stitchingGainCode(double gain) {
@@ -28,15 +36,15 @@ uint32_t stitchingGainRedBlueWord(int32_t redCode, int32_t blueCode) {
            (static_cast<uint32_t>(blueCode) & kTenBitMask);
 }
 
-uint32_t stitchingRatioLsWord(double ratioLS) {
-    const uint32_t high = unsignedMin(truncToInt32(16.0 / ratioLS), kRatioFieldMax);
+uint32_t stitchingRatioLsWord(double ratioLS, RatioFieldCap* cap) {
+    const uint32_t high = ratioField(16.0 / ratioLS, "16 / ratioLS", cap);
     const uint32_t low = unsignedMin(truncToInt32(4096.0 * ratioLS), kRatioFieldMax);
     return (high << 12) + low;
 }
 
-uint32_t stitchingRatioLsvsWord(double ratioLSVS) {
-    const uint32_t high = unsignedMin(truncToInt32(16.0 * ratioLSVS), kRatioFieldMax);
-    const uint32_t low = unsignedMin(truncToInt32(4096.0 / ratioLSVS), kRatioFieldMax);
+uint32_t stitchingRatioLsvsWord(double ratioLSVS, RatioFieldCap* cap) {
+    const uint32_t high = ratioField(16.0 * ratioLSVS, "16 * ratioLSVS", cap);
+    const uint32_t low = ratioField(4096.0 / ratioLSVS, "4096 / ratioLSVS", cap);
     return (high << 12) + low;
 }
 

@@ -17,13 +17,23 @@ uint32_t stitchingGainGreenWord(int32_t greenCode);
 // ISP_STITCHING0_EXPn_AWB_GAIN_RB: red in bits 16-25, blue in bits 0-9.
 uint32_t stitchingGainRedBlueWord(int32_t redCode, int32_t blueCode);
 
+// A ratio word's 12-bit half that its formula would overflow into the next field, with
+// the formula's value (before the cap at 4095).
+struct RatioFieldCap {
+    bool capped = false;
+    const char* formula = "";  // "16 / ratioLS", ...
+    double value = 0.0;        // the formula's truncated value
+};
+
 // ISP_STITCHING0_RATIO_LS: trunc(16 / ratioLS) in bits 12-23, min(trunc(4096 *
 // ratioLS), 4095) in bits 0-11. Both minimums are taken unsigned (a negative value
-// gives 4095); the upper field is clamped the same way so it never spills past bit 23.
-uint32_t stitchingRatioLsWord(double ratioLS);
+// gives 4095); the upper field is clamped the same way so it never spills past bit 23,
+// and `cap` (when given) says when that happened (the lower field's minimum is its own).
+uint32_t stitchingRatioLsWord(double ratioLS, RatioFieldCap* cap = nullptr);
 // ISP_STITCHING0_RATIO_LSVS: trunc(16 * ratioLSVS) in bits 12-23, trunc(4096 /
-// ratioLSVS) in bits 0-11, each clamped (unsigned) to 4095.
-uint32_t stitchingRatioLsvsWord(double ratioLSVS);
+// ratioLSVS) in bits 0-11, each clamped (unsigned) to 4095; `cap` says which one was
+// (one at most: the upper half needs a ratio of 256 or more, the lower one of 1 or less).
+uint32_t stitchingRatioLsvsWord(double ratioLSVS, RatioFieldCap* cap = nullptr);
 
 // Normalisation of the very-short exposure: (1 - 2^-e) / (1 - 0.95 * ratioLS) for the
 // HDR sensor types 3..6 (e = lsExtendBit), else (1 - 2^-e) / (1 - 0.95 / ratioLSVS)

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 
 namespace tuning {
 

@@ -10,7 +10,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "vpp_core/logger.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "vpp_core/logger.h"
 
 namespace {
@@ -79,12 +79,11 @@ int readStitchingSection(IspSim& sim) {
     std::printf("HDR_fw_ext_bit %d HDR vs_combine_ratio %f ratioLS %f ratioLSVS %f\n\n", extend_bit,
                 stitchingVsNormFactor, ratioLS, ratioLSVS);
 
-    const uint32_t ratioLsWord = tuning::stitchingRatioLsWord(ratioLS);
-    const uint32_t ratioLsvsWord = tuning::stitchingRatioLsvsWord(ratioLSVS);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS, ratioLsWord);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS_SHD, ratioLsWord);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS, ratioLsvsWord);
-    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS_SHD, ratioLsvsWord);
+    const StitchingRatioWords ratios = stitchingRatioWords();
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS, ratios.ls);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LS_SHD, ratios.ls);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS, ratios.lsvs);
+    writeRegisterLogged(&sim, reg::ISP_STITCHING0_RATIO_LSVS_SHD, ratios.lsvs);
 
     readStitchingExposureGains(sim);
     return 0;

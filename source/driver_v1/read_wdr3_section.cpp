@@ -8,7 +8,7 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 
 namespace {
 constexpr uint32_t kAemMeasureBayerInput = 4;  // aem_conf bit 2: measure the Bayer side input

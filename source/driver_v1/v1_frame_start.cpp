@@ -9,7 +9,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 
 namespace {
 constexpr double kMaxWeight = 4095.0;

@@ -1,8 +1,8 @@
 // Logger: per-object log lines with a fixed header, level filtering, run-wide
 // counts, the extra dump log, and fatal lines that end processing by exception.
 //
-// Everything goes through C stdio: the driver puts std::cout into its failed
-// state, so the standard character stream must not carry any log output.
+// Everything goes through C stdio; std::cout carries only the calibration reader's
+// trace, never log output.
 #pragma once
 
 #include <cstdarg>

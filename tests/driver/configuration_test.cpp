@@ -256,9 +256,10 @@ TEST_F(Configuration, SensorSectionIsReadWhole) {
     for (int k = 0; k < 7; ++k) EXPECT_EQ(switches[k], k + 1);
 }
 
-TEST_F(Configuration, CalibrationStepSwitchesTheTraceStreamOff) {
+// The calibration reader's trace goes to std::cout: the configuration leaves it usable.
+TEST_F(Configuration, CalibrationStepLeavesTheTraceStreamOn) {
     ASSERT_EQ(configure("[read]\n"), 0);
-    EXPECT_TRUE(std::cout.fail());
+    EXPECT_FALSE(std::cout.fail());
 }
 
 TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {

@@ -10,7 +10,7 @@
 #include "driver/shared/register_map.h"
 #include "driver_v1/v1_build_profile.h"
 #include "driver_v1/v1_frame_start.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 
 namespace {
 

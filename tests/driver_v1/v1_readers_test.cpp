@@ -7,7 +7,7 @@
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "driver_v1/v1_readers.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 
 namespace {
 
@@ -221,6 +221,8 @@ TEST_F(V1ReaderTest, StitchingGuards) {
         {"[STITCHING]\nsensor_type = 7\n", 0, "HDR_fw_ext_bit", 0, 0.5},
         {"[STITCHING]\nstitching_enable = 1\n[BLS]\nbls_a = 1048576\n", 10, "error: [BLS] bls_a 1048576", 0, 0.5},
         {"[STITCHING]\nstitching_enable = 1\n[BLS]\nbls_a = 1048575\n", 0, "HDR_fw_ext_bit", 0, 0.5},
+        // A ratio half capped at 4095 says so, as in the current program.
+        {"[STITCHING]\nratioLSVS = 1\n", 0, "WARNING  | ratioLSVS = 1: 4096 / ratioLSVS = 4096 does not fit", 0, 0.5},
     };
     for (const Row& row : rows) {
         destroyIspSim(sim_);

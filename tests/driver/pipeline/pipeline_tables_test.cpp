@@ -1,5 +1,5 @@
-// The pipeline assembly's tables: the chain order by instance name, the main path, which
-// rows are stand-ins (by class), and the second inputs naming stages of the frame.
+// The pipeline assembly's tables: the chain order by instance name, the main path, the
+// class each row builds, and the second inputs naming stages of the frame.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -37,7 +37,6 @@
 #include "isp_core/is/src/default/is.h"
 #include "isp_core/lsc/src/default/lsc.h"
 #include "isp_core/out_if/src/default/out_if.h"
-#include "isp_core/passthrough/src/default/passthrough_stage.h"
 #include "isp_core/v3am/src/default/v3am.h"
 #include "isp_core/vsm/src/default/vsm.h"
 #include "isp_core/wdr/src/default/wdr.h"
@@ -118,7 +117,6 @@ TEST(PipelineTables, EveryRowBuildsItsBlocksClass) {
         ASSERT_EQ(classOf.count(row.name), 1u) << row.name;
         EXPECT_TRUE(classOf.at(row.name)(*stage)) << row.name << " builds " << typeid(*stage).name();
     }
-    EXPECT_TRUE(standInNames().empty());
 }
 
 TEST(PipelineTables, SideInputsNameStagesOfTheFrame) {

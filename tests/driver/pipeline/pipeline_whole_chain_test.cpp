@@ -375,6 +375,20 @@ TEST(WholeChain, DefectCorrectionRemovesOneHotPixel) {
     }
 }
 
+// Runs two frames of a three-exposure series (flat 12-bit exposures 1024, 512, 256),
+// `extraSections` after the stitching section.
+int runThreeExposureSeries(const std::string& extraSections = "") {
+    for (int f = 0; f < 2; ++f) {
+        writeRaw("l" + std::to_string(f) + ".raw", kSide, kSide, 1024);
+        writeRaw("s" + std::to_string(f) + ".raw", kSide, kSide, 512);
+        writeRaw("v" + std::to_string(f) + ".raw", kSide, kSide, 256);
+    }
+    return runRecorded("[read]\noutputname = hdr\nwidth = 64\nheight = 64\nframes = 2\n"
+                       "[HDR0]\nfilename = l.raw\nbit = 12\n[HDR1]\nfilename = s.raw\nbit = 12\n"
+                       "[HDR2]\nfilename = v.raw\nbit = 12\n[STITCHING]\nstitching_enable = 1\n" +
+                       extraSections);
+}
+
 // Three exposures, L = 4 x VS and S = 2 x VS (12-bit 1024, 512, 256; ratioLS 0.5 and
 // ratioLSVS 2 are the defaults), stitch to the very short exposure's scale: 256 << 8 = 65536
 // on 20 bits, in both frames. Frame 0 then runs as a flat 256: 12-bit 256 (4096 in 16 bits)
@@ -382,15 +396,7 @@ TEST(WholeChain, DefectCorrectionRemovesOneHotPixel) {
 // 4096; OUT_IF 64; Cproc 16; the BMP 16. Frame 1 takes frame 0's tone curves: flat again.
 TEST(WholeChain, ThreeExposureHdrSeriesStitchesToTheVeryShortScale) {
     ScratchDir scratch;
-    for (int f = 0; f < 2; ++f) {
-        writeRaw("l" + std::to_string(f) + ".raw", kSide, kSide, 1024);
-        writeRaw("s" + std::to_string(f) + ".raw", kSide, kSide, 512);
-        writeRaw("v" + std::to_string(f) + ".raw", kSide, kSide, 256);
-    }
-    ASSERT_EQ(runRecorded("[read]\noutputname = hdr\nwidth = 64\nheight = 64\nframes = 2\n"
-                          "[HDR0]\nfilename = l.raw\nbit = 12\n[HDR1]\nfilename = s.raw\nbit = 12\n"
-                          "[HDR2]\nfilename = v.raw\nbit = 12\n[STITCHING]\nstitching_enable = 1\n"),
-              0);
+    ASSERT_EQ(runThreeExposureSeries(), 0);
     ASSERT_EQ(recordedFrames.size(), 2u);
     expectFlatStages(recordedFrames[0], {{"Drc", {65536}},
                                          {"DrcBayer", {4096}},
@@ -406,6 +412,27 @@ TEST(WholeChain, ThreeExposureHdrSeriesStitchesToTheVeryShortScale) {
     EXPECT_EQ(picture.min, picture.max);
     EXPECT_GT(picture.min, 16) << "the curves of the dark frame 0 brighten frame 1";
     EXPECT_EQ(bmpBytesNotEqual("hdr_frame1_out0001.bmp", kSide, kSide, picture.min), 0u);
+}
+
+// The same series with WDR4_strength 129: frame 1 blends the tone-mapped sample t with a
+// negative share of the linear path (p = 65536, pow2ratio 2: lin << 8 = 131072),
+// u = (129 t - 131072) >> 7, a little above strength 128's u = t, and far from white
+// (the frame is not flat: the border blocks' curves differ).
+TEST(WholeChain, ToneMappingStrengthAbove128BlendsWithoutSaturating) {
+    int32_t toneMapped[2] = {0, 0};
+    const int strengths[2] = {128, 129};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(strengths[i]);
+        ScratchDir scratch;
+        ASSERT_EQ(runThreeExposureSeries("[WDR4]\nWDR4_strength = " + std::to_string(strengths[i]) + "\n"), 0);
+        ASSERT_EQ(recordedFrames.size(), 2u);
+        EXPECT_LT(recordedFrames[1].at("DrcBayer")[0].max, 4095 << 4) << "frame 1 saturates";
+        toneMapped[i] = at(recordedWindows[1].at("DrcBayer"), 0, 0) >> 4;  // 12-bit o in the 16-bit image
+    }
+    // At the watched site strength 128 gives o = t >> 8, so t lies in [256 o, 256 o + 255].
+    const int64_t lowest = int64_t{toneMapped[0]} * 256, highest = lowest + 255;
+    EXPECT_GE(toneMapped[1], ((129 * lowest - 131072) >> 7) >> 8);
+    EXPECT_LE(toneMapped[1], ((129 * highest - 131072) >> 7) >> 8);
 }
 
 }  // namespace

@@ -92,6 +92,44 @@ TEST_F(TuningReaderTest, StitchingRatiosThatAreNotPositiveKeepTheirDefaults) {
     }
 }
 
+// A ratio half whose formula exceeds 4095 is capped there (the literal word would carry
+// into the next field) and named in one WARNING; a word that fits prints none.
+TEST_F(TuningReaderTest, StitchingRatioHalvesCappedWithAWarning) {
+    const struct {
+        const char* keys;
+        uint32_t ratioLs, ratioLsvs;
+        const char* warning;  // "" when none
+    } rows[] = {
+        {"", 0x20800, 0x20800, ""},
+        {"ratioLS = 2\n", 0x08FFF, 0x20800, ""},  // 8192 in LS's lower half is its own minimum
+        // base_frame 1: 16 / 0.0625 = 256, and 16 x 256 = 4096 would spill past bit 23.
+        {"ratioLS = 0.0625\nratioLSVS = 16\nbase_frame = 1\n", 0x100100, 0xFFF010,
+         "ratioLSVS = 256: 16 * ratioLSVS = 4096 does not fit its 12-bit ratio field; 4095 is written"},
+        {"ratioLSVS = 1\n", 0x20800, 0x10FFF,
+         "ratioLSVS = 1: 4096 / ratioLSVS = 4096 does not fit its 12-bit ratio field; 4095 is written"},
+        {"ratioLS = 0.001\n", 0xFFF004, 0x20800,
+         "ratioLS = 0.001: 16 / ratioLS = 16000 does not fit its 12-bit ratio field; 4095 is written"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.keys);
+        ::testing::internal::CaptureStdout();
+        const Writes writes = run(readStitchingSection, std::string("[STITCHING]\n") + row.keys);
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(writes.size(), 12u);
+        EXPECT_EQ(writes[8], (tuning_test::Write{0x3344, row.ratioLs}));
+        EXPECT_EQ(writes[9], (tuning_test::Write{0x3348, row.ratioLsvs}));
+        size_t warnings = 0;
+        for (size_t at = console.find("| WARNING  |"); at != std::string::npos; at = console.find("| WARNING  |", at + 1))
+            ++warnings;
+        EXPECT_EQ(warnings, *row.warning == '\0' ? 0u : 1u) << console;
+        if (*row.warning != '\0') {
+            EXPECT_NE(console.find(std::string("STITCHING            | WARNING  | ") + row.warning + "\n"),
+                      std::string::npos)
+                << console;
+        }
+    }
+}
+
 TEST_F(TuningReaderTest, DrcSectionCopiesTheStitchingValues) {
     ::testing::internal::CaptureStdout();
     run(readStitchingSection, "[STITCHING]\nstitching_mode = 2\nls_extend_bit = 2\nratioLS = 0.25\n");

@@ -7,7 +7,7 @@
 
 #include "driver/tuning_colour_codes.h"
 #include "driver/tuning_compand_curves.h"
-#include "driver/tuning_conversions.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/tuning_demosaic_codes.h"
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_gain_codes.h"
@@ -64,6 +64,38 @@ TEST(StitchingCodes, RatioWordsKeepEachFieldInItsTwelveBits) {
         EXPECT_EQ(tuning::stitchingRatioLsvsWord(r.ratio), r.lsvs) << "ratioLSVS " << r.ratio;
     }
     EXPECT_EQ(tuning::stitchingRatioLsvsWord(16.0), (256u << 12) + 256u);  // base_frame example: 0x100100
+}
+
+// Which half was capped, and the formula's value there: only where the formula itself
+// would overflow its field (LS's own lower minimum is no cap).
+TEST(StitchingCodes, RatioWordsReportTheHalfTheyCap) {
+    const struct {
+        double ratio;
+        const char* lsFormula;  // "" when ratioLS caps nothing
+        double lsValue;
+        const char* lsvsFormula;
+        double lsvsValue;
+    } rows[] = {
+        {0.5, "", 0, "4096 / ratioLSVS", 8192},
+        {2.0, "", 0, "", 0},  // LS low 8192 is the word's own minimum
+        {1.0, "", 0, "4096 / ratioLSVS", 4096},
+        {16.0, "", 0, "", 0},
+        {256.0, "", 0, "16 * ratioLSVS", 4096},
+        {0.001, "16 / ratioLS", 16000, "4096 / ratioLSVS", 4096000},
+        {1.0002, "", 0, "", 0},  // 4096 / 1.0002 = 4095.18 truncates to 4095: no cap
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.ratio);
+        tuning::RatioFieldCap ls, lsvs;
+        tuning::stitchingRatioLsWord(r.ratio, &ls);
+        tuning::stitchingRatioLsvsWord(r.ratio, &lsvs);
+        EXPECT_EQ(ls.capped, *r.lsFormula != '\0');
+        EXPECT_STREQ(ls.formula, r.lsFormula);
+        EXPECT_EQ(ls.value, r.lsValue);
+        EXPECT_EQ(lsvs.capped, *r.lsvsFormula != '\0');
+        EXPECT_STREQ(lsvs.formula, r.lsvsFormula);
+        EXPECT_EQ(lsvs.value, r.lsvsValue);
+    }
 }
 
 TEST(StitchingCodes, VsNormFactorAndUsableRatios) {

@@ -132,6 +132,13 @@ Wdr4Tuning noGlobalTuning() {
     return t;
 }
 
+// Stitching values with a strength above 128: the linear path's share is negative.
+Wdr4Tuning strongStitchingTuning() {
+    Wdr4Tuning t = stitchingTuning();
+    t.strength = 200;
+    return t;
+}
+
 Wdr4Tuning flatTuning() {
     Wdr4Tuning t;
     t.flatThreshold = 30;  // every block counts as flat
@@ -152,6 +159,7 @@ const FrameCase kFrameCases[] = {
     {"odd size, scene", 35, 33, 20, Fill::Scene, Wdr4Tuning{}},
     {"flat blocks, scene", 67, 45, 20, Fill::Scene, flatTuning()},
     {"stitching values, scene", 64, 40, 20, Fill::Scene, stitchingTuning()},
+    {"strength 200, scene", 64, 40, 20, Fill::Scene, strongStitchingTuning()},
     {"no global gain, noise", 97, 70, 20, Fill::Noise, noGlobalTuning()},
     {"12-bit input, scene", 66, 34, 12, Fill::Scene, Wdr4Tuning{}},
     {"16-bit input, ramp", 40, 64, 16, Fill::Ramp, Wdr4Tuning{}},
@@ -255,6 +263,31 @@ TEST(DrcBayerKernels, AllWeightsZeroFollowTheOwnBlockCurve) {
     // final gain 180 (1/128); blend with high strength 60: 318720 >> 8 = 1245; << 4.
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) ASSERT_EQ(*out->getPixel(x, y), 19920) << x << "," << y;
+}
+
+// The blend of the tone-mapped sample with the linear path, worked by hand at a 20-bit
+// sample p = 261888 with pow2ratio 2: lin = 2046, lin << 8 = 523776, and a tone-mapped
+// t = 695296. Above a strength of 128 the linear share is negative: strength 129 gives
+// (129 t - 523776) >> 7 = 696636 (12-bit 2721), not the white of a zero-extended share.
+TEST(DrcBayerKernels, LinearPathBlendOverTheStrengthRange) {
+    constexpr uint32_t kMaxWork = 0xFFFFF;
+    const struct {
+        uint32_t toned, lin;
+        int32_t strength;
+        uint32_t expected;
+    } cases[] = {
+        {695296, 2046, 0, 523776},    // the linear path alone
+        {695296, 2046, 128, 695296},  // the tone-mapped sample alone
+        {695296, 2046, 129, 696636},  // (89693184 - 523776) >> 7
+        {695296, 2046, 200, 791776},  // (139059200 - 37711872) >> 7
+        {695296, 2046, 255, 865476},  // (177300480 - 66519552) >> 7
+        {0xFFFFF, 2046, 255, kMaxWork},  // 1569273 limited to 20 bits
+        {1000, 2046, 255, kMaxWork},     // a negative blend taken unsigned: saturates
+        {0, 4095, 0, 1048320},           // the largest linear path
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(blendWithLinearPath(c.toned, c.lin, c.strength, kMaxWork), c.expected)
+            << "t " << c.toned << ", lin " << c.lin << ", strength " << c.strength;
 }
 
 TEST(DrcBayerKernels, FirstFrameOnlyReducesTheDepth) {

@@ -222,7 +222,7 @@ std::vector<int64_t> apply(const Frame& f, const Wdr4Tuning& tuning, bool firstF
                 int64_t tone = ((((finalGain * p) >> 7) * (128 - tuning.highStrength)) + tuning.highStrength * p) >> 7;
                 tone = std::min<int64_t>(tone, 0xFFFFF);
                 int64_t u = (tuning.strength * tone + (128 - tuning.strength) * (lin << 8)) >> 7;
-                u = std::min<int64_t>(u, 0xFFFFF);
+                u = std::min<int64_t>(static_cast<uint32_t>(u), 0xFFFFF);  // taken as unsigned 32-bit
                 o = std::min<int64_t>(u >> 8, 4095);
             }
             out[static_cast<size_t>(y) * f.width + x] = o << 4;

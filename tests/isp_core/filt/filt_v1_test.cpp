@@ -16,7 +16,7 @@
 #include "filt_v1_reference.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "vpp_core/processing_module.h"
 
 namespace algmod::v1 {

@@ -15,7 +15,7 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "isp_core/drc_bayer/src/v1/drc_bayer.h"
 #include "isp_core/drc_bayer/src/v1/drc_bayer_tone.h"
 

@@ -76,6 +76,14 @@ void buildApplyTables(const Wdr3Frame& frame, ApplyTables& a) {
 
 int32_t inverseWeightSum(int32_t w) { return static_cast<int32_t>(((w >> 1) + 262144.0) / w); }
 
+uint32_t blendWithLinearPath(uint32_t toned, uint32_t lin, int32_t strength, uint32_t maxWork) {
+    // The linear part is a signed 32-bit product: above a strength of 128 it is negative and
+    // takes the linear path's share off the tone-mapped one.
+    const int32_t linearPart = wrap32((128 - int64_t{strength}) * (int64_t{lin} << 8));
+    const int64_t mixed = (int64_t{strength} * toned + linearPart) >> 7;
+    return std::min(static_cast<uint32_t>(mixed), maxWork);
+}
+
 int32_t nextPowerOfTwo(int32_t value) {
     for (int32_t power = 1; power <= 128; power <<= 1)
         if (power >= value) return power;
@@ -195,9 +203,7 @@ void applyToneMapping(const Wdr3Frame& frame, const SamplePlane& input, bool fir
                 ((((int64_t{finalGain} * sample) >> 7) * (128 - int64_t{highStrength})) + int64_t{highStrength} * sample) >>
                 7;
             const uint32_t toned = std::min(static_cast<uint32_t>(blended), maxWork);
-            const uint32_t linearPart = static_cast<uint32_t>(128 - strength) * (lin << 8);
-            const uint32_t mixedOut =
-                std::min(static_cast<uint32_t>((int64_t{strength} * toned + linearPart) >> 7), maxWork);
+            const uint32_t mixedOut = blendWithLinearPath(toned, lin, strength, maxWork);
             out[x] = toOutputDepth(std::min(mixedOut >> outputShift, maxOut), frame.outBits, depth);
         }
     });

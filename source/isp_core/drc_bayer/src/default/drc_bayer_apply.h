@@ -21,6 +21,13 @@ struct PreviousBlocks {
 // trunc(((w >> 1) + 262144.0) / w).
 int32_t inverseWeightSum(int32_t w);
 
+// The tone-mapped sample `toned` (20-bit) blended with the 12-bit linear path `lin`:
+// (strength * toned + (128 - strength) * (lin << 8)) >> 7 in 64 bits, the second product a
+// signed 32-bit one; the result taken as unsigned 32-bit and limited to maxWork (so a
+// negative blend saturates). Strength 128 gives the tone-mapped sample alone, 0 the linear
+// path alone.
+uint32_t blendWithLinearPath(uint32_t toned, uint32_t lin, int32_t strength, uint32_t maxWork);
+
 // First of 1, 2, 4, ..., 128 not below the value, else 256.
 int32_t nextPowerOfTwo(int32_t value);
 

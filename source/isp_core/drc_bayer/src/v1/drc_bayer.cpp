@@ -6,7 +6,7 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "isp_core/drc_bayer/src/default/drc_bayer_apply.h"
 #include "isp_core/drc_bayer/src/shared/wdr3_register_words.h"
 #include "isp_core/drc_bayer/src/v1/drc_bayer_tone.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/shared/register_map.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "isp_core/common/register_fields.h"
 #include "isp_core/filt/src/v2/chromatic_aberration.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "driver/shared/tuning_values_sections.h"
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
 #include "isp_core/stitching/src/default/hdr_combine_core.h"
 #include "isp_core/stitching/src/default/hdr_stitch_register_log.h"

@@ -1,5 +1,5 @@
 // Process-wide tuning values of the earlier program.
-#include "driver_v1/v1_tuning_values.h"
+#include "driver/shared/v1_tuning_values.h"
 
 namespace v1 {
 
