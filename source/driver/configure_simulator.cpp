@@ -102,10 +102,10 @@ const ConfigStep kConfigSteps[] = {
 
 int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
-    loadConfigFile(fileName);
+    if (const int status = loadConfigFile(fileName)) return status;
     if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
-    return 0;
+    return unreadableConfigValues();
 }

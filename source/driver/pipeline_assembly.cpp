@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* kVersion = "0.1";
-constexpr const char* kDataReaderName = "dataReader";
 constexpr const char* kChainFormatName = "bayer";  // the chain reads 20-bit Bayer words
 constexpr int kChainBits = 20;
 

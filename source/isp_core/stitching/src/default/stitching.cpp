@@ -25,8 +25,8 @@ constexpr int kWorkDepth = 12;         // exposures are aligned to 12 bits befor
 constexpr int kOutputDepth = 20;
 constexpr int32_t kOutputMax = 0xFFFFF;
 constexpr int kMaxCombinedDepth = 20;  // the kernels scale LS up to the 20-bit range
-constexpr int kMinExtension = -10;
-constexpr int kMaxExtension = 31;
+constexpr int kMinExtension = kMinStitchExtensionBits;
+constexpr int kMaxExtension = kMaxStitchExtensionBits;
 constexpr double kRatioStep = 0.0625;
 
 const char* const kUnsupported = kHdrUnsupported;
