@@ -140,7 +140,6 @@ private:
 };
 
 int refuse(const std::string& output, const std::string& input) {
-    clearProtectedInputs();
     std::printf("error: the output %s is the input %s; it would be overwritten\n", output.c_str(), input.c_str());
     return kStatusConfiguration;
 }

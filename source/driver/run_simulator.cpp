@@ -155,7 +155,6 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     // A failed run is cleaned up as well, so its files are complete and closed.
     destroyIspSim(sim);
     const int finishStatus = finishSimulator();
-    clearProtectedInputs();
     if (status == 0) status = finishStatus;
     return status != 0 ? status : outputStatus();
 }

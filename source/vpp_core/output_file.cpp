@@ -107,6 +107,7 @@ struct FileIdentity {
     int fd;
 };
 std::vector<FileIdentity> protectedInputs;
+constexpr const char* kInputRefusal = "it is an input of this run";
 
 bool isProtectedInput(const std::string& path) {
     struct stat info {};
@@ -142,7 +143,7 @@ bool OutputFile::open(const std::string& path) {
     target_ = absolutePath(path);
     temporary_.clear();
     if (isProtectedInput(path)) {
-        reportOutputFailure(path_, "it is an input of this run");
+        reportOutputFailure(path_, kInputRefusal);
         failed_ = true;
         return false;
     }
@@ -183,13 +184,21 @@ bool OutputFile::close() {
     const bool closed = std::fclose(stream_) == 0;
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
+    const char* refusal = nullptr;
+    // Checked again at the rename: a file opened before the run's inputs were known (a
+    // debug file made at start) must not replace one either.
+    if (complete && !temporary_.empty() && isProtectedInput(target_)) {
+        refusal = kInputRefusal;
+        complete = false;
+    }
     if (complete && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         reason = errno;
         complete = false;
     }
     if (!complete) {
         if (!temporary_.empty()) unlink(temporary_.c_str());
-        reportOutputFailure(path_, reason != 0 ? std::strerror(reason) : "a write failed");
+        if (refusal == nullptr) refusal = reason != 0 ? std::strerror(reason) : "a write failed";
+        reportOutputFailure(path_, refusal);
         failed_ = true;
     }
     finishStream();

@@ -71,8 +71,9 @@ bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
 void reportOutputFailure(const std::string& path, const char* reason);
 
 // Registers an existing file as an input of the run: opening it (under any name, link
-// or path) as an output fails with "it is an input of this run". The file is held open
-// until clearProtectedInputs (the end of the run).
+// or path) as an output, or giving an output its name at close, fails with "it is an
+// input of this run". The file is held open until clearProtectedInputs, which the next
+// run's check calls; outputs closed at process exit are still checked.
 void protectFromOutputs(const std::string& path);
 void clearProtectedInputs();
 

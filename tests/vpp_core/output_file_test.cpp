@@ -157,7 +157,15 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
 TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
     std::ofstream("in.raw") << "input bytes";
     ASSERT_EQ(symlink("in.raw", "alias.bmp"), 0);
+    OutputFile openedEarlier;  // before the run knew its inputs
+    ASSERT_TRUE(openedEarlier.open("in.raw"));
+    openedEarlier.write("debug", 5);
     protectFromOutputs("in.raw");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(openedEarlier.close()) << "nor is it replaced at the rename";
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("error: cannot write in.raw: it is an input of this run"),
+              std::string::npos);
+    EXPECT_FALSE(exists(OutputFile::temporaryName("in.raw")));
     for (const char* name : {"in.raw", "./in.raw", "alias.bmp"}) {
         SCOPED_TRACE(name);
         resetOutputFailures();

@@ -45,6 +45,7 @@ struct SafetyCase {
     std::string config;
     int status;
     const char* message;
+    const char* alsoKept = nullptr;  // another input that must keep its bytes
 };
 
 // Every "error:" line of the run comes with a non-zero status.
@@ -67,7 +68,7 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "error: cannot write no/such.log: No such file or directory"},
         {"calibration named as a demosaic debug file", [] { writeFile("debugFile_1.txt", "<matfile/>"); },
          "[read]\n" + kFrame + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = debugFile_1.txt\n", 10,
-         "error: the output debugFile_1.txt is the input debugFile_1.txt"},
+         "error: the output debugFile_1.txt is the input debugFile_1.txt", "debugFile_1.txt"},
         {"input named as the dump case's block list", [] {
              ASSERT_EQ(mkdir("case", 0777), 0);
              ASSERT_EQ(symlink("../in0.raw", "case/feature_list.txt"), 0);
@@ -98,12 +99,16 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         row.setUp();
         const std::string inputBefore = readFile("in0.raw");
         const std::string configBefore = readFile("cfg.ini");
+        const std::string keptBefore = row.alsoKept != nullptr ? readFile(row.alsoKept) : "";
         const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
         EXPECT_EQ(run.exitStatus, row.status) << run.output;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
         expectErrorMeansFailure(run);
         EXPECT_EQ(readFile("in0.raw"), inputBefore) << "the input is never written";
         EXPECT_EQ(readFile("cfg.ini"), configBefore) << "the configuration is never written";
+        if (row.alsoKept != nullptr) {
+            EXPECT_EQ(readFile(row.alsoKept), keptBefore) << row.alsoKept;
+        }
     }
 }
 
