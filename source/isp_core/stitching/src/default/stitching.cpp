@@ -187,9 +187,9 @@ int HdrCombine2::process() {
     logRegisters();
 
     if (const char* problem = unsupportedSetting()) {
-        std::printf("error: HDR stitching: %s is not supported; the frame is left black\n", problem);
-        std::fill(output_, output_ + pixelCount(), 0u);
-        wroteFrame_ = true;
+        // No frame rather than a black one: the run ends with the refusal.
+        std::printf("error: HDR stitching: %s is not supported; the frame is not processed\n", problem);
+        wroteFrame_ = false;
         return 0;
     }
     writeResults(prepareExposures(*planes));
