@@ -106,13 +106,17 @@ struct FileIdentity {
     ino_t inode;
     int fd;
 };
-std::vector<FileIdentity> protectedInputs;
+// Never destroyed: outputs closed by static destructors at exit still consult it.
+std::vector<FileIdentity>& protectedInputs() {
+    static auto* inputs = new std::vector<FileIdentity>;
+    return *inputs;
+}
 constexpr const char* kInputRefusal = "it is an input of this run";
 
 bool isProtectedInput(const std::string& path) {
     struct stat info {};
-    if (protectedInputs.empty() || stat(path.c_str(), &info) != 0) return false;
-    for (const FileIdentity& input : protectedInputs) {
+    if (protectedInputs().empty() || stat(path.c_str(), &info) != 0) return false;
+    for (const FileIdentity& input : protectedInputs()) {
         if (input.device == info.st_dev && input.inode == info.st_ino) return true;
     }
     return false;
@@ -235,12 +239,12 @@ void protectFromOutputs(const std::string& path) {
         ::close(fd);
         return;
     }
-    protectedInputs.push_back({info.st_dev, info.st_ino, fd});
+    protectedInputs().push_back({info.st_dev, info.st_ino, fd});
 }
 
 void clearProtectedInputs() {
-    for (const FileIdentity& input : protectedInputs) ::close(input.fd);
-    protectedInputs.clear();
+    for (const FileIdentity& input : protectedInputs()) ::close(input.fd);
+    protectedInputs().clear();
 }
 
 int outputFailureCount() { return failureCount.load(); }
