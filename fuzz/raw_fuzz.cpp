@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     RawImage image = staleImage();
     const int loaded = loadHeaderlessRawFromMemory(file, fileSize, width, height, bits, image, "fuzz-input");
-    const bool acceptable = rawFrameProblem(width, height, bits, kRawRggb).empty();
+    // An empty file is refused; a short one is zero-filled.
+    const bool acceptable = rawFrameProblem(width, height, bits, kRawRggb).empty() && fileSize != 0;
     if (loaded != 1) {
         require(loaded == 0 && !acceptable);
         requireCleared(image);

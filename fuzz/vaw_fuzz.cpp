@@ -1,5 +1,6 @@
 // Fuzz target: the VAW loader on the file's bytes. A loaded record must carry the
-// header's four values and the samples behind the 128-byte header, zeros after them.
+// header's four values and the samples behind the 128-byte header; a file holding fewer
+// samples than its header announces is refused.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     RawImage image = staleImage();
     const int loaded = loadVawFromMemory(data, size, image, "fuzz-input");
-    const bool acceptable = hasHeader && rawFrameProblem(width, height, bits, type).empty();
+    const bool acceptable = hasHeader && rawFrameProblem(width, height, bits, type).empty() &&
+                            (size - kHeaderBytes) / rawSampleBytes(bits) >= rawSampleCount(width, height, type);
     if (loaded != 1) {
         require(loaded == 0 && !acceptable);
         requireCleared(image);
@@ -35,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             image.type == type);
     requireConsistent(image);
     const size_t sampleBytes = rawSampleBytes(bits);
-    const size_t copied = std::min((size - kHeaderBytes) / sampleBytes * sampleBytes, image.buffer.size());
-    require(std::equal(data + kHeaderBytes, data + kHeaderBytes + copied, image.buffer.begin()));
-    require(allZero(image.buffer.data() + copied, image.buffer.size() - copied));
+    require(image.buffer.size() == rawSampleCount(width, height, type) * sampleBytes);
+    require(std::equal(image.buffer.begin(), image.buffer.end(), data + kHeaderBytes));
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "calib/calib_db.h"
 #include "driver/file_check.h"
-#include "driver/run_status.h"
+#include "driver/shared/run_status.h"
 
 int loadCalibrationDatabase(const std::string& fileName) {
     if (checkFileExists(fileName.c_str()) != 0) return kStatusConfiguration;

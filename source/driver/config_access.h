@@ -1,13 +1,17 @@
 // The driver's access to the configuration store. All section readers share one
-// current section; a getter returns its default when no section is current, the key
-// is missing, or its value does not parse (the store then logs an ERROR line).
+// current section; a getter returns its default when no section is current or the key
+// is missing. A value that does not parse as the key's type is reported ("error:" with
+// the file, section, key and value), the default is used, and unreadableConfigValues
+// then refuses the configuration.
 #pragma once
 
 #include <string>
 
 // Loads the INI file into the store; a file that cannot be loaded leaves the store
 // empty after the store's ERROR line, and every reader then takes its defaults.
-void loadConfigFile(const char* fileName);
+// Returns 0, or kStatusConfiguration (nothing loaded) after an "error:" line naming the
+// line of a NUL byte: the reader would silently drop everything after it.
+int loadConfigFile(const char* fileName);
 
 // Makes the section current; a missing section leaves none current.
 void selectConfigSection(const char* sectionName);
@@ -27,3 +31,7 @@ enum class ConfigValueType { Integer, Number, Text, Switch };
 using ConfigReadObserver = void (*)(const std::string& section, const std::string& key, ConfigValueType type,
                                     double defaultValue);
 void setConfigReadObserver(ConfigReadObserver observer);
+
+// 0, or kStatusConfiguration after an "error:" line when a getter met unreadable values
+// since the file was loaded.
+int unreadableConfigValues();

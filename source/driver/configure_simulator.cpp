@@ -16,7 +16,7 @@
 #include "driver/file_check.h"
 #include "driver/output_alias_check.h"
 #include "driver/read_tuning_sections.h"
-#include "driver/run_status.h"
+#include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -99,11 +99,11 @@ const ConfigStep kConfigSteps[] = {
 
 int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
-    loadConfigFile(fileName);
+    if (const int status = loadConfigFile(fileName)) return status;
     warnUnknownConfigNames(fileName);
     if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
-    return 0;
+    return unreadableConfigValues();
 }

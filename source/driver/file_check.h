@@ -7,14 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "vpp_core/regular_file.h"
+
 // Largest configuration file accepted.
 constexpr uint64_t kMaxConfigurationBytes = uint64_t{4} << 20;
 
-enum class FileKind { kMissing, kRegular, kDirectory, kOther };
-
-// Opens `name` for binary reading without waiting on it and keeps it open only when it
-// is a regular file; `kind` says what was found and `size` its byte count.
-std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& size);
 
 // 0 when `fileName` names a regular file that opens for reading; otherwise prints
 // "error:%s is not exist.\n" (missing, unreadable, a directory) or "error: %s is not a

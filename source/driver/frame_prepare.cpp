@@ -86,7 +86,8 @@ bool loadExposure(const ExposureInput& input, const std::string& name, RawImage&
 // The firmware that runs after the inputs when a sensor type is configured: the
 // denoise pre-filter on frame 0 (or the filter off every frame) and the white-balance
 // firmware every frame, which writes the frame's "_awb_cc.txt". A white-balance
-// failure (frame 0 only) ends the run with its status.
+// failure (frame 0 only) ends the run with kStatusCalibration; the message keeps the
+// firmware's own code.
 int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName) {
     // A record that cannot be created or written is reported and counted: the frame
     // ends the run with the output failure status.
@@ -113,7 +114,7 @@ int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName
     ccFile.discard();
     awbCcFile = nullptr;
     std::printf("error: awbDriver: %s (status %d)\n", awbFailureReason().c_str(), status);
-    return status;
+    return kStatusCalibration;
 }
 
 }  // namespace

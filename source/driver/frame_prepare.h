@@ -12,5 +12,6 @@ constexpr int kStatusFrameInput = 10;
 // Sets up frame index `frameIndex` (file names carry start_frame + frameIndex, the input
 // dumps the index itself). Returns 0, or 10 after an "error:" line (or the text-input
 // message) when an input has no known type, a frame has no input at all, or an input
-// cannot be loaded. Inputs are checked before any frame register is programmed.
+// cannot be loaded, or kStatusCalibration when the white-balance firmware fails. Inputs
+// are checked before any frame register is programmed.
 int prepareFrame(IspSim* context, int frameIndex);

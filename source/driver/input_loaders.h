@@ -13,22 +13,23 @@
 
 // Headerless raw (".raw", ".bayer"): width*height samples of the configured depth,
 // type 0. Returns 1 when loaded (a short input is padded with 0 and warned about),
-// 0 when the file cannot be opened or the frame is refused; the record is then clear.
+// 0 when the file cannot be opened or is empty, or the frame is refused; the record is
+// then clear.
 int loadHeaderlessRaw(const std::string& name, int32_t width, int32_t height, int32_t bits, RawImage& image);
 int loadHeaderlessRawFromMemory(const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t bits,
                                 RawImage& image, const std::string& sourceName = kMemorySourceName);
 
 // PGM (P2 or P5, any maximum value up to 65535): type 4, bits from the maximum value.
-// Returns 1 when loaded (also when the data ends early: the rest is 0), 0 for a file
-// that cannot be opened, a wrong magic, an invalid header or an unusable sample; the
+// Returns 1 when loaded, 0 for a file that cannot be opened, a wrong magic (an empty file),
+// an invalid header, an unusable sample or fewer samples than the header announces; the
 // record is then clear.
 int loadPgm(const std::string& name, RawImage& image);
 int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image,
                       const std::string& sourceName = kMemorySourceName);
 
 // VAW: a 128-byte header (width, height, bits, type), then the samples. Returns 1 when
-// loaded (a short file is padded with 0 and warned about), 0 when the file cannot be
-// opened or its header is refused; the record is then clear.
+// loaded, 0 when the file cannot be opened, its header is missing or refused, or it
+// holds fewer samples than the header announces; the record is then clear.
 int loadVaw(const std::string& name, RawImage& image);
 int loadVawFromMemory(const uint8_t* data, size_t size, RawImage& image,
                       const std::string& sourceName = kMemorySourceName);

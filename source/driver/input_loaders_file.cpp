@@ -42,3 +42,10 @@ void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samp
     std::printf("WARNING: %s holds %" PRIu64 " of the %" PRIu64 " samples its frame announces; the rest are 0\n\n",
                 name.c_str(), samplesRead, samplesAnnounced);
 }
+
+bool refuseShortInput(const std::string& name, uint64_t samplesHeld, uint64_t samplesAnnounced) {
+    if (samplesHeld >= samplesAnnounced) return false;
+    std::printf("error: %s: its header announces %" PRIu64 " samples, the file holds %" PRIu64 "\n\n", name.c_str(),
+                samplesAnnounced, samplesHeld);
+    return true;
+}

@@ -20,6 +20,11 @@ InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& byt
 // Prints the message for a refused oversized input file.
 void reportTooLargeInput(const std::string& name);
 
-// Prints the WARNING for an input that holds fewer samples than its frame announces;
-// the missing samples stay 0.
+// Prints the WARNING for a headerless input that holds fewer samples than the configured
+// frame; the missing samples stay 0.
 void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samplesAnnounced);
+
+// For an input whose own header announces its frame: true, after an "error:" line with
+// both counts, when the file holds fewer samples than announced. Checked before the
+// announced frame is allocated.
+bool refuseShortInput(const std::string& name, uint64_t samplesHeld, uint64_t samplesAnnounced);

@@ -240,11 +240,19 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
         clearRawImage(image);
         return 0;
     }
+    const uint8_t* samples = data + lines.position();
+    const size_t available = size - lines.position();
+    const uint64_t announced = rawSampleCount(header.width, header.height, kRawPlane);
+    // Before the frame is allocated: binary samples take 1 or 2 bytes each, decimal ones
+    // at least a digit and a separator (the last one no separator).
+    const uint64_t room = header.ascii ? (uint64_t{available} + 1) / 2 : available / rawSampleBytes(bits);
+    if (refuseShortInput(sourceName, room, announced)) {
+        clearRawImage(image);
+        return 0;
+    }
     allocRawImage(image, static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), bits, kRawPlane);
 
     const size_t wanted = rawImageSampleCount(image);
-    const uint8_t* samples = data + lines.position();
-    const size_t available = size - lines.position();
     size_t count = 0;
     if (header.ascii) {
         int64_t badValue = 0;
@@ -259,7 +267,9 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
     }
     if (count < wanted) {
         std::printf("error: fewer pixels than rows*cols indicates\n\n");
-        warnShortInput(sourceName, count, wanted);
+        refuseShortInput(sourceName, count, wanted);
+        clearRawImage(image);
+        return 0;
     }
     return 1;
 }

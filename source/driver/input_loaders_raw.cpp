@@ -14,6 +14,12 @@ int loadHeaderlessRawFromMemory(const uint8_t* data, size_t size, int32_t width,
         clearRawImage(image);
         return 0;
     }
+    // A short input is zero-filled, but one without a single byte is no frame at all.
+    if (size == 0) {
+        std::printf("error: %s is empty; an input must hold samples\n\n", sourceName.c_str());
+        clearRawImage(image);
+        return 0;
+    }
     allocRawImage(image, width, height, bits, kRawRggb);
     // Whole samples only: a trailing partial sample counts as missing.
     const size_t sampleBytes = rawSampleBytes(bits);

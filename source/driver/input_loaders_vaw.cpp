@@ -29,16 +29,15 @@ int loadVawFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
         clearRawImage(image);
         return 0;
     }
-    allocRawImage(image, width, height, bits, type);
-
     const size_t available = size - kVawHeaderBytes;
     // Whole samples only: a trailing partial sample counts as missing.
     const size_t sampleBytes = rawSampleBytes(bits);
-    const size_t copied = std::min(available / sampleBytes * sampleBytes, image.buffer.size());
-    std::copy(data + kVawHeaderBytes, data + kVawHeaderBytes + copied, image.buffer.begin());
-    if (copied < image.buffer.size()) {
-        warnShortInput(sourceName, copied / sampleBytes, image.buffer.size() / sampleBytes);
+    if (refuseShortInput(sourceName, available / sampleBytes, rawSampleCount(width, height, type))) {
+        clearRawImage(image);
+        return 0;
     }
+    allocRawImage(image, width, height, bits, type);
+    std::copy(data + kVawHeaderBytes, data + kVawHeaderBytes + image.buffer.size(), image.buffer.begin());
     return 1;
 }
 

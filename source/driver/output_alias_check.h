@@ -1,7 +1,12 @@
 // Refusal of a run whose outputs would replace one of its inputs: the YUV video, the
-// report, the DNG sample dump, and each frame's picture, exposure file and (with a sensor
-// type) white-balance record are compared, by device and inode, with the configuration,
-// the calibration file and every frame's input files. Runs before any output is opened.
+// report, the DNG sample dump, the logs (run log, extra dump log, the stages' own), the
+// state files the 3-D denoise writes and the run deletes, the demosaic's debug files, the
+// dump case's register logs and block list, and each frame's picture, exposure file and
+// (with a sensor type) white-balance record are compared, by device and inode, with the
+// configuration, the calibration file, "sensor.inf" and every frame's input files. Runs
+// before any output is opened. The inputs found are also registered with
+// protectFromOutputs, so an output named only later in the run (a memory-interface or
+// 3A sample dump, an input dump) can never replace one either.
 #pragma once
 
 #include <string>

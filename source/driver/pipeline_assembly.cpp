@@ -16,7 +16,7 @@
 #include "driver/pipeline_image_release.h"
 #include "driver/pipeline_raw_input.h"
 #include "driver/pipeline_side_inputs.h"
-#include "driver/run_status.h"
+#include "driver/shared/run_status.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -30,7 +30,6 @@
 namespace {
 
 constexpr const char* kVersion = "0.1";
-constexpr const char* kDataReaderName = "dataReader";
 constexpr const char* kChainFormatName = "bayer";  // the chain reads 20-bit Bayer words
 constexpr int kChainBits = 20;
 

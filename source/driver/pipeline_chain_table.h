@@ -17,6 +17,9 @@ struct StageRow {
     std::unique_ptr<ProcessingModule> (*make)(const std::string& name, globalRegiVari* record);
 };
 
+// Instance name of the data reader that heads the Bayer chain.
+constexpr const char* kDataReaderName = "dataReader";
+
 // The Bayer chain, "Drc" to "Cproc"; the data reader heads it and the global NullModule
 // ends it.
 const std::vector<StageRow>& bayerChainRows();

@@ -12,6 +12,7 @@
 #include "driver/shared/tuning_conversions.h"
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_register_writes.h"
+#include "isp_core/stitching/src/default/stitching.h"
 #include "vpp_core/logger.h"
 
 // stitching_mode as configured, for the DRC reader's copy.
@@ -45,6 +46,15 @@ void writeExposureGains(IspSim& sim, const ExposureGains (&gains)[kExposures]) {
         std::printf("ISP_STITCHING0_EXP%d_AWB_GAIN_G:%d\n", n, static_cast<int>(greenWord));
         std::printf("ISP_STITCHING0_EXP%d_AWB_GAIN_RB:%d\n", n, static_cast<int>(redBlueWord));
     }
+}
+
+// A configured extension (a negative value lets the ratios decide it) that the stitcher
+// cannot apply would leave every stitched frame black: refused at configuration.
+int refuseUnsupportedExtension(const char* key, int bits) {
+    if (bits <= algmod::kMaxStitchExtensionBits) return 0;
+    std::printf("error: [STITCHING] %s = %d is outside 0..%d, which the stitching supports\n", key, bits,
+                algmod::kMaxStitchExtensionBits);
+    return kStatusConfiguration;
 }
 
 }  // namespace
@@ -128,6 +138,10 @@ int readStitchingSection(IspSim& sim) {
 
     ls_extend_bit = getConfigInt("ls_extend_bit", -1);
     vs_extend_bit = getConfigInt("vs_extend_bit", -1);
+    if (stitching_enable != 0) {
+        if (const int status = refuseUnsupportedExtension("ls_extend_bit", ls_extend_bit)) return status;
+        if (const int status = refuseUnsupportedExtension("vs_extend_bit", vs_extend_bit)) return status;
+    }
     stitching_motion_enable = getConfigInt("stitching_motion_enable", 0);
     stitching_motion_thr = getConfigInt("stitching_motion_thr", 0);
     stitching_VS_dark_thr = getConfigInt("stitching_VS_dark_thr", 0);

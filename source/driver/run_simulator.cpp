@@ -25,7 +25,8 @@
 #include "driver/frame_processing.h"
 #include "driver/help_text.h"
 #include "driver/report.h"
-#include "driver/run_status.h"
+#include "driver/run_lock.h"
+#include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -34,6 +35,7 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/output_file.h"
+#include "vpp_core/regular_file.h"
 #include "driver/thread_team.h"
 
 namespace {
@@ -100,6 +102,9 @@ int guarded(const std::string& where, Step step) {
     } catch (const XFatalError&) {
         std::printf("error: %s stopped by the FATAL message above\n", where.c_str());
         return kStatusFatal;
+    } catch (const XNotRegularFile& refused) {
+        std::printf("%s\n", refused.what());
+        return kStatusConfiguration;
     }
 }
 
@@ -141,6 +146,9 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     }
     reportEnabled = commandLine.reportEnabled ? 1 : 0;
     if (checkConfigurationFile(commandLine.configFile.c_str()) != 0) return kStatusConfiguration;
+    // Held until the run has closed its last file.
+    RunLock lock;
+    if (const int status = lock.acquire()) return status;
 
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;

@@ -1,12 +1,9 @@
 // The statuses of a run and their meanings.
 #include "driver/run_status_meanings.h"
 
-#include "driver/run_status.h"
-#include "driver/shared/sim_context.h"
+#include "driver/shared/run_status.h"
 
 namespace {
-
-constexpr int kStatusCalibrationFailure = 14;
 
 const std::vector<RunStatusMeaning> kMeanings = {
     {0, "success: every output written completely"},
@@ -14,9 +11,9 @@ const std::vector<RunStatusMeaning> kMeanings = {
     {kStatusOutOfMemory, "out of memory, or a frame that would not fit the address-space limit"},
     {kStatusFatal, "a stage stopped the frame with a FATAL message"},
     {kStatusConfiguration, "refused configuration or input (missing file, bad size or frame count, "
-                           "an output that is an input, an input that cannot be loaded)"},
+                           "an output that is an input, an input that cannot be loaded, another run in the directory)"},
     {kStatusOutputFailed, "an output could not be created or written"},
-    {kStatusCalibrationFailure, "calibration or control firmware failure"},
+    {kStatusCalibration, "calibration or control firmware failure"},
     {kStatusUsage, "usage error: fewer than two or more than three arguments (pipeline_sim -pf alone included)"},
 };
 

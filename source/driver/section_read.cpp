@@ -7,7 +7,7 @@
 
 #include "driver/config_access.h"
 #include "driver/report.h"
-#include "driver/run_status.h"
+#include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -73,8 +73,7 @@ int readInputSection(IspSim& sim) {
     dump_case_enable = getConfigInt("dump_case_enable", 0);
     if (const int status = checkFrameKeys()) return status;
 
-    case_directory = getConfigString("case_directory");
-    if (dump_case_enable == 1 && case_directory.empty()) case_directory = "./case/";
+    case_directory = caseDirectoryOf(dump_case_enable, getConfigString("case_directory"));
 
     dump_yuv_video = getConfigInt("dump_yuv_video", 0);
     const std::string yuvVideoName = getConfigString("yuv_video_filename");

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "driver/config_access.h"
-#include "driver/run_status.h"
+#include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"

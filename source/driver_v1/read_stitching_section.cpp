@@ -5,7 +5,7 @@
 
 #include "driver/config_access.h"
 #include "driver/read_tuning_sections.h"
-#include "driver/run_status.h"
+#include "driver/shared/run_status.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"

@@ -37,12 +37,13 @@ bool isTrailingSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-void closeFile(FILE*& file) {
-    if (file != nullptr) {
-        std::fclose(file);
-        file = nullptr;
-    }
-}
+// The run log and the extra dump log: checked outputs whose streams the process-wide
+// pointers designate.
+OutputFile globalLogOutput;
+OutputFile extraDumpLogOutput;
+
+void closeGlobalLog() { closeOutputStream(globalLogOutput, globalLogFile); }
+void closeExtraDumpLog() { closeOutputStream(extraDumpLogOutput, extraDumpLogFile); }
 
 void writeText(const char* text, bool toStdout) {
     if (toStdout) std::fputs(text, stdout);
@@ -59,7 +60,7 @@ Logger::Logger(std::string name) : Logger(std::move(name), defaultLogLevel) {}
 
 Logger::Logger(std::string name, int level) : name_(std::move(name)), level_(level) {}
 
-Logger::~Logger() { closeFile(file_); }
+Logger::~Logger() = default;  // file_ closes (and names) the logger's own log
 
 bool Logger::writesToStdout() const { return stdoutSet_ ? stdoutEnabled_ : defaultLogEnableStdout; }
 
@@ -106,14 +107,15 @@ void Logger::vprint(int level, const char* format, va_list args) const {
     ++logLineCounts[0];
 
     if (writesToStdout()) std::fputs(line, stdout);
-    if (file_ != nullptr)
-        std::fputs(line, file_);
+    if (file_.isOpen())
+        std::fputs(line, file_.stream());
     else if (globalLogFile != nullptr)
         std::fputs(line, globalLogFile);
 
     if (level == LOG_OUTPUT) {
         if (extraDumpLogFile == nullptr && !extraDumpLogName.empty()) {
-            extraDumpLogFile = std::fopen(extraDumpLogName.c_str(), "w");
+            extraDumpLogOutput.open(extraDumpLogName);
+            extraDumpLogFile = extraDumpLogOutput.stream();
             if (extraDumpLogFile == nullptr)
                 mainLogger.print(LOG_ERROR, "cannot open extra dump log file `%s'", extraDumpLogName.c_str());
         }
@@ -123,8 +125,8 @@ void Logger::vprint(int level, const char* format, va_list args) const {
     }
 
     if (level != LOG_DEFAULT && level <= fatalityLevel) {
-        closeFile(globalLogFile);
-        closeFile(extraDumpLogFile);
+        closeGlobalLog();
+        closeExtraDumpLog();
         // Nothing catches the exception: flush every C stream (the other loggers'
         // files, the register log, the video file) so the run's output survives.
         std::fflush(nullptr);
@@ -137,9 +139,8 @@ void Logger::configure() {
     Parameters::selectSection(name_);
     std::string fileName;
     if (Parameters::getValue("logFile", fileName)) {
-        closeFile(file_);
-        file_ = std::fopen(fileName.c_str(), "w");
-        if (file_ == nullptr) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
+        file_.close();
+        if (!file_.open(fileName)) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
     level_ = readLogLevel("logLevel", level_);
     bool enable = true;
@@ -184,9 +185,10 @@ void initLogging(const std::string& defaultFileName) {
         bool enable = true;
         if (Parameters::getBool("logEnableStdout", enable)) defaultLogEnableStdout = enable;
     }
-    closeFile(globalLogFile);  // a second call without closeLogging must not leak the first file
+    closeGlobalLog();  // a second call without closeLogging must not leak the first file
     if (!fileName.empty()) {
-        globalLogFile = std::fopen(fileName.c_str(), "w");
+        globalLogOutput.open(fileName);
+        globalLogFile = globalLogOutput.stream();
         if (globalLogFile == nullptr) mainLogger.print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
 }
@@ -206,8 +208,8 @@ bool closeLogging(bool printSummary) {
             writeText(firstError.c_str(), defaultLogEnableStdout);
         }
     }
-    closeFile(globalLogFile);
-    closeFile(extraDumpLogFile);
+    closeGlobalLog();
+    closeExtraDumpLog();
     std::fflush(stdout);
     return logLineCounts[LOG_ERROR] != 0 || logLineCounts[LOG_FATAL] != 0;
 }

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "vpp_core/output_file.h"
+
 // A smaller value is more severe. A line prints when its level is at or below
 // the logger's level; a line at or below `fatalityLevel` (other than
 // LOG_DEFAULT) throws XFatalError after it has been printed and counted.
@@ -74,14 +76,14 @@ public:
     int getLevel() const { return level_; }
     void setLevel(int level) { level_ = level; }
     const std::string& getName() const { return name_; }
-    bool hasOwnFile() const { return file_ != nullptr; }
+    bool hasOwnFile() const { return file_.isOpen(); }
 
 private:
     bool writesToStdout() const;
 
     std::string name_;
     int level_;
-    FILE* file_ = nullptr;
+    OutputFile file_;  // the logger's own log: a checked output, renamed when closed
     bool stdoutSet_ = false;     // the logger's own section gave a valid logEnableStdout
     bool stdoutEnabled_ = true;  // that choice, used only while stdoutSet_
 };
@@ -91,8 +93,9 @@ extern int defaultLogLevel;                 // LOG_MESSAGE: level of every new l
 extern int fatalityLevel;                   // LOG_FATAL
 extern bool defaultLogEnableStdout;         // true
 extern FILE* globalLogFile;                 // run log, shared by loggers without a file
+                                            // (the stream of a checked output file)
 extern std::string extraDumpLogName;        // "xtraDump.log"
-extern FILE* extraDumpLogFile;              // OUTPUT lines' message text
+extern FILE* extraDumpLogFile;              // OUTPUT lines' message text (checked output)
 extern int logLineCounts[LOG_LEVEL_COUNT];  // [0] every printed line, [1..9] per level
 extern std::string firstWarning;            // whole line of the first WARNING before any ERROR
 extern std::string firstError;              // whole line of the first ERROR

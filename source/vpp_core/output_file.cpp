@@ -2,6 +2,7 @@
 // removal of unfinished files when the run is interrupted.
 #include "vpp_core/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -49,10 +51,75 @@ void removeTemporariesAndDie(int signalNumber) {
 }
 
 // A device or pipe named as an output is written as it is: it cannot be replaced by a
-// renamed file (and must not be).
-bool writtenDirectly(const std::string& path) {
+// renamed file (and must not be). Opened without waiting, so a FIFO nobody reads fails
+// at once instead of blocking the run; null (errno set) on failure, or when `path` is a
+// regular file after all (`direct` then false).
+std::FILE* openDirect(const std::string& path, bool& direct) {
+    direct = false;
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+    direct = true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
+        ::close(fd);
+        direct = false;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) ::close(fd);
+    return stream;
+}
+
+// Creates the temporary file beside `target`: a name of this process only, created
+// exclusively, so neither a planted link nor another run's file of that name is ever
+// written through (a stale temporary file is left alone and another name is taken).
+std::FILE* createTemporary(const std::string& target, std::string& temporary) {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporary = attempt == 0 ? OutputFile::temporaryName(target)
+                                 : target + "." + std::to_string(getpid()) + "." + std::to_string(attempt) +
+                                       ".partial";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        std::FILE* stream = fdopen(fd, "wb");
+        if (stream == nullptr) {
+            const int reason = errno;
+            ::close(fd);
+            unlink(temporary.c_str());
+            errno = reason;
+        }
+        return stream;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+// Device and inode of the files no output may replace. Each is held open, so that its
+// inode cannot be handed to another file while it is registered.
+struct FileIdentity {
+    dev_t device;
+    ino_t inode;
+    int fd;
+};
+// Never destroyed: outputs closed by static destructors at exit still consult it.
+std::vector<FileIdentity>& protectedInputs() {
+    static auto* inputs = new std::vector<FileIdentity>;
+    return *inputs;
+}
+constexpr const char* kInputRefusal = "it is an input of this run";
+
+bool isProtectedInput(const std::string& path) {
+    struct stat info {};
+    if (protectedInputs().empty() || stat(path.c_str(), &info) != 0) return false;
+    for (const FileIdentity& input : protectedInputs()) {
+        if (input.device == info.st_dev && input.inode == info.st_ino) return true;
+    }
+    return false;
 }
 
 // `path` made independent of the working directory, which may change before the file
@@ -66,7 +133,9 @@ std::string absolutePath(const std::string& path) {
 
 }  // namespace
 
-std::string OutputFile::temporaryName(const std::string& path) { return path + ".partial"; }
+std::string OutputFile::temporaryName(const std::string& path) {
+    return path + "." + std::to_string(getpid()) + ".partial";
+}
 
 OutputFile::~OutputFile() { close(); }
 
@@ -76,12 +145,21 @@ bool OutputFile::open(const std::string& path) {
     failed_ = false;
     writeError_ = 0;
     target_ = absolutePath(path);
-    temporary_ = writtenDirectly(path) ? std::string() : temporaryName(target_);
-    if (!temporary_.empty()) slot_ = claimSlot(temporary_);
-    stream_ = std::fopen((temporary_.empty() ? path_ : temporary_).c_str(), "wb");
+    temporary_.clear();
+    if (isProtectedInput(path)) {
+        reportOutputFailure(path_, kInputRefusal);
+        failed_ = true;
+        return false;
+    }
+    bool direct = false;
+    errno = 0;
+    stream_ = openDirect(path_, direct);
+    if (!direct) {
+        stream_ = createTemporary(target_, temporary_);
+        if (stream_ != nullptr) slot_ = claimSlot(temporary_);
+    }
     if (stream_ == nullptr) {
-        reportOutputFailure(path_, std::strerror(errno));
-        releaseSlot(slot_);
+        reportOutputFailure(path_, std::strerror(errno != 0 ? errno : EIO));
         temporary_.clear();
         failed_ = true;
         return false;
@@ -110,13 +188,21 @@ bool OutputFile::close() {
     const bool closed = std::fclose(stream_) == 0;
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
+    const char* refusal = nullptr;
+    // Checked again at the rename: a file opened before the run's inputs were known (a
+    // debug file made at start) must not replace one either.
+    if (complete && !temporary_.empty() && isProtectedInput(target_)) {
+        refusal = kInputRefusal;
+        complete = false;
+    }
     if (complete && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         reason = errno;
         complete = false;
     }
     if (!complete) {
         if (!temporary_.empty()) unlink(temporary_.c_str());
-        reportOutputFailure(path_, reason != 0 ? std::strerror(reason) : "a write failed");
+        if (refusal == nullptr) refusal = reason != 0 ? std::strerror(reason) : "a write failed";
+        reportOutputFailure(path_, refusal);
         failed_ = true;
     }
     finishStream();
@@ -142,6 +228,23 @@ void reportOutputFailure(const std::string& path, const char* reason) {
     std::printf("error: cannot write %s: %s\n", path.c_str(), reason);
     std::fflush(stdout);
     failureCount.fetch_add(1);
+}
+
+void protectFromOutputs(const std::string& path) {
+    if (path.empty()) return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0) return;
+    if (fstat(fd, &info) != 0 || isProtectedInput(path)) {
+        ::close(fd);
+        return;
+    }
+    protectedInputs().push_back({info.st_dev, info.st_ino, fd});
+}
+
+void clearProtectedInputs() {
+    for (const FileIdentity& input : protectedInputs()) ::close(input.fd);
+    protectedInputs().clear();
 }
 
 int outputFailureCount() { return failureCount.load(); }

@@ -2,11 +2,12 @@
 // failed create, write or close is reported with an "error:" line naming the file and
 // counted, and the run can end non-zero instead of leaving a cut file behind.
 //
-// A regular file is written under a temporary name in its own directory ("<name>.partial")
-// and renamed to its final name only when it was closed complete; an interrupted run
+// A regular file is written under a temporary name of this process in its own directory
+// ("<name>.<pid>.partial", created exclusively and never through a link) and renamed to its final name only when it was closed complete; an interrupted run
 // (SIGINT, SIGTERM) removes the temporary files, so every file with a final name is whole.
 // An existing non-regular target (a device such as /dev/null or /dev/full) is written
-// directly.
+// directly, opened without waiting on a reader. No output may replace a file registered
+// with protectFromOutputs (the run's inputs).
 #pragma once
 
 #include <cstdio>
@@ -45,7 +46,9 @@ public:
     // The final name of the file last opened.
     const std::string& path() const { return path_; }
 
-    // The temporary name of `path` ("<path>.partial").
+    // The temporary name of `path` in this process ("<path>.<pid>.partial"); when that
+    // name is taken already (a stale file, a second open of the same name) a numbered
+    // variant "<path>.<pid>.<n>.partial" is used instead.
     static std::string temporaryName(const std::string& path);
 
 private:
@@ -66,6 +69,13 @@ bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
 
 // Prints "error: cannot write <path>: <reason>" and counts the failure.
 void reportOutputFailure(const std::string& path, const char* reason);
+
+// Registers an existing file as an input of the run: opening it (under any name, link
+// or path) as an output, or giving an output its name at close, fails with "it is an
+// input of this run". The file is held open until clearProtectedInputs, which the next
+// run's check calls; outputs closed at process exit are still checked.
+void protectFromOutputs(const std::string& path);
+void clearProtectedInputs();
 
 // Outputs that failed since the program started (or since the last reset).
 int outputFailureCount();

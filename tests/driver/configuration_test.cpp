@@ -12,6 +12,7 @@
 #include "driver/run_simulator.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
+#include "vpp_core/output_file.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver_test_support.h"
@@ -71,10 +72,21 @@ TEST_F(Configuration, OnlyInputNamesTakeTheDefaults) {
     EXPECT_FALSE(fileExists(".rpt"));
 }
 
-TEST_F(Configuration, ValuesThatDoNotParseTakeTheDefaults) {
-    ASSERT_EQ(configure("[READ]\nwidth = 12abc\nheight = 0x1E0\nframes = many\n"
-                        "[sensor]\nsensorGain = fast\nintegration_time = 0.5\n"),
-              0);
+// Each unreadable value is named once, with its file, section and key; the readers go on
+// with the defaults and the configuration is refused at its end.
+TEST_F(Configuration, ValuesThatDoNotParseRefuseTheConfiguration) {
+    ::testing::internal::CaptureStdout();
+    const int status = configure("[READ]\nwidth = 12abc\nheight = 0x1E0\nframes = many\n"
+                                 "[sensor]\nsensorGain = fast\nintegration_time = 0.5\n");
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 10);
+    for (const char* line : {"error: cfg.ini: [read] width = 12abc cannot be read as an integer\n",
+                             "error: cfg.ini: [read] frames = many cannot be read as an integer\n",
+                             "error: cfg.ini: [SENSOR] sensorGain = fast cannot be read as a number\n",
+                             "error: cfg.ini: 3 value(s) cannot be read; the configuration is refused\n"}) {
+        EXPECT_EQ(console.find(line), console.rfind(line)) << line << console;
+        EXPECT_NE(console.find(line), std::string::npos) << line << console;
+    }
     EXPECT_EQ(simConfig.width, 0);
     EXPECT_EQ(simConfig.height, 480);  // hexadecimal reads; upper-case header selects `read`
     EXPECT_EQ(simConfig.frames, 1);
@@ -134,6 +146,7 @@ struct ResizeRow {
     uint32_t control;
     uint32_t scaleH;
     uint32_t scaleV;
+    int status = 0;
 };
 
 TEST_F(Configuration, ResizeProgramsControlAndScaleFactors) {
@@ -147,11 +160,13 @@ TEST_F(Configuration, ResizeProgramsControlAndScaleFactors) {
         {"[read]\nwidth = 640\nheight = 480\n[RESIZE]\nresize_enable = 1\nwidth_out = 640\nheight_out = 960\n",
          0xCC, 0, 32733},
         // a target that does not parse becomes 500: (500 * 65536 - 65536) / 639 + 1 = 51178
-        {"[read]\nwidth = 640\nheight = 500\n[RESIZE]\nresize_enable = 1\nwidth_out = wide\n", 0x03, 51178, 0},
+        // (the configuration is then refused)
+        {"[read]\nwidth = 640\nheight = 500\n[RESIZE]\nresize_enable = 1\nwidth_out = wide\n", 0x03, 51178, 0,
+         10},
     };
     for (const ResizeRow& row : rows) {
         Parameters::clear();
-        ASSERT_EQ(configure(row.ini), 0) << row.ini;
+        ASSERT_EQ(configure(row.ini), row.status) << row.ini;
         EXPECT_EQ(reg(reg::MRSZ_CTRL_SHD), row.control) << row.ini;
         EXPECT_EQ(reg(reg::MRSZ_SCALE_HY_SHD), row.scaleH) << row.ini;
         EXPECT_EQ(reg(reg::MRSZ_SCALE_HCB_SHD), row.scaleH) << row.ini;
@@ -265,11 +280,11 @@ TEST_F(Configuration, CalibrationStepLeavesTheTraceStreamOn) {
 TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 1\nyuv_video_filename = v.yuv\n"), 0);
     EXPECT_NE(yuvVideoFile, nullptr);
-    EXPECT_TRUE(fileExists("v.yuv.partial")) << "written under a temporary name until the run ends";
+    EXPECT_TRUE(fileExists(OutputFile::temporaryName("v.yuv"))) << "written under a temporary name until the run ends";
     Parameters::clear();
     finishSimulator();
     EXPECT_TRUE(fileExists("v.yuv"));
-    EXPECT_FALSE(fileExists("v.yuv.partial"));
+    EXPECT_FALSE(fileExists(OutputFile::temporaryName("v.yuv")));
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 0\nyuv_video_filename = w.yuv\n"), 0);
     EXPECT_EQ(yuvVideoFile, nullptr);
     EXPECT_FALSE(fileExists("w.yuv"));

@@ -70,9 +70,10 @@ struct ProgramRun {
 
 // Runs `program` with `arguments` in the working directory, standard input from
 // /dev/null, and collects what it prints. A non-zero `addressSpaceLimit` (bytes) is set
-// as the child's RLIMIT_AS before it starts the program.
+// as the child's RLIMIT_AS before it starts the program; a non-zero `timeLimitSeconds`
+// kills a program that has not ended by then (a hang, reported as exit status -1).
 inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                             rlim_t addressSpaceLimit = 0) {
+                             rlim_t addressSpaceLimit = 0, unsigned timeLimitSeconds = 0) {
     ProgramRun run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return run;
@@ -88,6 +89,8 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
             const struct rlimit limit = {addressSpaceLimit, addressSpaceLimit};
             if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
         }
+        // The alarm outlives exec: a program still running then is killed (no exit status).
+        if (timeLimitSeconds != 0) alarm(timeLimitSeconds);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -200,7 +200,7 @@ TEST_F(TwoPrograms, ACalibrationFileReadInPartEndsTheRun) {
     } cases[] = {
         {PIPELINE_SIM_V1_BINARY, withHdr, refused.c_str(), 10},
         // The current program reads it whole; its white balance then finds no resolution.
-        {PIPELINE_SIM_BINARY, withHdr, "error: awbDriver: no resolution 64x48 in the calibration store (status 2)", 2},
+        {PIPELINE_SIM_BINARY, withHdr, "error: awbDriver: no resolution 64x48 in the calibration store (status 2)", 14},
         {PIPELINE_SIM_V1_BINARY, badBls, refused.c_str(), 10},
         {PIPELINE_SIM_BINARY, badBls, refused.c_str(), 10},
     };

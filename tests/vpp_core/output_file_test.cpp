@@ -54,11 +54,11 @@ TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
     file.write("new ", 4);
     std::fputs("content\n", file.stream());
     std::fflush(file.stream());
-    EXPECT_EQ(read("out.txt.partial"), "new content\n");
+    EXPECT_EQ(read(OutputFile::temporaryName("out.txt")), "new content\n");
     EXPECT_EQ(read("out.txt"), "an earlier run's file") << "the final name keeps the old file until the close";
     EXPECT_TRUE(file.close());
     EXPECT_EQ(read("out.txt"), "new content\n");
-    EXPECT_FALSE(exists("out.txt.partial"));
+    EXPECT_FALSE(exists(OutputFile::temporaryName("out.txt")));
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
@@ -68,7 +68,7 @@ TEST_F(OutputFileTest, DiscardLeavesTheFinalNameAlone) {
     file.write("half", 4);
     file.discard();
     EXPECT_FALSE(exists("cut.txt"));
-    EXPECT_FALSE(exists("cut.txt.partial"));
+    EXPECT_FALSE(exists(OutputFile::temporaryName("cut.txt")));
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
@@ -101,7 +101,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
             const std::string block(1 << 16, 'y');
             file.write(block.data(), block.size());
             if (std::string(row.path) == "gone/out.txt") {
-                ASSERT_EQ(std::remove("gone/out.txt.partial"), 0);
+                ASSERT_EQ(std::remove(OutputFile::temporaryName(dir_ + "/gone/out.txt").c_str()), 0);
                 ASSERT_EQ(rmdir("gone"), 0);
             }
         }
@@ -117,6 +117,82 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
     struct stat info {};
     ASSERT_EQ(stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode)) << "a device is never replaced";
+}
+
+// Whatever sits at the temporary name, the output is created fresh beside it: a link is
+// never written through and another run's unfinished file is left as it was.
+TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
+    struct Case {
+        const char* name;
+        bool link;  // a symbolic link to "input.raw"; otherwise a stale regular file
+    };
+    for (const Case& row : {Case{"planted link", true}, Case{"stale file of an earlier run", false}}) {
+        SCOPED_TRACE(row.name);
+        std::ofstream("input.raw") << "input bytes";
+        const std::string taken = OutputFile::temporaryName("out.bmp");
+        if (row.link) {
+            ASSERT_EQ(symlink("input.raw", taken.c_str()), 0);
+        } else {
+            std::ofstream(taken) << "another run";
+        }
+        OutputFile file;
+        ASSERT_TRUE(file.open("out.bmp"));
+        file.write("picture", 7);
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(read("input.raw"), "input bytes");
+        EXPECT_EQ(read("out.bmp"), "picture");
+        struct stat info {};
+        ASSERT_EQ(lstat("out.bmp", &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << "the final name is the new file, not a link";
+        EXPECT_TRUE(exists(taken)) << "what was at the temporary name is left alone";
+        if (!row.link) {
+            EXPECT_EQ(read(taken), "another run");
+        }
+        std::remove(taken.c_str());
+        std::remove("out.bmp");
+    }
+    EXPECT_EQ(outputFailureCount(), 0);
+}
+
+TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
+    std::ofstream("in.raw") << "input bytes";
+    ASSERT_EQ(symlink("in.raw", "alias.bmp"), 0);
+    OutputFile openedEarlier;  // before the run knew its inputs
+    ASSERT_TRUE(openedEarlier.open("in.raw"));
+    openedEarlier.write("debug", 5);
+    protectFromOutputs("in.raw");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(openedEarlier.close()) << "nor is it replaced at the rename";
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("error: cannot write in.raw: it is an input of this run"),
+              std::string::npos);
+    EXPECT_FALSE(exists(OutputFile::temporaryName("in.raw")));
+    for (const char* name : {"in.raw", "./in.raw", "alias.bmp"}) {
+        SCOPED_TRACE(name);
+        resetOutputFailures();
+        testing::internal::CaptureStdout();
+        OutputFile file;
+        EXPECT_FALSE(file.open(name));
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_NE(printed.find(std::string("error: cannot write ") + name + ": it is an input of this run"),
+                  std::string::npos)
+            << printed;
+        EXPECT_EQ(outputFailureCount(), 1);
+    }
+    clearProtectedInputs();
+    EXPECT_EQ(read("in.raw"), "input bytes");
+}
+
+// A FIFO named as an output with nobody reading it fails at once; the run is not held.
+TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
+    ASSERT_EQ(mkfifo("pipe.log", 0600), 0);
+    testing::internal::CaptureStdout();
+    OutputFile file;
+    EXPECT_FALSE(file.open("pipe.log"));
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("error: cannot write pipe.log: "), std::string::npos) << printed;
+    struct stat info {};
+    ASSERT_EQ(lstat("pipe.log", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {

@@ -97,8 +97,9 @@ protected:
 
     // Everything written to the run log so far.
     std::string logText() {
-        if (globalLogFile != nullptr) std::fflush(globalLogFile);
-        return readFile(runLog);
+        if (globalLogFile == nullptr) return readFile(runLog);
+        std::fflush(globalLogFile);
+        return readFile(OutputFile::temporaryName(runLog));  // named when the run log closes
     }
 
     ScratchDir scratch;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/shared/run_status.h"
+
 struct globalRegiVari;
 
 constexpr int32_t kFullIspPipeline = 21;       // IspSim::type of the full ISP pipeline
@@ -42,7 +44,6 @@ struct IspSim {
 // buffer costs no memory. Returns null, after an "error:" line naming the size,
 // when the memory cannot be had; the caller ends the run with kStatusOutOfMemory.
 IspSim* createIspSim(int32_t regBase, size_t bufferBytes = kIspBufferBytes);
-constexpr int kStatusOutOfMemory = 5;
 
 // Frees the context and everything it owns; a null context does nothing.
 void destroyIspSim(IspSim* sim);

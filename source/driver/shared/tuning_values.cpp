@@ -26,9 +26,15 @@ int cc_enable = 0;
 int cpd_expand_enable = 0;
 int cpd_compress_enable = 0;
 
-std::string dumpCaseFilePath(const std::string& fileName) {
-    if (case_directory.empty()) return fileName;
+std::string dumpCaseFilePath(const std::string& fileName) { return dumpCaseFilePathIn(case_directory, fileName); }
+
+std::string dumpCaseFilePathIn(const std::string& directory, const std::string& fileName) {
+    if (directory.empty()) return fileName;
     // The default "./case/" already ends in the separator.
-    if (case_directory.back() == '/') return case_directory + fileName;
-    return case_directory + "/" + fileName;
+    if (directory.back() == '/') return directory + fileName;
+    return directory + "/" + fileName;
+}
+
+std::string caseDirectoryOf(int dumpCaseEnable, const std::string& configuredDirectory) {
+    return dumpCaseEnable == 1 && configuredDirectory.empty() ? std::string("./case/") : configuredDirectory;
 }

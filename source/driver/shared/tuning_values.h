@@ -46,3 +46,7 @@ extern int cpd_compress_enable;
 // working directory when no directory is configured. Every dump-case file is
 // named through this one helper, so the separator is the same everywhere.
 std::string dumpCaseFilePath(const std::string& fileName);
+// The same for a given case directory (the configuration's, before it is read).
+std::string dumpCaseFilePathIn(const std::string& directory, const std::string& fileName);
+// The case directory the `read` keys give: "./case/" for dump_case_enable 1 without one.
+std::string caseDirectoryOf(int dumpCaseEnable, const std::string& configuredDirectory);

@@ -199,7 +199,7 @@ TEST_F(HeaderlessFrameTest, SensorTypeRunsTheDenoisePreFilterAndWhiteBalanceFirm
     calibDbDestroy();
     int status = 0;
     console_ = console([&] { status = prepareFrame(sim_, 0); });
-    EXPECT_EQ(status, 8);
+    EXPECT_EQ(status, kStatusCalibration) << "the firmware's own code stays in the message";
     EXPECT_NE(console_.find("error: awbDriver: no calibration store (status 8)\n"), std::string::npos) << console_;
     sensor_type = 0;
     awbRelease();

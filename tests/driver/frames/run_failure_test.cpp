@@ -228,18 +228,6 @@ bool underAddressSanitizer() {
     return false;
 }
 
-// A VAW header announcing 8192 x 8000 samples of 16 bits, with no samples behind it:
-// loaded zero-filled (with the short-input WARNING), the frame needs more than 10 GiB.
-std::string hugeVawHeader() {
-    std::string header(128, '\0');
-    header[0] = static_cast<char>(8192 & 0xFF);
-    header[1] = static_cast<char>(8192 >> 8);
-    header[2] = static_cast<char>(8000 & 0xFF);
-    header[3] = static_cast<char>(8000 >> 8);
-    header[4] = 16;
-    return header;
-}
-
 TEST(RunFailure, MemoryLimitEndsTheRunWithStatus5) {
     if (underAddressSanitizer()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     struct Case {
@@ -255,9 +243,10 @@ TEST(RunFailure, MemoryLimitEndsTheRunWithStatus5) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         driver_test::ScratchDir scratch;
-        writeFile("big0.vaw", hugeVawHeader());
-        writeFile("cfg.ini", "[read]\noutputname = o\ndump_case_enable = 1\ncase_directory = case\n"
-                             "[HDR0]\nfilename = big.vaw\n");
+        // A headerless input shorter than the configured frame is zero-filled.
+        writeFile("big0.raw", fourByFour(1));
+        writeFile("cfg.ini", "[read]\noutputname = o\nwidth = 8192\nheight = 8000\ndump_case_enable = 1\n"
+                             "case_directory = case\n[HDR0]\nfilename = big.raw\nbit = 16\n");
         const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini", "-rpt"}, row.limit);
         EXPECT_EQ(run.exitStatus, kStatusOutOfMemory) << run.output;
         EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;

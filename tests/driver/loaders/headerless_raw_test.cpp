@@ -23,7 +23,7 @@ TEST(HeaderlessRaw, SizesDepthsAndSizeCheck) {
         {"longer file: first w*h samples", {1, 2, 3, 4, 5}, 2, 1, 8, 1, {1, 2}, ""},
         {"short file: rest 0", {1, 0, 2}, 3, 1, 16, 1, {1, 0, 0},
          "holds 1 of the 3 samples its frame announces; the rest are 0"},
-        {"empty file", {}, 2, 2, 8, 1, {0, 0, 0, 0}, "holds 0 of the 4 samples"},
+        {"empty file: no frame can come of it", {}, 2, 2, 8, 0, {}, "is empty"},
         {"width 0", {1}, 0, 1, 8, 0, {}, "frame size 0 x 1 is empty"},
         {"depth 0", {1}, 1, 1, 0, 0, {}, "bit depth 0 is outside 1..32"},
         {"depth 40", {1}, 1, 1, 40, 0, {}, "bit depth 40 is outside 1..32"},

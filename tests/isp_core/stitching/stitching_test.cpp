@@ -90,6 +90,7 @@ Frame flatFrame(int32_t width, int32_t height, uint16_t l, uint16_t s, uint16_t 
 struct Stitched {
     std::vector<uint32_t> output;
     std::string console;
+    bool wroteFrame = false;
 };
 
 class StitchingTest : public ::testing::Test {
@@ -123,6 +124,7 @@ protected:
                              frame.exposure[0].data(), frame.width, frame.height, r.output.data(), record_.get(),
                              sizes);
         EXPECT_EQ(combiner.process(), 0);
+        r.wroteFrame = combiner.wroteFrame();
         combiner.release();
         r.console = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(r.output[std::max(n, outputWords)], kSentinel) << "wrote past the output";
@@ -340,7 +342,9 @@ TEST_F(StitchingTest, RefusesSettingsTheKernelsCannotScale) {
         ls_extend_bit = c.lsExtend;
         const Stitched r = run(flatFrame(2, 2, 0x4000, 0x2000, 0x1000));
         EXPECT_TRUE(contains(r.console, "error: HDR stitching:")) << c.name;
-        EXPECT_EQ(r.output, std::vector<uint32_t>(4, 0)) << c.name;
+        // No frame at all, rather than a black one: the run then ends refused.
+        EXPECT_FALSE(r.wroteFrame) << c.name;
+        EXPECT_EQ(r.output, std::vector<uint32_t>(4, kSentinel)) << c.name;
     }
     // The bypass needs no long-short depth.
     program(0, 0);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vpp_core/regular_file.h"
+
 namespace algmod::cnr2 {
 namespace {
 
@@ -25,7 +27,7 @@ float SensorRecord::analogGain() const { return floatAt(bytes, kAnalogGainOffset
 SensorRecord readSensorRecord(const std::string& directory) {
     SensorRecord record;
     const std::string path = directory.empty() ? "sensor.inf" : directory + "/sensor.inf";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openStateFile(path);
     if (file == nullptr) return record;
     const std::size_t got = std::fread(record.bytes.data(), 1, record.bytes.size(), file);
     (void)got;  // a short record keeps zeros in the bytes not read

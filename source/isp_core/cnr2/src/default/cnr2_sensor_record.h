@@ -19,7 +19,8 @@ struct SensorRecord {
 };
 
 // Reads the first 44 bytes of "sensor.inf" in `directory` (the working directory when
-// empty); a missing file gives the zero record, a shorter one leaves the rest zero.
+// empty); a missing file gives the zero record, a shorter one leaves the rest zero, and
+// one that is not a regular file throws XNotRegularFile.
 SensorRecord readSensorRecord(const std::string& directory);
 
 }  // namespace algmod::cnr2

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "vpp_core/output_file.h"
+#include "vpp_core/regular_file.h"
 
 namespace algmod::dnr3d {
 namespace {
@@ -70,7 +71,7 @@ std::string StateFiles::path(const char* name) const {
 }
 
 std::optional<SensorInfo> StateFiles::readSensorInfo(const char* name) const {
-    File file(std::fopen(path(name).c_str(), "rb"));
+    File file(openStateFile(path(name)));
     if (!file) return std::nullopt;
     std::array<uint8_t, kSensorInfoBytes> bytes{};
     // A short record is no record: nothing of it is taken.
@@ -86,7 +87,7 @@ bool StateFiles::writeSensorInfo(const char* name, const SensorInfo& info) const
 std::vector<uint16_t> StateFiles::readReference(int width, int height) const {
     if (width <= 0 || height <= 0) return {};
     const size_t samples = static_cast<size_t>(width) * height;
-    File file(std::fopen(path(kReferenceFile).c_str(), "rb"));
+    File file(openStateFile(path(kReferenceFile)));
     if (!file) return {};
     std::vector<uint8_t> bytes(samples * 2);
     // Exactly width * height * 2 bytes: the block is full and nothing follows it.

@@ -39,7 +39,8 @@ public:
 
     std::string path(const char* name) const;
 
-    // The record, when the file opens and holds at least 44 bytes.
+    // The record, when the file opens and holds at least 44 bytes. A state file that is
+    // not a regular file (a FIFO, a device) throws XNotRegularFile: it is never read.
     std::optional<SensorInfo> readSensorInfo(const char* name) const;
     // Creates the file with the 44 bytes; false when it cannot be created or written.
     bool writeSensorInfo(const char* name, const SensorInfo& info) const;

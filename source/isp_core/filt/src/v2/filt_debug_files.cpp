@@ -5,10 +5,12 @@
 #include <charconv>
 
 namespace dmsc {
+
+const char* const kDebugFileNames[3] = {"debugFile_1.txt", "debugFile_2.txt", "debugFile_3.txt"};
+
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
-const char* const kFileNames[3] = {"debugFile_1.txt", "debugFile_2.txt", "debugFile_3.txt"};
 
 // Without files until the program opens them at start.
 FiltDebugFiles processWideFiles;
@@ -40,7 +42,7 @@ void FiltDebugFiles::open(const std::string& directory) {
     for (BufferedFile& f : files_) f.close();
     pending_ = true;
     for (int k = 0; k < 3; ++k) {
-        if (files_[k].file.open(directory + "/" + kFileNames[k])) files_[k].buffer.reserve(kFlushSize + 16);
+        if (files_[k].file.open(directory + "/" + kDebugFileNames[k])) files_[k].buffer.reserve(kFlushSize + 16);
     }
 }
 

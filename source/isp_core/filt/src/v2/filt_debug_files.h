@@ -13,6 +13,9 @@
 
 namespace dmsc {
 
+// The names of the three files, in order.
+extern const char* const kDebugFileNames[3];
+
 class FiltDebugFiles : public DemosaicTrace {
 public:
     // Creates the three files in `directory` (checked output files: given their names

@@ -25,8 +25,8 @@ constexpr int kWorkDepth = 12;         // exposures are aligned to 12 bits befor
 constexpr int kOutputDepth = 20;
 constexpr int32_t kOutputMax = 0xFFFFF;
 constexpr int kMaxCombinedDepth = 20;  // the kernels scale LS up to the 20-bit range
-constexpr int kMinExtension = -10;
-constexpr int kMaxExtension = 31;
+constexpr int kMinExtension = kMinStitchExtensionBits;
+constexpr int kMaxExtension = kMaxStitchExtensionBits;
 constexpr double kRatioStep = 0.0625;
 
 const char* const kUnsupported = kHdrUnsupported;
@@ -187,9 +187,9 @@ int HdrCombine2::process() {
     logRegisters();
 
     if (const char* problem = unsupportedSetting()) {
-        std::printf("error: HDR stitching: %s is not supported; the frame is left black\n", problem);
-        std::fill(output_, output_ + pixelCount(), 0u);
-        wroteFrame_ = true;
+        // No frame rather than a black one: the run ends with the refusal.
+        std::printf("error: HDR stitching: %s is not supported; the frame is not processed\n", problem);
+        wroteFrame_ = false;
         return 0;
     }
     writeResults(prepareExposures(*planes));

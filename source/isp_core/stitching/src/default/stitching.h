@@ -12,6 +12,10 @@ struct IspSim;
 
 namespace algmod {
 
+// Extension bits (ls_extend_bit, vs_extend_bit) the combine kernels support.
+constexpr int kMinStitchExtensionBits = -10;
+constexpr int kMaxStitchExtensionBits = 31;
+
 class HdrCombine2 : public HdrCombineCore {
 public:
     // (L, S, VS, fourth input, width, height, output, record, buffer sizes): stores them.

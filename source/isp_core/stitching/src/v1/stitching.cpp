@@ -154,9 +154,9 @@ int HdrCombine2::process() {
         buildVsCurveLut(config_.m_cfg_curve_points, static_cast<uint32_t>(config_.m_cfg_curve_offset));
 
     if (const char* problem = unsupportedSetting()) {
-        std::printf("error: HDR stitching: %s is not supported; the frame is left black\n", problem);
-        zeroOutput();
-        wroteFrame_ = true;
+        // No frame rather than a black one: the run ends with the refusal.
+        std::printf("error: HDR stitching: %s is not supported; the frame is not processed\n", problem);
+        wroteFrame_ = false;
         return 0;
     }
     const HdrExposureMeans means = prepareExposures(*planes);

@@ -21,8 +21,8 @@ public:
     // One frame: decode, the set-up (when stitching_enable), curve, preparation, result
     // registers 0x3384/0x3388, then the combine or the copy of the selected exposure.
     // A layout or select the block does not support gives the message and a zero frame;
-    // a frame that does not fit its buffers is refused with an "error:" line before
-    // anything is written. Returns 0.
+    // a setting it cannot apply, or a frame that does not fit its buffers, is refused
+    // with an "error:" line and no frame is written. Returns 0.
     int process() override;
 
     // The set-up from these values instead of the process-wide ones (tests).

@@ -1,0 +1,44 @@
+// The working directory's run lock.
+#include "driver/run_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "driver/shared/run_status.h"
+
+namespace {
+
+std::string workingDirectory() {
+    char directory[4096];
+    return getcwd(directory, sizeof directory) != nullptr ? std::string(directory) : std::string(".");
+}
+
+}  // namespace
+
+RunLock::~RunLock() {
+    if (fd_ >= 0) close(fd_);  // closing the only descriptor releases the lock
+}
+
+int RunLock::acquire() {
+    // Never through a link, never truncated: the file only carries the lock.
+    fd_ = open(kRunLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        std::printf("error: cannot lock %s: %s\n", workingDirectory().c_str(), std::strerror(errno));
+        return kStatusConfiguration;
+    }
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
+    const int reason = errno;
+    close(fd_);
+    fd_ = -1;
+    if (reason == EWOULDBLOCK)
+        std::printf("error: another run is using %s\n", workingDirectory().c_str());
+    else
+        std::printf("error: cannot lock %s: %s\n", workingDirectory().c_str(), std::strerror(reason));
+    return kStatusConfiguration;
+}

@@ -1,0 +1,27 @@
+// Reading a file that must be a regular file: opened without waiting (a FIFO would hold
+// the run until a writer came, a device might never end) and kept only when it is one.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther };
+
+// Opens `name` for binary reading without waiting on it and keeps it open only when it
+// is a regular file; `kind` says what was found and `size` its byte count.
+std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& size);
+
+// Thrown by a reader of a state file the run keeps across frames when that name is a
+// pipe, a device or a directory; the run ends refusing it. The message is the "error:"
+// line, without its newline.
+class XNotRegularFile : public std::runtime_error {
+public:
+    explicit XNotRegularFile(const std::string& name)
+        : std::runtime_error("error: " + name + " is not a regular file (a pipe or a device cannot be read as one)") {}
+};
+
+// openRegularFile for a state file: null when the file is missing, XNotRegularFile when
+// it is anything but a regular file.
+std::FILE* openStateFile(const std::string& name);

@@ -1,0 +1,162 @@
+// Whole runs of pipeline_sim around the files they touch: every run that prints an
+// "error:" line ends non-zero, with the status its fault belongs to, and leaves its input
+// as it was: logs are outputs, no output may be an input, a planted link is never written
+// through, one run per working directory, inputs whose header announces more than they
+// hold, state files that are not regular files, and unreadable configuration text.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../driver_test_support.h"
+#include "frame_driver_fixture.h"
+
+namespace frame_test {
+namespace {
+
+using driver_test::runProgram;
+
+const std::string kFrame = "width = 4\nheight = 4\n";
+const std::string kInput = "[HDR0]\nfilename = in.raw\nbit = 12\n";
+// Long enough for a program that hangs to be told apart from one that ends.
+constexpr unsigned kTimeLimitSeconds = 60;
+
+std::string fourByFour(uint16_t value) { return rawSamples16(std::vector<uint16_t>(16, value)); }
+
+// A VAW header announcing 8192 x 8000 samples of 16 bits, with no samples behind it.
+std::string headerOnlyVaw() {
+    std::string header(128, '\0');
+    header[0] = static_cast<char>(8192 & 0xFF);
+    header[1] = static_cast<char>(8192 >> 8);
+    header[2] = static_cast<char>(8000 & 0xFF);
+    header[3] = static_cast<char>(8000 >> 8);
+    header[4] = 16;
+    return header;
+}
+
+struct SafetyCase {
+    const char* name;
+    std::function<void()> setUp;
+    std::string config;
+    int status;
+    const char* message;
+    const char* alsoKept = nullptr;  // another input that must keep its bytes
+};
+
+// Every "error:" line of the run comes with a non-zero status.
+void expectErrorMeansFailure(const driver_test::ProgramRun& run) {
+    if (run.output.find("error:") != std::string::npos) {
+        EXPECT_NE(run.exitStatus, 0) << run.output;
+    }
+}
+
+TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
+    const std::string stitching = "[STITCHING]\nstitching_enable = 1\nls_extend_bit = 40\n";
+    const SafetyCase cases[] = {
+        {"run log named as the input", [] {}, "[main]\nlogFile = in0.raw\n[read]\n" + kFrame + kInput, 10,
+         "error: the output in0.raw is the input in0.raw"},
+        {"stage log named as the configuration", [] {}, "[Dpcc]\nlogFile = cfg.ini\n[read]\n" + kFrame + kInput, 10,
+         "error: the output cfg.ini is the input cfg.ini"},
+        {"run log on a full device", [] {}, "[main]\nlogFile = /dev/full\n[read]\n" + kFrame + kInput, 12,
+         "error: cannot write /dev/full: No space left on device"},
+        {"stage log in a missing directory", [] {}, "[Dpcc]\nlogFile = no/such.log\n[read]\n" + kFrame + kInput, 12,
+         "error: cannot write no/such.log: No such file or directory"},
+        {"calibration named as a demosaic debug file", [] { writeFile("debugFile_1.txt", "<matfile/>"); },
+         "[read]\n" + kFrame + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = debugFile_1.txt\n", 10,
+         "error: the output debugFile_1.txt is the input debugFile_1.txt", "debugFile_1.txt"},
+        {"input named as the dump case's block list", [] {
+             ASSERT_EQ(mkdir("case", 0777), 0);
+             ASSERT_EQ(symlink("../in0.raw", "case/feature_list.txt"), 0);
+         },
+         "[read]\n" + kFrame + "dump_case_enable = 1\ncase_directory = case\n" + kInput, 10,
+         "is the input in0.raw"},
+        {"stitching extension the stitcher cannot apply", [] {}, "[read]\n" + kFrame + kInput + stitching, 10,
+         "error: [STITCHING] ls_extend_bit = 40 is outside 0..31"},
+        {"PGM announcing 640x480 without samples", [] { writeFile("p0.pgm", "P5\n640 480\n255\n"); },
+         "[read]\n[HDR0]\nfilename = p.pgm\n", 10, "error: p0.pgm: its header announces 307200 samples, the file holds 0"},
+        {"VAW header alone", [] { writeFile("v0.vaw", headerOnlyVaw()); }, "[read]\n[HDR0]\nfilename = v.vaw\n", 10,
+         "error: v0.vaw: its header announces 65536000 samples, the file holds 0"},
+        {"empty raw input", [] { writeFile("e0.raw", ""); }, "[read]\n" + kFrame + "[HDR0]\nfilename = e.raw\nbit = 12\n",
+         10, "error: e0.raw is empty"},
+        {"sensor record that is a FIFO", [] { ASSERT_EQ(mkfifo("sensor.inf", 0666), 0); },
+         "[read]\n" + kFrame + kInput + "[DENOISE3D]\nDenoise3D_enable = 1\n[CNR2]\ncnr2_enable = 1\n", 10,
+         "error: sensor.inf is not a regular file"},
+        {"NUL byte in the configuration", [] {}, std::string("[read]\n") + kFrame + std::string(1, '\0') + kInput, 10,
+         "error: cfg.ini: line 4 holds a NUL byte"},
+        {"value its key's type cannot read", [] {}, "[read]\n" + kFrame + kInput + "[GAMMA]\ngamma_value = 2.2x\n", 10,
+         "error: cfg.ini: [GAMMA] gamma_value = 2.2x cannot be read as a number"},
+    };
+    for (const SafetyCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        driver_test::ScratchDir scratch;
+        writeFile("in0.raw", fourByFour(0x123));
+        writeFile("cfg.ini", row.config);
+        row.setUp();
+        const std::string inputBefore = readFile("in0.raw");
+        const std::string configBefore = readFile("cfg.ini");
+        const std::string keptBefore = row.alsoKept != nullptr ? readFile(row.alsoKept) : "";
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+        EXPECT_EQ(run.exitStatus, row.status) << run.output;
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        expectErrorMeansFailure(run);
+        EXPECT_EQ(readFile("in0.raw"), inputBefore) << "the input is never written";
+        EXPECT_EQ(readFile("cfg.ini"), configBefore) << "the configuration is never written";
+        if (row.alsoKept != nullptr) {
+            EXPECT_EQ(readFile(row.alsoKept), keptBefore) << row.alsoKept;
+        }
+    }
+}
+
+TEST(RunSafety, PlainRunPrintsNoErrorAndEndsZero) {
+    driver_test::ScratchDir scratch;
+    writeFile("in0.raw", fourByFour(0x123));
+    writeFile("cfg.ini", "[main]\nlogFile = run.log\n[read]\noutputname = o\n" + kFrame + kInput);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+    EXPECT_NE(readFile("run.log").find("lines total"), std::string::npos) << "the run log is complete";
+}
+
+// A link planted at the picture's old temporary name, pointing at the input: the
+// picture is written beside it and takes its final name as a regular file.
+TEST(RunSafety, PlantedLinkAtATemporaryNameIsNotFollowed) {
+    driver_test::ScratchDir scratch;
+    writeFile("in0.raw", fourByFour(0x123));
+    ASSERT_EQ(symlink("in0.raw", "out_frame0_out0001.bmp.partial"), 0);
+    writeFile("cfg.ini", "[read]\noutputname = out\n" + kFrame + kInput);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(readFile("in0.raw"), fourByFour(0x123));
+    struct stat info {};
+    ASSERT_EQ(lstat("out_frame0_out0001.bmp", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    ASSERT_EQ(lstat("out_frame0_out0001.bmp.partial", &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "another run's file is left alone";
+}
+
+// While another process holds the working directory's lock, a run there is refused
+// before it writes anything; once the lock is free the same run succeeds.
+TEST(RunSafety, SecondRunInOneDirectoryIsRefused) {
+    driver_test::ScratchDir scratch;
+    writeFile("in0.raw", fourByFour(0x123));
+    writeFile("cfg.ini", "[read]\noutputname = o\n" + kFrame + kInput);
+    const int lock = open(".pipeline_sim.lock", O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+    EXPECT_EQ(run.exitStatus, 10) << run.output;
+    EXPECT_NE(run.output.find("error: another run is using " + scratch.path()), std::string::npos) << run.output;
+    EXPECT_FALSE(fileExists("o_frame0_out0001.bmp"));
+    close(lock);
+    run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_TRUE(fileExists("o_frame0_out0001.bmp"));
+}
+
+}  // namespace
+}  // namespace frame_test
