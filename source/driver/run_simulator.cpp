@@ -33,7 +33,6 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/output_file.h"
-#include "driver/thread_team.h"
 
 namespace {
 
@@ -122,7 +121,6 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     setActiveBuildProfile(profile);
     if (profile.sensorEntryRules != nullptr) CalibDb::setSensorEntryRules(*profile.sensorEntryRules);
     for (void (*action)() : profile.startUpActions) action();
-    adaptTeamToLoad();
     printBanner(profile.programName);
     CommandLine commandLine;
     switch (parseCommandLine(argc, argv, commandLine)) {

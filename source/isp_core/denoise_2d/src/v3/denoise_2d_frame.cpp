@@ -43,7 +43,7 @@ void denoiseFrame(const ImageComponent& input, ImageComponent& output, const Fra
     const float n = static_cast<float>(pixels);
 
     std::vector<uint16_t> bayer12(pixels);
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const int32_t* in = input.getPixel(0, y);
         for (int x = 0; x < width; ++x) bayer12[static_cast<size_t>(y) * width + x] = toWorkBits(in[x], settings.depth);
@@ -74,7 +74,7 @@ void denoiseFrame(const ImageComponent& input, ImageComponent& output, const Fra
                                     0.25f / n));
 
     // Every site, the last row and column of an odd-sized frame included.
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         int32_t* out = output.getPixel(0, y);
         const uint16_t* original = &bayer12[static_cast<size_t>(y) * width];

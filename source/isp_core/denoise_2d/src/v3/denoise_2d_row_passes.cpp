@@ -28,12 +28,12 @@ public:
         const PregammaLuma luma;
         std::vector<uint16_t> lumaFrame(static_cast<size_t>(width) * height);
         const bool parallel = worthParallel(lumaFrame.size());
-#pragma omp parallel for if (parallel) schedule(static)
+#pragma omp parallel for if (parallel) schedule(dynamic, teamChunk(lumaFrame.size()))
         for (size_t i = 0; i < lumaFrame.size(); ++i)
             lumaFrame[i] = luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
         std::vector<int> columnAt(columns_ * 2 + 1);
         for (int c = 0; c <= 2 * columns_; ++c) columnAt[c] = clampIndex(c - kWindowMargin, width);
-#pragma omp parallel for if (parallel) schedule(static)
+#pragma omp parallel for if (parallel) schedule(dynamic, rowChunk(rows_))
         for (int ry = 0; ry < rows_; ++ry) {
             const uint16_t* top = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin, height)) * width];
             const uint16_t* bottom = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin + 1, height)) * width];
