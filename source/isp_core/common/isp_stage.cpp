@@ -8,6 +8,18 @@
 #include "vpp_core/logger.h"
 
 namespace algmod {
+namespace {
+
+// Whether two formats have the same planes of the same sizes.
+bool sameLayout(const ImageInfo& a, const ImageInfo& b) {
+    return a.colorFormat == b.colorFormat && a.width == b.width && a.height == b.height && a.interlaced == b.interlaced;
+}
+
+void clearPlanes(Image& image) {
+    for (int p = 0; p < image.getPlaneCount(); ++p) image.getPlane(p)->fill(0);
+}
+
+}  // namespace
 
 int bayerPatternCode(const globalRegiVari& registers) {
     return bayer::patternCode(registerBits(registers, reg::ISP_ACQ_PROP),
@@ -32,9 +44,10 @@ void IspStage::initMain(ImageInfo& info) {
     requiredInfo.window = false;
     requiredInfo.windowDontCare = false;
     checkInputFormat(info);
+    setUpFor_ = info;
     rewriteOutputFormat(info);
     releaseOutputImage();
-    outputImage = Image::create(info);
+    outputImage = Image::create(info, outputFill());
     if (outputImage == nullptr) logger.fatal("cannot create an output image of format %s", info.toString().c_str());
     createOwnedImages(info);
     logger.print(LOG_INFO, "%s", profile_.initFinished);
@@ -56,6 +69,7 @@ void IspStage::procMain(Image* input) {
     if (profile_.sizeLines == SizeLines::ImageSize) logger.print(LOG_INFO, "Start processing ...");
 
     if (isEnabled()) {
+        if (outputFill() == PlaneFill::Border && !sameLayout(input->getInfo(), setUpFor_)) clearPlanes(output);
         compute(*input, output);
     } else {
         logger.print(LOG_INFO, "%s", profile_.bypass);
