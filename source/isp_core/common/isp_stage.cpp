@@ -15,10 +15,6 @@ bool sameLayout(const ImageInfo& a, const ImageInfo& b) {
     return a.colorFormat == b.colorFormat && a.width == b.width && a.height == b.height && a.interlaced == b.interlaced;
 }
 
-void clearPlanes(Image& image) {
-    for (int p = 0; p < image.getPlaneCount(); ++p) image.getPlane(p)->fill(0);
-}
-
 }  // namespace
 
 int bayerPatternCode(const globalRegiVari& registers) {
@@ -69,7 +65,7 @@ void IspStage::procMain(Image* input) {
     if (profile_.sizeLines == SizeLines::ImageSize) logger.print(LOG_INFO, "Start processing ...");
 
     if (isEnabled()) {
-        if (outputFill() == PlaneFill::Border && !sameLayout(input->getInfo(), setUpFor_)) clearPlanes(output);
+        clearOutputUnlessSetUpFor(*input);
         compute(*input, output);
     } else {
         logger.print(LOG_INFO, "%s", profile_.bypass);
@@ -77,6 +73,11 @@ void IspStage::procMain(Image* input) {
     }
     logger.print(LOG_INFO, "%s", profile_.procFinished);
     pushOutput();
+}
+
+void IspStage::clearOutputUnlessSetUpFor(const Image& input) {
+    if (outputImage == nullptr || outputFill() != PlaneFill::Border || sameLayout(input.getInfo(), setUpFor_)) return;
+    for (int p = 0; p < outputImage->getPlaneCount(); ++p) outputImage->getPlane(p)->fill(0);
 }
 
 void IspStage::printSizeLines(const Image& input) const {

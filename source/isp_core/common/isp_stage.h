@@ -98,6 +98,11 @@ protected:
     void requireGrayscale(const ImageInfo& info) const;
     void requireLumaDepth(const ImageInfo& info, std::initializer_list<int> depths) const;
 
+    // An output made for the format initMain saw needs all its samples cleared before a
+    // Border-filled compute() meets an input of another layout (for stages with their own
+    // procMain; the skeleton's does it).
+    void clearOutputUnlessSetUpFor(const Image& input);
+
     const globalRegiVari& registerFile() const { return *registers_; }
     globalRegiVari& registerFile() { return *registers_; }
     int bayerPatternCode() const { return algmod::bayerPatternCode(*registers_); }
