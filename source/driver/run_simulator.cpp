@@ -36,7 +36,6 @@
 #include "vpp_core/logger.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
-#include "driver/thread_team.h"
 
 namespace {
 
@@ -132,7 +131,6 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     }
     if (profile.sensorEntryRules != nullptr) CalibDb::setSensorEntryRules(*profile.sensorEntryRules);
     for (void (*action)() : profile.startUpActions) action();
-    adaptTeamToLoad();
     printBanner(profile.programName);
     CommandLine commandLine;
     switch (parseCommandLine(argc, argv, commandLine)) {

@@ -8,7 +8,8 @@ namespace bulk_samples {
 namespace {
 
 // Below a chunk waking the team costs more than the copy; chunks of 256 KiB keep every
-// thread's share streaming.
+// thread's share streaming, and go to whichever thread is free (a thread the system puts
+// aside holds up the rest by one chunk at most).
 constexpr std::size_t kChunkSamples = std::size_t{1} << 16;
 
 template <typename Step>
@@ -18,7 +19,7 @@ void inChunks(std::size_t count, Step step) {
         return;
     }
     const std::ptrdiff_t chunks = static_cast<std::ptrdiff_t>((count + kChunkSamples - 1) / kChunkSamples);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, 1)
     for (std::ptrdiff_t c = 0; c < chunks; ++c) {
         const std::size_t first = static_cast<std::size_t>(c) * kChunkSamples;
         step(first, std::min(kChunkSamples, count - first));

@@ -28,7 +28,7 @@ void assignOptionalPlane(Image& destination, ImageComponent* destinationPlane, c
 
 }  // namespace
 
-Image* Image::create(const ImageInfo& info) {
+Image* Image::create(const ImageInfo& info, PlaneFill fill) {
     if (info.colorFormat == P_COLOR_DONT_CARE) {
         const Logger logger("Image::create");
         logger.fatal("trying to create image with color format set to \"don't care\"");
@@ -38,14 +38,14 @@ Image* Image::create(const ImageInfo& info) {
         logger.fatal("trying to create image with size (width, height, frame/field) set to \"don't care\"");
     }
     switch (info.colorFormat) {
-        case P_COLOR_GRAY: return new GrayscaleImage(info);
+        case P_COLOR_GRAY: return new GrayscaleImage(info, fill);
         case P_COLOR_I422:
-        case P_COLOR_I420: return new InterleavedYUVImage(info);
+        case P_COLOR_I420: return new InterleavedYUVImage(info, fill);
         case P_COLOR_P444:
         case P_COLOR_P422:
         case P_COLOR_P420:
-        case P_COLOR_P411: return new PlanarYUVImage(info);
-        case P_COLOR_RGB: return new PlanarRGBImage(info);
+        case P_COLOR_P411: return new PlanarYUVImage(info, fill);
+        case P_COLOR_RGB: return new PlanarRGBImage(info, fill);
         default: return nullptr;
     }
 }
@@ -142,29 +142,29 @@ const Image& Image::assign(Image& destination, const Image& source) {
     return source;
 }
 
-GrayscaleImage::GrayscaleImage(const ImageInfo& info) : Image(info, kGrayPlanes) {
-    addPlane(new ImageComponent(info.width, planeHeight(), info.lumaBits, 1, 1));
+GrayscaleImage::GrayscaleImage(const ImageInfo& info, PlaneFill fill) : Image(info, kGrayPlanes) {
+    addPlane(new ImageComponent(info.width, planeHeight(), info.lumaBits, 1, 1, fill));
 }
 
-InterleavedYUVImage::InterleavedYUVImage(const ImageInfo& info) : Image(info, kInterleavedYuvPlanes) {
+InterleavedYUVImage::InterleavedYUVImage(const ImageInfo& info, PlaneFill fill) : Image(info, kInterleavedYuvPlanes) {
     const int32_t height = planeHeight();
     const int32_t fy = chromaFactorY(info.colorFormat);
-    addPlane(new ImageComponent(info.width, height, info.lumaBits, 1, 1));
-    addPlane(new ImageComponent(info.width, height / fy, info.chromaBits, 1, fy));
+    addPlane(new ImageComponent(info.width, height, info.lumaBits, 1, 1, fill));
+    addPlane(new ImageComponent(info.width, height / fy, info.chromaBits, 1, fy, fill));
 }
 
-PlanarYUVImage::PlanarYUVImage(const ImageInfo& info) : Image(info, kPlanarYuvPlanes) {
+PlanarYUVImage::PlanarYUVImage(const ImageInfo& info, PlaneFill fill) : Image(info, kPlanarYuvPlanes) {
     const int32_t height = planeHeight();
     const int32_t fx = chromaFactorX(info.colorFormat);
     const int32_t fy = chromaFactorY(info.colorFormat);
-    addPlane(new ImageComponent(info.width, height, info.lumaBits, 1, 1));
-    addPlane(new ImageComponent(info.width / fx, height / fy, info.chromaBits, fx, fy));
-    addPlane(new ImageComponent(info.width / fx, height / fy, info.chromaBits, fx, fy));
+    addPlane(new ImageComponent(info.width, height, info.lumaBits, 1, 1, fill));
+    addPlane(new ImageComponent(info.width / fx, height / fy, info.chromaBits, fx, fy, fill));
+    addPlane(new ImageComponent(info.width / fx, height / fy, info.chromaBits, fx, fy, fill));
 }
 
-PlanarRGBImage::PlanarRGBImage(const ImageInfo& info) : Image(info, kRgbPlanes) {
+PlanarRGBImage::PlanarRGBImage(const ImageInfo& info, PlaneFill fill) : Image(info, kRgbPlanes) {
     const int32_t height = planeHeight();
-    for (int i = 0; i < 3; ++i) addPlane(new ImageComponent(info.width, height, info.lumaBits, 1, 1));
+    for (int i = 0; i < 3; ++i) addPlane(new ImageComponent(info.width, height, info.lumaBits, 1, 1, fill));
 }
 
 void copyOptionalPlane(const ImageComponent* source, ImageComponent*& destination) {

@@ -20,7 +20,9 @@ class Image {
 public:
     // A new image of the info's format and size, owned by the caller; nullptr
     // for P_COLOR_INVALID or an unknown format. Don't-care format or size is FATAL.
-    static Image* create(const ImageInfo& info);
+    // `fill` is what new storage of the colour planes holds (the optional planes are
+    // always zero-filled).
+    static Image* create(const ImageInfo& info, PlaneFill fill = PlaneFill::Zero);
 
     // Copies image number, field number and every plane (optional planes too)
     // from `source`; incompatible infos, or a source that lacks an optional plane
@@ -106,22 +108,22 @@ private:
 
 class GrayscaleImage : public Image {
     friend class Image;  // built only by Image::create
-    explicit GrayscaleImage(const ImageInfo& info);
+    GrayscaleImage(const ImageInfo& info, PlaneFill fill);
 };
 
 class InterleavedYUVImage : public Image {
     friend class Image;  // built only by Image::create
-    explicit InterleavedYUVImage(const ImageInfo& info);
+    InterleavedYUVImage(const ImageInfo& info, PlaneFill fill);
 };
 
 class PlanarYUVImage : public Image {
     friend class Image;  // built only by Image::create
-    explicit PlanarYUVImage(const ImageInfo& info);
+    PlanarYUVImage(const ImageInfo& info, PlaneFill fill);
 };
 
 class PlanarRGBImage : public Image {
     friend class Image;  // built only by Image::create
-    explicit PlanarRGBImage(const ImageInfo& info);
+    PlanarRGBImage(const ImageInfo& info, PlaneFill fill);
 };
 
 // Brings an optional-plane slot in line with another: both present -> assign;

@@ -6,6 +6,7 @@
 
 #include "vpp_core/bulk_samples.h"
 #include "vpp_core/plane_pool.h"
+#include "vpp_core/team_chunks.h"
 
 namespace {
 
@@ -15,15 +16,22 @@ constexpr size_t kMaxPlaneSamples = size_t{1} << 31;
 
 }  // namespace
 
-ImageComponent::ImageComponent(int32_t width, int32_t height, int32_t bits, int32_t xFactor, int32_t yFactor)
-    : logger_("ImageComponent"), width_(width), height_(height), bits_(bits), xFactor_(xFactor), yFactor_(yFactor) {
+ImageComponent::ImageComponent(int32_t width, int32_t height, int32_t bits, int32_t xFactor, int32_t yFactor,
+                               PlaneFill fill)
+    : logger_("ImageComponent"),
+      width_(width),
+      height_(height),
+      bits_(bits),
+      xFactor_(xFactor),
+      yFactor_(yFactor),
+      fill_(fill) {
     if (width < 0 || height < 0) logger_.fatal("invalid plane size %d x %d", width, height);
     const size_t stride = static_cast<size_t>(width) + 2 * kBorder;
     const size_t rows = static_cast<size_t>(height) + 2 * kBorder;
     if (stride > kMaxPlaneSamples / rows)
         logger_.fatal("plane size %d x %d too large (at most %zu samples)", width, height, kMaxPlaneSamples);
     stride_ = static_cast<int32_t>(stride);
-    allocate(stride * rows);
+    allocateFilled();
 }
 
 ImageComponent::ImageComponent(const ImageComponent& other)
@@ -35,7 +43,7 @@ ImageComponent::ImageComponent(const ImageComponent& other)
       yFactor_(other.yFactor_),
       stride_(other.stride_),
       border_(other.border_) {
-    allocate(other.sampleCount(), plane_pool::Contents::Any);
+    allocate(other.sampleCount(), plane_pool::Contents::Unwritten);
     bulk_samples::copy(other.buffer_.data(), other.sampleCount(), buffer_.data());
 }
 
@@ -59,6 +67,37 @@ void ImageComponent::allocate(size_t samples, plane_pool::Contents contents) {
     data_ = buffer_.data() + static_cast<ptrdiff_t>(stride_ + 1) * border_;
 }
 
+void ImageComponent::allocateFilled() {
+    if (fill_ == PlaneFill::Zero) {
+        allocate(sampleCount(), plane_pool::Contents::Zero);
+        return;
+    }
+    allocate(sampleCount(), plane_pool::Contents::Unwritten);
+    zeroBorder();
+}
+
+void ImageComponent::zeroBorder() {
+    int32_t* const storage = buffer_.data();
+    const size_t total = sampleCount();
+    if (height_ == 0) {
+        std::fill(storage, storage + total, 0);
+        return;
+    }
+    const size_t stride = static_cast<size_t>(stride_), border = static_cast<size_t>(border_);
+    const size_t width = static_cast<size_t>(width_);
+    // The rows above and the left border of row 0; between rows, the right border of one
+    // row and the left border of the next lie side by side; the right border of the last
+    // row and the rows below.
+    std::fill(storage, storage + border * stride + border, 0);
+    const int32_t runs = height_ - 1;
+#pragma omp parallel for if (static_cast<size_t>(runs) * stride >= (size_t{1} << 20)) schedule(dynamic, rowChunk(runs))
+    for (int32_t y = 0; y < runs; ++y) {
+        int32_t* run = storage + (border + static_cast<size_t>(y)) * stride + border + width;
+        std::fill(run, run + 2 * border, 0);
+    }
+    std::fill(storage + (border + static_cast<size_t>(runs)) * stride + border + width, storage + total, 0);
+}
+
 const ImageComponent& ImageComponent::assign(const ImageComponent& other) {
     if (&other == this) return other;
     width_ = other.width_;
@@ -69,7 +108,7 @@ const ImageComponent& ImageComponent::assign(const ImageComponent& other) {
     stride_ = other.stride_;
     border_ = other.border_;
     // The storage grows only when it is too small.
-    if (buffer_.size() < other.sampleCount()) allocate(other.sampleCount(), plane_pool::Contents::Any);
+    if (buffer_.size() < other.sampleCount()) allocate(other.sampleCount(), plane_pool::Contents::Unwritten);
     bulk_samples::copy(other.buffer_.data(), other.sampleCount(), buffer_.data());
     data_ = buffer_.data() + static_cast<ptrdiff_t>(stride_ + 1) * border_;
     owner_ = nullptr;
@@ -96,7 +135,7 @@ void ImageComponent::releaseStorage() {
 }
 
 void ImageComponent::restoreStorage() {
-    if (data_ == nullptr) allocate(sampleCount());
+    if (data_ == nullptr) allocateFilled();
 }
 
 void ImageComponent::fill(int32_t value) { std::fill(buffer_.begin(), buffer_.end(), value); }

@@ -4,7 +4,7 @@
 //
 // Sample (x, y) lies at getPixel(x, y) for x in -32 .. width + 31 and y in
 // -32 .. height + 31; rows are `stride` = width + 64 samples apart. New planes
-// are zero-filled, border included.
+// are zero-filled, border included, unless made with PlaneFill::Border.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +16,20 @@
 
 class Image;
 
+// What new storage of a plane holds, at its creation and at restoreStorage.
+enum class PlaneFill {
+    Zero,    // every sample 0, border included
+    Border,  // the border 0; the picture's own samples are whatever the storage held: for a
+             // plane whose writer writes every one of them before anything reads them
+};
+
 class ImageComponent {
 public:
     static constexpr int32_t kBorder = 32;
 
     // A negative or oversized geometry is FATAL.
-    ImageComponent(int32_t width, int32_t height, int32_t bits, int32_t xFactor, int32_t yFactor);
+    ImageComponent(int32_t width, int32_t height, int32_t bits, int32_t xFactor, int32_t yFactor,
+                   PlaneFill fill = PlaneFill::Zero);
     // Same geometry and samples (border included), a new allocation, no owner.
     ImageComponent(const ImageComponent& other);
     ImageComponent& operator=(const ImageComponent&) = delete;
@@ -48,8 +56,9 @@ public:
     // but no sample may be read or written until restoreStorage. A chain lets a stage's
     // output go this way once every reader has run, so the next stage reuses the storage.
     void releaseStorage();
-    // Storage again, zero-filled as in a new plane; nothing when the plane holds storage.
+    // Storage again, filled as in a new plane; nothing when the plane holds storage.
     void restoreStorage();
+    PlaneFill getFill() const { return fill_; }
     bool hasStorage() const { return data_ != nullptr; }
 
     int32_t getWidth() const { return width_; }
@@ -66,7 +75,10 @@ public:
     const Logger& getLogger() const { return logger_; }
 
 private:
-    void allocate(size_t samples, plane_pool::Contents contents = plane_pool::Contents::Zero);
+    void allocate(size_t samples, plane_pool::Contents contents);
+    // New storage for the plane's geometry, filled as fill_ says.
+    void allocateFilled();
+    void zeroBorder();
     size_t sampleCount() const;  // stride x (height + 2 border): the samples in use
 
     Logger logger_;
@@ -78,6 +90,7 @@ private:
     int32_t yFactor_;
     int32_t stride_;
     int32_t border_ = kBorder;
+    PlaneFill fill_ = PlaneFill::Zero;
     plane_pool::Samples buffer_;  // stride x (height + 2 border) samples
     int32_t* data_ = nullptr;      // sample (0, 0)
 };

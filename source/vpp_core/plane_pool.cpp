@@ -44,12 +44,12 @@ Samples take(std::size_t samples, Contents contents) {
         }
     }
     // Growing writes nothing (see UnwrittenGrowth): the team zeroes what must be 0, the
-    // kept samples on request and new storage always.
+    // kept samples on request and new storage unless the caller writes it all.
     const std::size_t kept = std::min(buffer.size(), samples);
     buffer.resize(samples);
     if (contents == Contents::Zero)
         bulk_samples::zero(buffer.data(), samples);
-    else
+    else if (contents == Contents::Any)
         bulk_samples::zero(buffer.data() + kept, samples - kept);
     return buffer;
 }

@@ -16,9 +16,11 @@ namespace plane_pool {
 // must be 0, so a fresh frame's page faults are spread over the threads.
 using Samples = std::vector<int32_t, UnwrittenGrowth<int32_t>>;
 
-// What a taken buffer holds: every sample 0, or whatever kept storage held (for a caller
-// that writes every sample before it reads one; new storage is always 0).
-enum class Contents { Zero, Any };
+// What a taken buffer holds: every sample 0; whatever kept storage held, new storage 0 (for
+// a caller that writes every sample before it reads one, from one thread: the team takes
+// the first touch of new storage); or nothing written at all (for a caller whose own
+// writing is spread over the team).
+enum class Contents { Zero, Any, Unwritten };
 
 // A buffer of `samples` samples: the smallest kept storage that holds them (and is at most
 // twice their size) when there is some, else a new allocation (std::bad_alloc as for any

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "vpp_core/image.h"
 #include "vpp_core/image_component.h"
@@ -110,6 +111,43 @@ TEST(PlanePool, FrameSizedPlanesAreZeroedAndCopiedWhole) {
             ASSERT_EQ(*copy.getPixel(x, y), (y + 7) * 4099 + x) << x << "," << y;
             ASSERT_EQ(*assigned.getPixel(x, y), (y + 7) * 4099 + x) << x << "," << y;
         }
+}
+
+// A plane whose writer covers its picture (PlaneFill::Border) gets a zero border but keeps
+// what the storage held inside, when made and when its storage comes back: the fill costs
+// only the border. Sizes: one row, one column, no row at all, a frame large enough for the
+// thread team.
+TEST(PlanePool, ABorderFilledPlaneClearsOnlyItsBorder) {
+    const struct {
+        int width, height;
+    } sizes[] = {{41, 13}, {1, 2}, {23, 1}, {1, 9}, {29, 0}, {1935, 1093}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        const int32_t* storage = nullptr;
+        {
+            ImageComponent written(size.width, size.height, 16, 1, 1);
+            written.fill(0x2468);
+            storage = written.getPixel(-32, -32);
+        }
+        ImageComponent plane(size.width, size.height, 16, 1, 1, PlaneFill::Border);
+        ASSERT_EQ(plane.getPixel(-32, -32), storage) << "the kept storage is taken again";
+        EXPECT_EQ(plane.getFill(), PlaneFill::Border);
+        const auto expectBorderZeroInsideKept = [&plane](int32_t inside) {
+            const int b = plane.getBorder();
+            for (int y = -b; y < plane.getHeight() + b; ++y)
+                for (int x = -b; x < plane.getWidth() + b; ++x) {
+                    const bool picture = x >= 0 && x < plane.getWidth() && y >= 0 && y < plane.getHeight();
+                    ASSERT_EQ(*plane.getPixel(x, y), picture ? inside : 0) << x << "," << y;
+                }
+        };
+        expectBorderZeroInsideKept(0x2468);
+
+        plane.fill(-3);
+        plane.releaseStorage();
+        plane.restoreStorage();
+        ASSERT_TRUE(plane.hasStorage());
+        expectBorderZeroInsideKept(-3);
+    }
 }
 
 TEST(PlanePool, KeptStorageIsCounted) {

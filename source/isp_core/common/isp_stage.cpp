@@ -8,6 +8,14 @@
 #include "vpp_core/logger.h"
 
 namespace algmod {
+namespace {
+
+// Whether two formats have the same planes of the same sizes.
+bool sameLayout(const ImageInfo& a, const ImageInfo& b) {
+    return a.colorFormat == b.colorFormat && a.width == b.width && a.height == b.height && a.interlaced == b.interlaced;
+}
+
+}  // namespace
 
 int bayerPatternCode(const globalRegiVari& registers) {
     return bayer::patternCode(registerBits(registers, reg::ISP_ACQ_PROP),
@@ -32,9 +40,10 @@ void IspStage::initMain(ImageInfo& info) {
     requiredInfo.window = false;
     requiredInfo.windowDontCare = false;
     checkInputFormat(info);
+    setUpFor_ = info;
     rewriteOutputFormat(info);
     releaseOutputImage();
-    outputImage = Image::create(info);
+    outputImage = Image::create(info, outputFill());
     if (outputImage == nullptr) logger.fatal("cannot create an output image of format %s", info.toString().c_str());
     createOwnedImages(info);
     logger.print(LOG_INFO, "%s", profile_.initFinished);
@@ -56,6 +65,7 @@ void IspStage::procMain(Image* input) {
     if (profile_.sizeLines == SizeLines::ImageSize) logger.print(LOG_INFO, "Start processing ...");
 
     if (isEnabled()) {
+        clearOutputUnlessSetUpFor(*input);
         compute(*input, output);
     } else {
         logger.print(LOG_INFO, "%s", profile_.bypass);
@@ -63,6 +73,11 @@ void IspStage::procMain(Image* input) {
     }
     logger.print(LOG_INFO, "%s", profile_.procFinished);
     pushOutput();
+}
+
+void IspStage::clearOutputUnlessSetUpFor(const Image& input) {
+    if (outputImage == nullptr || outputFill() != PlaneFill::Border || sameLayout(input.getInfo(), setUpFor_)) return;
+    for (int p = 0; p < outputImage->getPlaneCount(); ++p) outputImage->getPlane(p)->fill(0);
 }
 
 void IspStage::printSizeLines(const Image& input) const {

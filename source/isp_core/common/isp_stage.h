@@ -24,6 +24,11 @@
 //   OPTIONAL checkInputFormat()  FATAL checks of the incoming format, built from
 //                                requireEqualBitRanges, requireGrayscale, requireLumaDepth.
 //   OPTIONAL rewriteOutputFormat(info)  turn the incoming info into the output format.
+//   OPTIONAL outputFill()        PlaneFill::Border when compute() writes every sample of every
+//                                output plane before reading any (the bypass copies them
+//                                all anyway): the output's storage is then not cleared.
+//                                An input of another size than the stage was set up for
+//                                gets a cleared output all the same.
 //   OPTIONAL createOwnedImages(info) / releaseOwnedImages()  further images (work, gain);
 //                                hold them in std::unique_ptr so the destructor frees them.
 //   OPTIONAL configureForImage(n)  per-image settings; default decodes the registers again
@@ -84,6 +89,7 @@ protected:
     virtual void compute(const Image& input, Image& output) = 0;
     virtual void checkInputFormat(const ImageInfo& info) { (void)info; }
     virtual void rewriteOutputFormat(ImageInfo& info) { (void)info; }
+    virtual PlaneFill outputFill() const { return PlaneFill::Zero; }
     virtual void createOwnedImages(const ImageInfo& outputFormat) { (void)outputFormat; }
     virtual void releaseOwnedImages() {}
 
@@ -91,6 +97,11 @@ protected:
     void requireEqualBitRanges(const ImageInfo& info) const;
     void requireGrayscale(const ImageInfo& info) const;
     void requireLumaDepth(const ImageInfo& info, std::initializer_list<int> depths) const;
+
+    // An output made for the format initMain saw needs all its samples cleared before a
+    // Border-filled compute() meets an input of another layout (for stages with their own
+    // procMain; the skeleton's does it).
+    void clearOutputUnlessSetUpFor(const Image& input);
 
     const globalRegiVari& registerFile() const { return *registers_; }
     globalRegiVari& registerFile() { return *registers_; }
@@ -101,6 +112,7 @@ private:
 
     globalRegiVari* registers_;  // borrowed from the simulator context
     StageProfile profile_;
+    ImageInfo setUpFor_;  // the input format initMain made the output for
 };
 
 }  // namespace algmod

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "vpp_core/team_chunks.h"
+
 namespace algmod {
 
 // The limit, in light per-pixel steps: about a 256 x 256 frame. Tests lower it to 0 to
@@ -20,12 +22,12 @@ inline bool worthParallel(std::size_t samples, std::size_t costPerSample = 1) {
 }
 
 // rowStep(y) for every y in 0 .. rows - 1, on the team when rows x samplesPerRow samples
-// are worth it. Each call must write only what belongs to its own row, so that the order
-// of the rows cannot show in the result.
+// are worth it, in chunks of rows (see team_chunks.h). Each call must write only what
+// belongs to its own row, so that the order of the rows cannot show in the result.
 template <typename RowStep>
 void forEachRow(int rows, std::size_t samplesPerRow, std::size_t costPerSample, const RowStep& rowStep) {
     const bool parallel = rows > 1 && worthParallel(static_cast<std::size_t>(rows) * samplesPerRow, costPerSample);
-#pragma omp parallel for if (parallel) schedule(static)
+#pragma omp parallel for if (parallel) schedule(dynamic, rowChunk(rows))
     for (int y = 0; y < rows; ++y) rowStep(y);
 }
 

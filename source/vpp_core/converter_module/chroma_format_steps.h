@@ -15,12 +15,14 @@ std::unique_ptr<ConversionFunction> makeYuvFormatStep(int from, int to);
 class YtoYUV : public ConversionFunction {
 public:
     void convert(const Image& input, Image& output) override;
+    PlaneFill outputFill() const override { return PlaneFill::Border; }
 };
 
 // Any YUV format to grey: the luma plane only.
 class YUVtoY : public ConversionFunction {
 public:
     void convert(const Image& input, Image& output) override;
+    PlaneFill outputFill() const override { return PlaneFill::Border; }
 };
 
 // Chroma between two YUV layouts. Per direction the output takes the co-sited
@@ -32,6 +34,7 @@ class ChromaResample : public ConversionFunction {
 public:
     ChromaResample(int from, int to) : from_(from), to_(to) {}
     void convert(const Image& input, Image& output) override;
+    PlaneFill outputFill() const override { return PlaneFill::Border; }
 
 private:
     int from_;

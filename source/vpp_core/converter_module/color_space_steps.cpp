@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "vpp_core/fixed_point.h"
+#include "vpp_core/team_chunks.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void YUVtoRGB::convert(const Image& input, Image& output) {
     const ImageComponent& yPlane = *input.getPlane(0);
     const ImageComponent& uPlane = *input.getPlane(1);
     const ImageComponent& vPlane = *input.getPlane(2);
-#pragma omp parallel for if (worthTeam(yPlane)) schedule(static)
+#pragma omp parallel for if (worthTeam(yPlane)) schedule(dynamic, rowChunk(yPlane.getHeight()))
     for (int row = 0; row < yPlane.getHeight(); ++row) {
         const int32_t* yIn = yPlane.getPixel(0, row);
         const int32_t* uIn = uPlane.getPixel(0, row);
@@ -93,7 +94,7 @@ void RGBtoYUV::convert(const Image& input, Image& output) {
     const ImageComponent& rPlane = *input.getPlane(0);
     const ImageComponent& gPlane = *input.getPlane(1);
     const ImageComponent& bPlane = *input.getPlane(2);
-#pragma omp parallel for if (worthTeam(rPlane)) schedule(static)
+#pragma omp parallel for if (worthTeam(rPlane)) schedule(dynamic, rowChunk(rPlane.getHeight()))
     for (int row = 0; row < rPlane.getHeight(); ++row) {
         const int32_t* rIn = rPlane.getPixel(0, row);
         const int32_t* gIn = gPlane.getPixel(0, row);

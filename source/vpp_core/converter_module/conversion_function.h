@@ -16,4 +16,7 @@ public:
     virtual bool needsMoreInput() const { return false; }
     // True while the step can produce another output from the same input.
     virtual bool hasMoreOutput() const { return false; }
+    // PlaneFill::Border when convert writes every sample of the output's colour planes:
+    // their storage is then not cleared first.
+    virtual PlaneFill outputFill() const { return PlaneFill::Zero; }
 };

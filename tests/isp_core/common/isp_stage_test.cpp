@@ -3,10 +3,12 @@
 // the stage register-log line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -262,6 +264,55 @@ TEST(StageSkeleton, UnacceptableFormatsAreFatal) {
             EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
             EXPECT_NE(std::string(error.what()).find("FATAL"), std::string::npos) << error.what();
         }
+    }
+}
+
+// A stage whose compute writes the rows its input has into an output it takes without
+// clearing (PlaneFill::Border).
+class RowWritingStage : public IspStage {
+public:
+    RowWritingStage(const std::string& name, globalRegiVari* registers)
+        : IspStage(name, registers, StageProfile{"init", "proc", "bypass"}) {}
+
+protected:
+    void decodeRegisters() override {}
+    bool isEnabled() const override { return true; }
+    PlaneFill outputFill() const override { return PlaneFill::Border; }
+    void compute(const Image& input, Image& output) override {
+        ImageComponent& out = *output.getPlane(0);
+        for (int y = 0; y < std::min(input.getInfo().height, out.getHeight()); ++y)
+            for (int x = 0; x < out.getWidth(); ++x) *out.getPixel(x, y) = 7;
+    }
+};
+
+// An input of another size than the stage was set up for leaves part of such an output
+// unwritten: the skeleton clears the output first, so those samples are 0, not what the
+// storage held before.
+TEST(StageSkeleton, AnOutputTakenUnclearedIsClearedForAnInputOfAnotherSize) {
+    constexpr int kWidth = 13, kRows = 7;  // a size no other test here uses
+    auto record = makeResetRegisterRecord();
+    RowWritingStage stage("RowWriting", record.get());
+    CountingModule counter("counter");
+    stage.connectOutput(&counter);
+    ImageInfo info = ImageInfo::frame(kWidth, kRows, P_COLOR_GRAY, 12, 12);
+    for (const int inputRows : {kRows, 3}) {
+        SCOPED_TRACE(inputRows);
+        {  // storage of the output's size holding 0x777 for the next plane to take
+            std::vector<std::unique_ptr<ImageComponent>> kept;
+            for (int k = 0; k < 8; ++k) {
+                kept.push_back(std::make_unique<ImageComponent>(kWidth, kRows, 12, 1, 1));
+                kept.back()->fill(0x777);
+            }
+        }
+        stage.releaseMain();
+        ImageInfo setUp = info;
+        stage.initMain(setUp);
+        std::unique_ptr<Image> input(Image::create(ImageInfo::frame(kWidth, inputRows, P_COLOR_GRAY, 12, 12)));
+        stage.procMain(input.get());
+        const ImageComponent& out = *stage.getOutputImage()->getPlane(0);
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(*out.getPixel(x, y), y < inputRows ? 7 : 0) << x << "," << y;
     }
 }
 

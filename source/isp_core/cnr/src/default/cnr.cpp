@@ -50,7 +50,7 @@ int32_t medianOfNine(int32_t p[9]) {
 
 void cnrComponentFilter(const ImageComponent& d, ImageComponent& out, int32_t threshold) {
     const int width = d.getWidth(), height = d.getHeight();
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const int32_t* row = d.getPixel(0, y);
         int32_t* result = out.getPixel(0, y);
@@ -74,7 +74,7 @@ void cnrComponentFilter(const ImageComponent& d, ImageComponent& out, int32_t th
 }
 
 void cnrAddGreen(ImageComponent& plane, const ImageComponent& green) {
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane.getWidth()) * plane.getHeight())) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane.getWidth()) * plane.getHeight())) schedule(dynamic, rowChunk(plane.getHeight()))
     for (int y = 0; y < plane.getHeight(); ++y) {
         int32_t* row = plane.getPixel(0, y);
         const int32_t* g = green.getPixel(0, y);
@@ -107,7 +107,7 @@ void Isp64Cnr::compute(const Image& input, Image& output) {
     ImageComponent blue(*input.getComponentB());
     ImageComponent red(*input.getComponentR());
     for (ImageComponent* plane : {&blue, &red}) {
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane->getWidth()) * plane->getHeight())) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(plane->getWidth()) * plane->getHeight())) schedule(dynamic, rowChunk(plane->getHeight()))
         for (int y = 0; y < plane->getHeight(); ++y) {
             int32_t* row = plane->getPixel(0, y);
             const int32_t* g = green.getPixel(0, y);

@@ -61,6 +61,7 @@ void Isp64Compand::procMain(Image* input) {
         logger.print(LOG_ERROR, "%s", input == nullptr ? "no input image to process" : "stage has no output image");
         return;
     }
+    clearOutputUnlessSetUpFor(*input);
     compute(*input, *outputImage);
     pushOutput();
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "isp_core/drc_bayer/src/shared/interpolate_curve.h"
+#include "vpp_core/team_chunks.h"
 
 namespace algmod::v1::nlm {
 
@@ -149,7 +150,7 @@ void denoiseFrame(const int32_t* input, std::ptrdiff_t inputStride, int32_t* out
     const NlmPlanes planes(work, width, height);
     const int32_t s = settings.strength;
 
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint32_t filtered = static_cast<uint32_t>(denoisePixel(planes, settings.weights, x, y));

@@ -6,6 +6,7 @@
 
 #include "isp_core/common/parallel_rows.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d_row_passes.h"
+#include "vpp_core/unwritten_growth.h"
 
 namespace algmod::dnr2d {
 namespace {
@@ -42,14 +43,15 @@ void denoiseFrame(const ImageComponent& input, ImageComponent& output, const Fra
     if (pixels == 0) return;
     const float n = static_cast<float>(pixels);
 
-    std::vector<uint16_t> bayer12(pixels);
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+    // Every buffer below is written whole before it is read.
+    UnwrittenVector<uint16_t> bayer12(pixels);
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const int32_t* in = input.getPixel(0, y);
         for (int x = 0; x < width; ++x) bayer12[static_cast<size_t>(y) * width + x] = toWorkBits(in[x], settings.depth);
     }
 
-    std::vector<uint16_t> rgb(pixels * 3);
+    UnwrittenVector<uint16_t> rgb(pixels * 3);
     demosaicBilinear(bayer12.data(), width, height, settings.pattern, rgb.data());
     printDemosaicDone(rgb.data(), pixels);
     printStatistics("pregamma", channelSums(rgb.data(), pixels), n);
@@ -59,7 +61,7 @@ void denoiseFrame(const ImageComponent& input, ImageComponent& output, const Fra
     for (int32_t tap : taps) std::printf("%d    ", tap);
     std::printf("\n");
 
-    std::vector<uint16_t> denoised(pixels * 3, 0);
+    UnwrittenVector<uint16_t> denoised(pixels * 3);
     runRowPasses(rgb.data(), width, height, settings.curve, denoised.data());
 
     const ChannelSums filtered = channelSums(denoised.data(), pixels);
@@ -74,7 +76,7 @@ void denoiseFrame(const ImageComponent& input, ImageComponent& output, const Fra
                                     0.25f / n));
 
     // Every site, the last row and column of an odd-sized frame included.
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         int32_t* out = output.getPixel(0, y);
         const uint16_t* original = &bayer12[static_cast<size_t>(y) * width];

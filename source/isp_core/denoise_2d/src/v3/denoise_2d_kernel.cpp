@@ -63,7 +63,7 @@ inline int mirror(int i, int n) {
 }  // namespace
 
 void demosaicBilinear(const uint16_t* bayer12, int width, int height, int pattern, uint16_t* rgb) {
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const uint16_t* up = bayer12 + static_cast<size_t>(mirror(y - 1, height)) * width;
         const uint16_t* row = bayer12 + static_cast<size_t>(y) * width;

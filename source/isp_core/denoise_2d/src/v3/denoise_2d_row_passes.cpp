@@ -25,13 +25,13 @@ PassPlanes::PassPlanes(const uint16_t* rgb, int width, int height)
     const size_t pixels = static_cast<size_t>(width) * height;
     std::unique_ptr<uint16_t[]> lumaFrame(new uint16_t[pixels]);
     const bool parallel = worthParallel(pixels);
-#pragma omp parallel for if (parallel) schedule(static)
+#pragma omp parallel for if (parallel) schedule(dynamic, teamChunk(pixels))
     for (size_t i = 0; i < pixels; ++i) lumaFrame[i] = luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     // Entry m of column phase p (or of cell parity q, p = 2q) lies at column 4m + p - 16.
     std::vector<int> columnAt(static_cast<size_t>(stride_) * 4 + 1);
     for (size_t c = 0; c < columnAt.size(); ++c) columnAt[c] = clampIndex(static_cast<int>(c) - kWindowMargin, width);
     const int cellRows = height + 2 * kWindowMargin;
-#pragma omp parallel for if (parallel) schedule(static)
+#pragma omp parallel for if (parallel) schedule(dynamic, rowChunk(cellRows))
     for (int ry = 0; ry < cellRows; ++ry) {
         const uint16_t* top = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin, height)) * width];
         const uint16_t* bottom = &lumaFrame[static_cast<size_t>(clampIndex(ry - kWindowMargin + 1, height)) * width];
@@ -43,7 +43,7 @@ PassPlanes::PassPlanes(const uint16_t* rgb, int width, int height)
             }
         }
     }
-#pragma omp parallel for if (parallel) schedule(static)
+#pragma omp parallel for if (parallel) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const uint16_t* row = rgb + static_cast<size_t>(y) * width * 3;
         for (int k = 0; k < 3; ++k)

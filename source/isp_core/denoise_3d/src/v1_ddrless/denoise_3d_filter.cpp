@@ -22,7 +22,7 @@ void blendWithReference(uint16_t* rgb, const uint16_t* green10, const std::vecto
     const std::vector<uint16_t> zeros(reference.size() == pixels ? 0 : pixels, 0);
     const uint16_t* referenceBayer = reference.size() == pixels ? reference.data() : zeros.data();
     WorkPlane referenceGreen(pixels);
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y)
         demosaicRow(referenceBayer, width, height, pattern, y, nullptr, &referenceGreen[static_cast<size_t>(y) * width]);
 
@@ -32,7 +32,7 @@ void blendWithReference(uint16_t* rgb, const uint16_t* green10, const std::vecto
         MotionMap motionMap(green10, referenceGreen.data(), width, height, params);
         std::vector<int32_t> motion(width);
         std::vector<uint16_t> referenceRow(static_cast<size_t>(width) * 3);
-#pragma omp for schedule(static)
+#pragma omp for schedule(dynamic, rowChunk(height))
         for (int y = 0; y < height; ++y) {
             motionMap.row(y, motion.data());
             demosaicRow(referenceBayer, width, height, pattern, y, referenceRow.data(), nullptr);
@@ -53,7 +53,7 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
     if (pixels == 0) return 0;
 
     WorkPlane bayer12(pixels);
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const int32_t* in = input.getPixel(0, y);
         for (int x = 0; x < width; ++x) bayer12[static_cast<size_t>(y) * width + x] = toWorkBits(in[x], settings.depth);
@@ -61,7 +61,7 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
 
     WorkPlane rgb(pixels * 3), green10(pixels);
     uint64_t weightedSum = 0;  // an integer sum: the same in any order
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static) reduction(+ : weightedSum)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height)) reduction(+ : weightedSum)
     for (int y = 0; y < height; ++y)
         weightedSum += demosaicRow(bayer12.data(), width, height, settings.pattern, y,
                                    &rgb[static_cast<size_t>(y) * width * 3], &green10[static_cast<size_t>(y) * width]);
@@ -71,7 +71,7 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
         WorkPlane edges(pixels);
         {
             WorkPlane curved(pixels);
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, teamChunk(pixels))
             for (size_t i = 0; i < pixels; ++i)
                 curved[i] = static_cast<uint16_t>(curvedGreen(green10[i], params.spatialCurve, params.spatialCurveBlend));
             edgeMap(curved.data(), width, height, params.rangeS, edges.data());
@@ -84,7 +84,7 @@ uint32_t filterFrame(const ImageComponent& input, ImageComponent& output, const 
     if (params.temporalEnable != 0)
         blendWithReference(rgb.data(), green10.data(), reference, width, height, settings.pattern, params);
 
-#pragma omp parallel for if (worthParallel(pixels)) schedule(static)
+#pragma omp parallel for if (worthParallel(pixels)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         int32_t* out = output.getPixel(0, y);
         const size_t rowStart = static_cast<size_t>(y) * width;

@@ -99,7 +99,7 @@ int32_t curvedGreen(int32_t linear, const int32_t curve[kCurvePoints], int32_t b
 }
 
 void edgeMap(const uint16_t* curved, int width, int height, int32_t rangeS, uint16_t* edges) {
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const uint16_t* rows[4];
         for (int k = 0; k < 4; ++k) rows[k] = curved + static_cast<size_t>(clampIndex(y - 1 + k, height)) * width;
@@ -137,7 +137,7 @@ void edgeMap(const uint16_t* curved, int width, int height, int32_t rangeS, uint
 void rowFilter(uint16_t* rgb, const uint16_t* edges, int width, int height, int32_t edgeGain, int32_t deltaInv,
                int32_t strength) {
     // Rows recurse independently of each other.
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         uint16_t* row = rgb + static_cast<size_t>(y) * width * 3;
         const uint16_t* edgeRow = edges + static_cast<size_t>(y) * width;
@@ -163,7 +163,7 @@ void columnFilter(uint16_t* rgb, const uint16_t* edges, int width, int height, i
     // down the whole frame.
     constexpr int kBandColumns = 64;
     const int bands = (width + kBandColumns - 1) / kBandColumns;
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(dynamic, rowChunk(bands))
     for (int band = 0; band < bands; ++band) {
         const int x0 = band * kBandColumns, x1 = std::min(width, x0 + kBandColumns);
         // The previous output of every column of the band, before clamping; row 0 passes unchanged.

@@ -81,7 +81,8 @@ void IspDpcc::rewriteOutputFormat(ImageInfo& info) {
 }
 
 void IspDpcc::createOwnedImages(const ImageInfo& outputFormat) {
-    for (std::unique_ptr<Image>& line : lineImages_) line.reset(Image::create(outputFormat));
+    // Every frame writes every sample of the line images (see prepareImages).
+    for (std::unique_ptr<Image>& line : lineImages_) line.reset(Image::create(outputFormat, PlaneFill::Border));
     if (gainOutput_ == nullptr) gainOutput_.reset(Image::create(outputFormat));
 }
 
@@ -115,7 +116,8 @@ void IspDpcc::prepareImages(const Image& input) {
         logger.fatal("input image of %d x %d samples does not match the %d x %d the stage was set up for", info.width,
                      info.height, frameWidth_, frameHeight_);
     // The line images need no clearing: every frame rewrites all their rows, and their borders
-    // keep the zeros of their creation (rows are only ever copied between line images).
+    // keep the zeros of their creation (rows, borders included, are only ever copied between
+    // line images).
     for (std::unique_ptr<Image>& line : lineImages_) stampLike(*line, input);
 }
 

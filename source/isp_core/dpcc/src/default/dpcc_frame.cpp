@@ -171,7 +171,7 @@ void correctFrame(const Settings& settings, const BadPixelTable& table, WorkPlan
     // A pixel reads corrections of the rows above it only, and few pixels are corrected. So
     // first every row is judged at once as if nothing above were corrected (windows from the
     // original plane) ...
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height, 8)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height, 8)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const int32_t* rows[5];
         correctedRows(planes, original.data(), y, rows);

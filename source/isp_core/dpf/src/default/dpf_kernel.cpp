@@ -247,7 +247,7 @@ uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCe
     uint64_t zeroGains = 0;
     // Rows are independent: one parallel loop, a copy of the row window per thread, the
     // count summed in integer.
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(outWidth) * outRows, 8)) schedule(static) firstprivate(window) reduction(+ : zeroGains)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(outWidth) * outRows, 8)) schedule(dynamic, rowChunk(outRows)) firstprivate(window) reduction(+ : zeroGains)
     for (int y = 0; y < outRows; ++y) {
         window.load(y);
         const int32_t* shadingRow =

@@ -84,7 +84,7 @@ FrameStatistics measureFrame(const Wdr3Frame& frame, const SamplePlane& input, I
     // The rows of one block row add only to that row's blocks, so the block rows go to the
     // team whole; every sum is an integer one, the same in any order.
     const bool parallel = worthParallel(static_cast<size_t>(input.width) * height, 8);
-#pragma omp parallel for if (parallel) schedule(static) reduction(+ : frameSum, frameSumSquares)
+#pragma omp parallel for if (parallel) schedule(dynamic, 1) reduction(+ : frameSum, frameSumSquares)
     for (int32_t m = 0; m < kBlocksPerSide; ++m) {
         BlockRecord* blockRow = statistics.blocks + kBlocksPerSide * m;
         for (int32_t y = 0; y < height; ++y)

@@ -12,6 +12,7 @@
 #include "driver/shared/register_map.h"
 #include "isp_core/drc_bayer/src/shared/wdr3_arith.h"
 #include "isp_core/drc_bayer/src/shared/segment_lut.h"
+#include "vpp_core/team_chunks.h"
 
 namespace algmod::v1 {
 namespace {
@@ -174,7 +175,7 @@ void applyLocalGains(const Wdr3StageParams& p, const BlockGrid& grid, const Samp
     const int outputBits = output.getBits();
     const uint32_t outMax = (1u << widths.outBits) - 1u;
     const int32_t maxFinalGain = wrap32(int64_t{p.maxGain} * kStrengthUnit);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(dynamic, rowChunk(input.height))
     for (int32_t y = 0; y < input.height; ++y) {
         const WindowRows window = windowRows(input, y);
         const int32_t m = grid.rows.block[static_cast<size_t>(y)];

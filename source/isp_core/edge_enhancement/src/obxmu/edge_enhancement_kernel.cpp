@@ -164,7 +164,7 @@ float enhancePicture(const Params& params, const PlaneRows& in, const MutablePla
     // Curved luma of every row (10 bits), with two clamped samples on either side.
     const int padded = width + 4;
     std::vector<uint16_t> curvedLuma(static_cast<size_t>(height) * padded);
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(dynamic, rowChunk(height))
     for (int r = 0; r < height; ++r) {
         uint16_t* row = curvedLuma.data() + static_cast<size_t>(r) * padded;
         const int32_t* src[3] = {in.data[0] + r * in.stride, in.data[1] + r * in.stride, in.data[2] + r * in.stride};
@@ -179,7 +179,7 @@ float enhancePicture(const Params& params, const PlaneRows& in, const MutablePla
 
     // A negative strength acts as 0, like one above 128 acts as 128: the blend stays a mix.
     const int64_t s = fixp::clip<int32_t>(params.strength, 0, 128);
-#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(static)
+#pragma omp parallel for if (worthParallel(static_cast<size_t>(width) * height)) schedule(dynamic, rowChunk(height))
     for (int y = 0; y < height; ++y) {
         const uint16_t* rows[3] = {curvedLumaRow(std::max(y - 1, 0)), curvedLumaRow(y),
                                   curvedLumaRow(std::min(y + 1, height - 1))};
