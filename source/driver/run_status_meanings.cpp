@@ -10,8 +10,8 @@ const std::vector<RunStatusMeaning> kMeanings = {
     {kStatusMissingOptionValue, "-pf is the last of two or three arguments (no file name follows it)"},
     {kStatusOutOfMemory, "out of memory, or a frame that would not fit the address-space limit"},
     {kStatusFatal, "a stage stopped the frame with a FATAL message"},
-    {kStatusConfiguration, "refused configuration or input (missing file, bad size or frame count, "
-                           "an output that is an input, an input that cannot be loaded, another run in the directory)"},
+    {kStatusConfiguration, "refused configuration, input or state file, an output that is an input, "
+                           "or another run in the working directory"},
     {kStatusOutputFailed, "an output could not be created or written"},
     {kStatusCalibration, "calibration or control firmware failure"},
     {kStatusUsage, "usage error: fewer than two or more than three arguments (pipeline_sim -pf alone included)"},
