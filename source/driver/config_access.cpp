@@ -1,8 +1,10 @@
 // The driver's access to the configuration store.
 #include "driver/config_access.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "driver/shared/run_status.h"
 #include "vpp_core/parameters.h"
@@ -19,25 +21,11 @@ void observe(const char* key, ConfigValueType type, double defaultValue) {
     if (readObserver != nullptr) readObserver(currentSectionName, key, type, defaultValue);
 }
 
-// The 1-based line of the first NUL byte of the file, or 0 when it holds none (or cannot
-// be read: the store reports that itself).
-size_t firstNulLine(const std::string& fileName) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) return 0;
-    size_t line = 1;
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        for (size_t k = 0; k < got; ++k) {
-            if (chunk[k] == '\0') {
-                std::fclose(file);
-                return line;
-            }
-            if (chunk[k] == '\n') ++line;
-        }
-    }
-    std::fclose(file);
-    return 0;
+// The 1-based line of the first NUL byte of the text, or 0 when it holds none.
+size_t firstNulLine(const std::string& text) {
+    const size_t nul = text.find('\0');
+    if (nul == std::string::npos) return 0;
+    return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
 }
 
 // A value the key's type cannot read: reported with where it stands, counted, and the
@@ -63,16 +51,20 @@ bool keyPresent(const char* key) {
 
 void setConfigReadObserver(ConfigReadObserver observer) { readObserver = observer; }
 
-int loadConfigFile(const char* fileName) {
+int loadConfigFile(const char* fileName, std::string* text) {
     loadedFileName = fileName ? fileName : "";
     unreadableValues = 0;
     reportedKeys.clear();
+    std::string bytes;
+    // A file that cannot be read is reported by the store's own load below.
+    Parameters::readFile(loadedFileName, bytes);
     // The INI reader stops at a NUL byte and would drop the rest of the file unseen.
-    if (const size_t line = firstNulLine(loadedFileName)) {
+    if (const size_t line = firstNulLine(bytes)) {
         std::printf("error: %s: line %zu holds a NUL byte; a configuration is text\n", loadedFileName.c_str(), line);
         return kStatusConfiguration;
     }
     Parameters::load(loadedFileName);
+    if (text != nullptr) *text = std::move(bytes);
     return 0;
 }
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 
@@ -210,12 +208,7 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
     return warnings;
 }
 
-void warnUnknownConfigNames(const char* fileName) {
-    if (fileName == nullptr) return;
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return;
+void warnUnknownConfigNames(const char* fileName, const std::string& text) {
     for (const std::string& warning : unknownConfigNameWarnings(text, fileName))
         std::fprintf(stderr, "%s\n", warning.c_str());
 }

@@ -15,9 +15,9 @@
 // further names are not listed.
 std::vector<std::string> unknownConfigNameWarnings(const std::string& text, const std::string& fileName);
 
-// Reads the configuration file and prints its warnings on standard error; a file that
-// cannot be read gives none (the store reports it).
-void warnUnknownConfigNames(const char* fileName);
+// Prints the warnings of the configuration text `text`, read from `fileName`, on
+// standard error.
+void warnUnknownConfigNames(const char* fileName, const std::string& text);
 
 // The candidate nearest to `name` (case, blanks and underscores aside), or the empty
 // text when none is close: at most one edit for names up to four characters, two up

@@ -80,20 +80,19 @@ bool parseInt(const std::string& text, int& result) {
     return endsNumber(end);
 }
 
-// The whole file in one buffer; false when it cannot be opened or read (a folder,
-// for instance).
-bool readWholeFile(const std::string& fileName, std::vector<char>& text) {
+}  // namespace
+
+bool Parameters::readFile(const std::string& fileName, std::string& text) {
+    text.clear();
     FILE* file = std::fopen(fileName.c_str(), "rb");
     if (file == nullptr) return false;
     char chunk[65536];
     size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.insert(text.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     return !failed;
 }
-
-}  // namespace
 
 std::string Parameters::normalizeName(const std::string& name) {
     std::string normalized;
@@ -116,8 +115,8 @@ bool Parameters::load(const std::string& fileName) {
         }
     }
 
-    std::vector<char> text;
-    if (!readWholeFile(fileName, text)) {
+    std::string text;
+    if (!readFile(fileName, text)) {
         parametersLogger.print(LOG_ERROR, "configuration file `%s' not found", fileName.c_str());
         return false;
     }

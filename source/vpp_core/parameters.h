@@ -20,6 +20,10 @@ public:
     // Returns whether the file was read.
     static bool load(const std::string& fileName);
 
+    // The whole file's bytes in `text`; false when it cannot be opened or read (a
+    // folder, for instance). Reports nothing.
+    static bool readFile(const std::string& fileName, std::string& text);
+
     // Reads INI text held in memory into the store, as load does with a file's
     // bytes; `sourceName` names the text in messages. Returns whether it was read.
     static bool loadFromMemory(const char* data, size_t size, const std::string& sourceName = "(memory)");
