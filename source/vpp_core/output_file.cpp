@@ -72,15 +72,21 @@ std::FILE* openDirect(const std::string& path, bool& direct) {
     return stream;
 }
 
+// The temporary name of `target` for this process: "<target>.<pid>.partial", then
+// "<target>.<pid>.<attempt>.partial" while earlier ones are taken.
+std::string temporaryNameOf(const std::string& target, int attempt) {
+    std::string name = target + "." + std::to_string(getpid());
+    if (attempt > 0) name += "." + std::to_string(attempt);
+    return name + ".partial";
+}
+
 // Creates the temporary file beside `target`: a name of this process only, created
 // exclusively, so neither a planted link nor another run's file of that name is ever
 // written through (a stale temporary file is left alone and another name is taken).
 std::FILE* createTemporary(const std::string& target, std::string& temporary) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        temporary = attempt == 0 ? OutputFile::temporaryName(target)
-                                 : target + "." + std::to_string(getpid()) + "." + std::to_string(attempt) +
-                                       ".partial";
+        temporary = temporaryNameOf(target, attempt);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -133,9 +139,7 @@ std::string absolutePath(const std::string& path) {
 
 }  // namespace
 
-std::string OutputFile::temporaryName(const std::string& path) {
-    return path + "." + std::to_string(getpid()) + ".partial";
-}
+std::string OutputFile::temporaryName(const std::string& path) { return temporaryNameOf(path, 0); }
 
 OutputFile::~OutputFile() { close(); }
 
