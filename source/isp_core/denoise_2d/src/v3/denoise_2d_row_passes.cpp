@@ -19,11 +19,11 @@ inline int clampIndex(int i, int n) { return i < 0 ? 0 : (i >= n ? n - 1 : i); }
 PassPlanes::PassPlanes(const uint16_t* rgb, int width, int height)
     : width_(width), height_(height), blocks_(blockColumns(width)),
       stride_((blocks_ + kBlockLanes - 1) / kBlockLanes * kBlockLanes + kWindowReach),
-      cells_(new uint16_t[static_cast<size_t>(height + 2 * kWindowMargin) * 2 * stride_]),
-      samples_(new uint16_t[static_cast<size_t>(height) * 3 * 4 * stride_]) {
+      cells_(static_cast<size_t>(height + 2 * kWindowMargin) * 2 * stride_),
+      samples_(static_cast<size_t>(height) * 3 * 4 * stride_) {
     const PregammaLuma luma;
     const size_t pixels = static_cast<size_t>(width) * height;
-    std::unique_ptr<uint16_t[]> lumaFrame(new uint16_t[pixels]);
+    UnwrittenVector<uint16_t> lumaFrame(pixels);
     const bool parallel = worthParallel(pixels);
 #pragma omp parallel for if (parallel) schedule(dynamic, teamChunk(pixels))
     for (size_t i = 0; i < pixels; ++i) lumaFrame[i] = luma(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);

@@ -9,10 +9,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "isp_core/denoise_2d/src/v3/denoise_2d_block_filter.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d_kernel.h"
+#include "vpp_core/unwritten_growth.h"
 
 namespace algmod::dnr2d {
 
@@ -35,8 +35,9 @@ public:
 private:
     int width_, height_, blocks_;
     int stride_;  // entries of one plane row
-    std::unique_ptr<uint16_t[]> cells_;    // cell row (image row - 16) x parity
-    std::unique_ptr<uint16_t[]> samples_;  // image row x channel x column phase
+    // Filled whole by the constructor, so taken without clearing.
+    UnwrittenVector<uint16_t> cells_;    // cell row (image row - 16) x parity
+    UnwrittenVector<uint16_t> samples_;  // image row x channel x column phase
 };
 
 // Block columns of a frame `width` wide: x = 0, 4, ..., up to the first multiple of 4 at or
