@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "vpp_core/logger.h"
@@ -23,11 +24,13 @@ namespace {
 struct ParameterEntry {
     std::string key;    // as written
     std::string value;  // after environment expansion
+    int line = 0;       // of the value in the loaded text, 0 when set otherwise
 };
 
 struct ParameterSection {
     std::string name;                               // as first written
     std::map<std::string, ParameterEntry> entries;  // by normalised key
+    int line = 0;                                   // of its first header, 0 when none
 };
 
 struct Store {
@@ -80,6 +83,42 @@ bool parseInt(const std::string& text, int& result) {
     return endsNumber(end);
 }
 
+// SimpleIni keeps every name and value it parses as a pointer into its own copy of the
+// loaded text. A sentinel section put in front of the text marks where that copy
+// starts, so each name's place in the text, and from it its line, comes from the parser
+// itself rather than from a second reading of the text.
+constexpr char kSentinel[] = "[\x01]\n";
+constexpr size_t kSentinelLength = sizeof kSentinel - 1;
+
+// Where each line of the text starts; lines end at "\r\n", "\n" or a lone "\r", as the
+// reader ends them.
+class LineIndex {
+public:
+    explicit LineIndex(const std::string& text) {
+        starts_.push_back(0);
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\n' && text[i] != '\r') continue;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            starts_.push_back(i + 1);
+        }
+    }
+    // The 1-based line holding byte `offset`.
+    int lineOf(size_t offset) const {
+        return static_cast<int>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin());
+    }
+
+private:
+    std::vector<size_t> starts_;
+};
+
+// The line of a string the reader handed out, or 0 when it does not point into the
+// parsed text (a value the reader supplied itself).
+int lineOfParsed(const char* item, const char* parsedText, const std::string& text, const LineIndex& lines) {
+    if (item == nullptr || item < parsedText + kSentinelLength || item > parsedText + kSentinelLength + text.size())
+        return 0;
+    return lines.lineOf(static_cast<size_t>(item - parsedText) - kSentinelLength);
+}
+
 }  // namespace
 
 bool Parameters::readFile(const std::string& fileName, std::string& text) {
@@ -125,28 +164,59 @@ bool Parameters::load(const std::string& fileName) {
 
 bool Parameters::loadFromMemory(const char* data, size_t size, const std::string& sourceName) {
     CSimpleIniCaseA ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false);
-    if (ini.LoadData(data, size) < 0) {
+    std::string text(data, size);
+    // The reader skips a byte-order mark only at the very start, before the sentinel.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        text.erase(0, 3);
+        ini.SetUnicode(true);
+    }
+    const std::string sentinelled = kSentinel + text;
+    if (ini.LoadData(sentinelled.data(), sentinelled.size()) < 0) {
         parametersLogger.print(LOG_ERROR, "configuration `%s' cannot be read", sourceName.c_str());
         return false;
     }
 
     // Sections and keys in ascending byte order of their names as written, so that
-    // of two spellings of one name the later one in that order wins.
+    // of two spellings of one name the later one in that order wins. The sentinel is
+    // the first section the reader met; keys before any header of the text fall into
+    // it and are stored under the empty section name, as the reader alone files them.
     CSimpleIniCaseA::TNamesDepend names;
     ini.GetAllSections(names);
-    std::vector<std::string> sectionNames;
-    for (const auto& name : names) sectionNames.emplace_back(name.pItem);
-    std::sort(sectionNames.begin(), sectionNames.end());
-    for (const std::string& sectionName : sectionNames) {
+    const char* parsedText = nullptr;
+    const char* sentinelName = nullptr;
+    for (const auto& name : names) {
+        if (name.nOrder == 1) sentinelName = name.pItem;
+    }
+    if (sentinelName == nullptr) {
+        parametersLogger.print(LOG_ERROR, "configuration `%s' cannot be read", sourceName.c_str());
+        return false;
+    }
+    parsedText = sentinelName - 1;  // just after the sentinel's '['
+    const LineIndex lines(text);
+    std::vector<std::pair<std::string, const char*>> sections;
+    for (const auto& name : names) sections.emplace_back(name.pItem == sentinelName ? "" : name.pItem, name.pItem);
+    std::sort(sections.begin(), sections.end());
+    for (const auto& [sectionName, parsedName] : sections) {
+        const bool outsideAnySection = parsedName == sentinelName;
+        if (outsideAnySection) {
+            CSimpleIniCaseA::TNamesDepend keys;
+            ini.GetAllKeys(parsedName, keys);
+            if (keys.empty()) continue;
+        }
         addSection(sectionName);
+        // Of two spellings merged into one section, the earlier header's line.
+        const int headerLine = outsideAnySection ? 0 : lineOfParsed(parsedName, parsedText, text, lines);
+        int& sectionLine = store().current->line;
+        if (sectionLine == 0 || (headerLine != 0 && headerLine < sectionLine)) sectionLine = headerLine;
         CSimpleIniCaseA::TNamesDepend keys;
-        ini.GetAllKeys(sectionName.c_str(), keys);
+        ini.GetAllKeys(parsedName, keys);
         std::vector<std::string> keyNames;
         for (const auto& key : keys) keyNames.emplace_back(key.pItem);
         std::sort(keyNames.begin(), keyNames.end());
         for (const std::string& key : keyNames) {
-            const char* value = ini.GetValue(sectionName.c_str(), key.c_str(), "");
+            const char* value = ini.GetValue(parsedName, key.c_str(), "");
             setValue(key, value != nullptr ? value : "");
+            store().current->entries[normalizeName(key)].line = lineOfParsed(value, parsedText, text, lines);
         }
     }
     return true;
@@ -190,6 +260,15 @@ void Parameters::setValue(const std::string& key, const std::string& value) {
     ParameterEntry entry{key, value};
     expandEnvironment(entry.value);
     section->entries[normalizeName(key)] = std::move(entry);
+}
+
+int Parameters::lineOf(const std::string& key) {
+    const ParameterEntry* entry = findEntry(key);
+    return entry != nullptr ? entry->line : 0;
+}
+
+int Parameters::sectionLine() {
+    return store().current != nullptr ? store().current->line : 0;
 }
 
 bool Parameters::getValue(const std::string& key, std::string& value) {

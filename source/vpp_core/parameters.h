@@ -45,6 +45,14 @@ public:
     // Stores into the current section after expanding environment references.
     static void setValue(const std::string& key, const std::string& value);
 
+    // The 1-based line of the key's value in the text last loaded (the later one of a
+    // key written twice), in the current section; 0 when the key is missing or was
+    // not loaded from text.
+    static int lineOf(const std::string& key);
+    // The line of the current section's first header in the loaded text; 0 when no
+    // section is current or it was not loaded from text.
+    static int sectionLine();
+
     // True and the value when the current section holds the key; otherwise false
     // and the empty text (also when no section is current, without a message).
     static bool getValue(const std::string& key, std::string& value);

@@ -1,17 +1,20 @@
 // printf-style text appended to a std::string.
 #include "vpp_core/string_format.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 void appendFormat(std::string& text, const char* format, ...) {
-    char line[256];
     va_list args;
     va_start(args, format);
+    appendFormatV(text, format, args);
+    va_end(args);
+}
+
+void appendFormatV(std::string& text, const char* format, va_list args) {
+    char line[256];
     va_list again;
     va_copy(again, args);
     const int length = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
     if (length > 0 && static_cast<size_t>(length) < sizeof line) {
         text.append(line, static_cast<size_t>(length));
     } else if (length > 0) {

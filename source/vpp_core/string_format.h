@@ -2,7 +2,9 @@
 // written (firmware records, console traces).
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 // Appends the formatted text whole, whatever its length.
 void appendFormat(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendFormatV(std::string& text, const char* format, va_list args);

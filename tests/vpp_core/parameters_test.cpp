@@ -256,4 +256,46 @@ TEST_F(ParametersTest, AddSectionKeepsTheFirstWrittenSectionAndItsEntries) {
     EXPECT_EQ(Parameters::getString("b"), "2");
 }
 
+TEST_F(ParametersTest, LinesOfKeysAndSectionsComeFromTheReader) {
+    // Comments, a blank line, the three line ends, a key written twice (its later value
+    // counts), a key before any section and a section written twice under two spellings.
+    const std::string text =
+        "; leading comment\n"                  // 1
+        "loose = 1\n"                          // 2
+        "\n"                                   // 3
+        "[read]\r\n"                           // 4
+        "width = 640\r"                        // 5
+        "# comment = not a key\n"              // 6
+        "height = 480\n"                       // 7
+        "width = 320\n"                        // 8
+        "[GAMMA]\n"                            // 9
+        "gamma_value : 2.2\n"                  // 10
+        "empty =\n"                            // 11
+        "[Read]\n"                             // 12
+        "frames = 2\n";                        // 13
+    const struct {
+        const char* section;
+        const char* key;
+        int line;
+    } rows[] = {{"read", "width", 8},  {"read", "height", 7},    {"Read", "frames", 13}, {"gamma", "empty", 11},
+                {"gamma", "gamma_value", 0}, {"", "loose", 2},   {"read", "missing", 0}};
+    for (const char* bom : {"", "\xEF\xBB\xBF"}) {
+        const std::string loaded = bom + text;
+        Parameters::clear();
+        ASSERT_TRUE(Parameters::loadFromMemory(loaded.data(), loaded.size(), "lines"));
+        for (const auto& row : rows) {
+            Parameters::selectSection(row.section);
+            EXPECT_EQ(Parameters::lineOf(row.key), row.line) << "[" << row.section << "] " << row.key << bom;
+        }
+        Parameters::selectSection("read");
+        EXPECT_EQ(Parameters::getIntOr("width", 0), 320);
+        EXPECT_EQ(Parameters::sectionLine(), 4) << "a section's line is that of its first header";
+        Parameters::selectSection("gamma");
+        EXPECT_EQ(Parameters::sectionLine(), 9);
+    }
+    Parameters::setValue("set", "1");
+    EXPECT_EQ(Parameters::lineOf("set"), 0) << "a value not loaded from text has no line";
+    EXPECT_EQ(logText(), "");
+}
+
 }  // namespace

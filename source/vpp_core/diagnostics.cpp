@@ -1,0 +1,37 @@
+// Diagnostics on standard error, in order with standard output.
+#include "vpp_core/diagnostics.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "vpp_core/string_format.h"
+
+namespace {
+
+void printDiagnostic(const char* prefix, const char* format, va_list args) {
+    std::string line = prefix;
+    appendFormatV(line, format, args);
+    if (line.empty() || line.back() != '\n') line += '\n';
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+void printError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    printDiagnostic("error: ", format, args);
+    va_end(args);
+}
+
+void printWarning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    printDiagnostic("warning: ", format, args);
+    va_end(args);
+}
