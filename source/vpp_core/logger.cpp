@@ -52,6 +52,16 @@ void writeText(const char* text, bool toStdout) {
 
 }  // namespace
 
+void countPrintedLine(int level, const std::string& line) {
+    if (level >= 1 && level < LOG_LEVEL_COUNT) {
+        if (level == LOG_WARNING && logLineCounts[LOG_WARNING] == 0 && logLineCounts[LOG_ERROR] == 0)
+            firstWarning = line;
+        if (level == LOG_ERROR && logLineCounts[LOG_ERROR] == 0) firstError = line;
+        ++logLineCounts[level];
+    }
+    ++logLineCounts[0];
+}
+
 const char* getLogLevelName(int level) {
     return level >= 0 && level < LOG_LEVEL_COUNT ? kLevelNames[level] : "???";
 }
@@ -98,13 +108,7 @@ void Logger::vprint(int level, const char* format, va_list args) const {
     line[length++] = '\n';
     line[length] = '\0';
 
-    if (level >= 1 && level < LOG_LEVEL_COUNT) {
-        if (level == LOG_WARNING && logLineCounts[LOG_WARNING] == 0 && logLineCounts[LOG_ERROR] == 0)
-            firstWarning = line;
-        if (level == LOG_ERROR && logLineCounts[LOG_ERROR] == 0) firstError = line;
-        ++logLineCounts[level];
-    }
-    ++logLineCounts[0];
+    countPrintedLine(level, line);
 
     if (writesToStdout()) std::fputs(line, stdout);
     if (file_.isOpen())

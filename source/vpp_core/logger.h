@@ -104,6 +104,11 @@ extern std::set<std::string> moduleRegistry;  // instance names of initialised m
 extern Logger mainLogger;        // "main", level 10: prints every level
 extern Logger parametersLogger;  // "Parameters", level LOG_MESSAGE
 
+// Counts a line printed outside the loggers (the project's own "error:" and "warning:"
+// lines, at LOG_ERROR and LOG_WARNING) as a logger counts its own, so the run's summary
+// covers every error and warning it printed. `line` is the whole line as printed.
+void countPrintedLine(int level, const std::string& line);
+
 // Printed name of a level; "???" for values outside 0..9.
 const char* getLogLevelName(int level);
 

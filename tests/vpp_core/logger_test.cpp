@@ -6,6 +6,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
 
 namespace {
@@ -149,6 +150,23 @@ TEST_F(LoggerTest, CountsAreCumulativeOverFrames) {
     EXPECT_TRUE(closeLogging(true));
     EXPECT_EQ(readFile(runLog), header("Stage", "ERROR") + "frame 1\n" + "2 error(s), 0 warning(s), 2 lines total\n" +
                                     "\nFirst error was:\n" + header("Stage", "ERROR") + "frame 0\n");
+}
+
+// The project's own "warning:" and "error:" lines on standard error count in the summary
+// beside the loggers' lines, and the first of them is the first warning it names.
+TEST_F(LoggerTest, DiagnosticLinesCountInTheSummary) {
+    defaultLogEnableStdout = false;
+    initLogging(runLog);
+    ::testing::internal::CaptureStderr();
+    printWarning("cfg.ini:3: [AWB_gain] awb_gain_r = 5 is outside 0..3.996; 3.996 is used");
+    Logger("Stage").print(LOG_WARNING, "w1");
+    printError("cfg.ini: 1 value(s) cannot be used");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closeLogging(true));
+    EXPECT_EQ(readFile(runLog), header("Stage", "WARNING") + "w1\n" + "1 error(s), 2 warning(s), 3 lines total\n" +
+                                    "\nFirst warning was:\n" +
+                                    "warning: cfg.ini:3: [AWB_gain] awb_gain_r = 5 is outside 0..3.996; 3.996 is used\n" +
+                                    "\nFirst error was:\nerror: cfg.ini: 1 value(s) cannot be used\n");
 }
 
 TEST_F(LoggerTest, CleanRunReportsSuccess) {
