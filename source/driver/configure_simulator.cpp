@@ -106,5 +106,5 @@ int configureSimulator(IspSim* sim, const char* fileName) {
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
-    return unreadableConfigValues();
+    return refusedConfigValues();
 }
