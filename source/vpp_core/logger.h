@@ -115,6 +115,10 @@ const char* getLogLevelName(int level);
 // Level named by `key` in the current configuration section (info, I, debug2,
 // D2, ...); absent, empty, "def"... or unknown values keep `current`.
 int readLogLevel(const std::string& key, int current);
+// The level `value` names as readLogLevel reads it: `current` for the empty value and
+// the spellings "def" to "default". False (and `current`) for a value whose first letter
+// names no level, numbers included.
+bool logLevelOfValue(const std::string& value, int current, int& level);
 
 // Reads the section "main" into the process-wide state and opens the run log
 // (named by its logFile key, else `defaultFileName`; none when empty).

@@ -135,6 +135,40 @@ TEST_F(Configuration, ClampedValuesAreNamedOnceWithTheValueUsed) {
     EXPECT_EQ(refusedConfigValues(), 0) << "a clamp does not refuse the configuration";
 }
 
+// The keys stages and loggers read while a frame runs are checked with the configuration:
+// a value they would ignore or misread is refused before any frame.
+TEST_F(Configuration, StageAndLoggerValuesAreCheckedWithTheConfiguration) {
+    const struct {
+        const char* ini;
+        const char* error;  // part of the one "error:" line before the closing one; "" when taken
+    } rows[] = {
+        {"[main]\nlogLevel = info\nfatalityLevel = def\nlogEnableStdout = off\n", ""},
+        {"[MAIN]\nlogLevel =\nfatalityLevel = E\n", ""},
+        {"[Dpcc]\nlogLevel = D2\nlogEnableStdout = yes\n", ""},
+        {"[imagewriteConverter]\nformat = P_COLOR_P420\ninterlaced = 0\nbits = 16\nlumaBits = 1\n", ""},
+        {"[main]\nlogLevel = verbose\n", "cfg.ini:2: [main] logLevel = verbose cannot be read as a log level"},
+        {"[main]\nfatalityLevel = 3\n", "cfg.ini:2: [main] fatalityLevel = 3 cannot be read as a log level"},
+        {"[Dpcc]\n\nlogEnableStdout = maybe\n", "cfg.ini:3: [Dpcc] logEnableStdout = maybe cannot be read as a switch"},
+        {"[imagewriteConverter]\nbits = abc\n", "cfg.ini:2: [imagewriteConverter] bits = abc cannot be read as an integer"},
+        {"[imagewriteConverter]\nchromaBits = 17\n",
+         "cfg.ini:2: [imagewriteConverter] chromaBits = 17: a picture depth must be 1..16 bits"},
+        {"[imagewriteConverter]\ninterlaced = maybe\n", "cfg.ini:2: [imagewriteConverter] interlaced = maybe cannot be read as a switch"},
+        {"[imagewriteConverter]\nformat = 4:1:1\n", "cfg.ini:2: [imagewriteConverter] format = 4:1:1 cannot be read as a colour format"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ini);
+        Parameters::clear();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int status = configure(row.ini);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        const bool refused = *row.error != '\0';
+        EXPECT_EQ(status, refused ? 10 : 0) << errors;
+        EXPECT_EQ(errors.find(std::string("error: ") + row.error), refused ? 0u : std::string::npos) << errors;
+    }
+}
+
 TEST_F(Configuration, MissingFileTakesEveryDefault) {
     ASSERT_EQ(configureSimulator(sim, "absent.ini"), 0);
     EXPECT_EQ(simConfig.frames, 1);

@@ -190,6 +190,12 @@ TEST_F(LoggerTest, ReadLogLevel) {
     for (const auto& row : rows) {
         Parameters::setValue("logLevel", row.value);
         EXPECT_EQ(readLogLevel("logLevel", current), row.expected) << "'" << row.value << "'";
+        // Only the values that name no level ("7", "xyz") are unreadable; the ones that
+        // keep the level by name read.
+        int level = -1;
+        const bool names = std::string(row.value) != "7" && std::string(row.value) != "xyz";
+        EXPECT_EQ(logLevelOfValue(row.value, current, level), names) << "'" << row.value << "'";
+        EXPECT_EQ(level, row.expected) << "'" << row.value << "'";
     }
     EXPECT_EQ(readLogLevel("absent", LOG_DEBUG2), LOG_DEBUG2);
     EXPECT_EQ(readLogLevel("absent", LOG_DEFAULT), LOG_DEFAULT);
