@@ -2,11 +2,13 @@
 #include "driver/config_access.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <utility>
 
 #include "driver/shared/run_status.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
 
 namespace {
@@ -14,8 +16,9 @@ namespace {
 ConfigReadObserver readObserver = nullptr;
 std::string loadedFileName;
 std::string currentSectionName;
-int unreadableValues = 0;
-std::set<std::string> reportedKeys;  // section and key of each value reported
+int refusedValues = 0;
+std::set<std::string> refusedKeys;  // section and key of each value refused
+std::set<std::string> warnedKeys;   // section and key of each value named in a warning
 
 void observe(const char* key, ConfigValueType type, double defaultValue) {
     if (readObserver != nullptr) readObserver(currentSectionName, key, type, defaultValue);
@@ -28,23 +31,28 @@ size_t firstNulLine(const std::string& text) {
     return 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
 }
 
-// A value the key's type cannot read: reported with where it stands, counted, and the
-// default used until the configuration ends refused.
-void reportUnreadable(const char* key, const char* type) {
-    // A key read twice (the output check reads some before their reader) counts once.
-    if (!reportedKeys.insert(Parameters::normalizeName(currentSectionName) + "\n" + Parameters::normalizeName(key))
-             .second)
-        return;
-    std::string value;
-    Parameters::getValue(key, value);
-    std::printf("error: %s: [%s] %s = %s cannot be read as %s\n", loadedFileName.c_str(), currentSectionName.c_str(),
-                key, value.c_str(), type);
-    ++unreadableValues;
+// False when the current section's key was named in `named` before; a key read twice
+// (the output check reads some before their reader) is named once.
+bool firstTimeNamed(std::set<std::string>& named, const char* key) {
+    return named.insert(Parameters::normalizeName(currentSectionName) + "\n" + Parameters::normalizeName(key)).second;
 }
 
-bool keyPresent(const char* key) {
+// "FILE:LINE: [SECTION] key = value", or "FILE: [SECTION] key (not set)".
+std::string placeOf(const char* key) {
+    std::string place = loadedFileName;
+    if (const int line = Parameters::lineOf(key)) place += ":" + std::to_string(line);
+    place += ": [" + currentSectionName + "] " + key;
     std::string value;
-    return Parameters::getValue(key, value);
+    place += Parameters::getValue(key, value) ? " = " + value : " (not set)";
+    return place;
+}
+
+// A refused value: named with its place, counted, and the default used until the
+// configuration ends refused.
+void refuse(const char* key, const std::string& what) {
+    if (!firstTimeNamed(refusedKeys, key)) return;
+    printError("%s%s", placeOf(key).c_str(), what.c_str());
+    ++refusedValues;
 }
 
 }  // namespace
@@ -53,8 +61,9 @@ void setConfigReadObserver(ConfigReadObserver observer) { readObserver = observe
 
 int loadConfigFile(const char* fileName, std::string* text) {
     loadedFileName = fileName ? fileName : "";
-    unreadableValues = 0;
-    reportedKeys.clear();
+    refusedValues = 0;
+    refusedKeys.clear();
+    warnedKeys.clear();
     std::string bytes;
     // A file that cannot be read is reported by the store's own load below.
     Parameters::readFile(loadedFileName, bytes);
@@ -77,15 +86,15 @@ int getConfigInt(const char* key, int defaultValue) {
     observe(key, ConfigValueType::Integer, defaultValue);
     int value = defaultValue;
     if (Parameters::getInt(key, value)) return value;
-    if (keyPresent(key)) reportUnreadable(key, "an integer");
+    if (configKeyIsSet(key)) refuseUnreadableConfigValue(key, "an integer");
     return defaultValue;
 }
 
 double getConfigDouble(const char* key, double defaultValue) {
     observe(key, ConfigValueType::Number, defaultValue);
     double value = defaultValue;
-    if (Parameters::getDouble(key, value)) return value;
-    if (keyPresent(key)) reportUnreadable(key, "a number");
+    if (Parameters::getDouble(key, value) && !std::isnan(value)) return value;
+    if (configKeyIsSet(key)) refuseUnreadableConfigValue(key, "a number");
     return defaultValue;
 }
 
@@ -96,9 +105,61 @@ std::string getConfigString(const char* key) {
     return value;
 }
 
-int unreadableConfigValues() {
-    if (unreadableValues == 0) return 0;
-    std::printf("error: %s: %d value(s) cannot be read; the configuration is refused\n", loadedFileName.c_str(),
-                unreadableValues);
+bool configKeyIsSet(const char* key) {
+    std::string value;
+    return Parameters::getValue(key, value);
+}
+
+void refuseUnreadableConfigValue(const char* key, const char* what) {
+    refuse(key, std::string(" cannot be read as ") + what);
+}
+
+void refuseConfigValue(const char* key, const std::string& reason) { refuse(key, ": " + reason); }
+
+double getConfigDoubleWhere(const char* key, double defaultValue, bool (*accepts)(double), const char* rule) {
+    const double value = getConfigDouble(key, defaultValue);
+    if (accepts(value)) return value;
+    refuseConfigValue(key, rule);
+    return defaultValue;
+}
+
+void warnConfigValueReplaced(const char* key, const std::string& why, const std::string& used) {
+    if (!firstTimeNamed(warnedKeys, key)) return;
+    printWarning("%s%s; %s is used", placeOf(key).c_str(), why.c_str(), used.c_str());
+}
+
+std::string configNumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+double limitConfigNumber(const char* key, double value, double lowest, double highest) {
+    if (value >= lowest && value <= highest) return value;
+    const double limited = value < lowest ? lowest : highest;
+    warnConfigValueReplaced(key, " is outside " + configNumberText(lowest) + ".." + configNumberText(highest),
+                            configNumberText(limited));
+    return limited;
+}
+
+int limitConfigInteger(const char* key, int value, int lowest, int highest) {
+    if (value >= lowest && value <= highest) return value;
+    const int limited = value < lowest ? lowest : highest;
+    warnConfigValueReplaced(key, " is outside " + std::to_string(lowest) + ".." + std::to_string(highest),
+                            std::to_string(limited));
+    return limited;
+}
+
+double getConfigNumberWithin(const char* key, double defaultValue, double lowest, double highest) {
+    return limitConfigNumber(key, getConfigDouble(key, defaultValue), lowest, highest);
+}
+
+int getConfigIntegerWithin(const char* key, int defaultValue, int lowest, int highest) {
+    return limitConfigInteger(key, getConfigInt(key, defaultValue), lowest, highest);
+}
+
+int refusedConfigValues() {
+    if (refusedValues == 0) return 0;
+    printError("%s: %d value(s) cannot be used; the configuration is refused", loadedFileName.c_str(), refusedValues);
     return kStatusConfiguration;
 }

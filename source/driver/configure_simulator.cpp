@@ -22,6 +22,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "driver/stage_value_check.h"
 
 namespace {
 
@@ -102,9 +103,10 @@ int configureSimulator(IspSim* sim, const char* fileName) {
     std::string text;
     if (const int status = loadConfigFile(fileName, &text)) return status;
     warnUnknownConfigNames(fileName, text);
+    checkStageReadValues();
     if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
-    return unreadableConfigValues();
+    return refusedConfigValues();
 }

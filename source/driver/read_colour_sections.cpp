@@ -8,6 +8,7 @@
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "driver/tuning_colour_codes.h"
@@ -34,11 +35,19 @@ int readCcmSection(IspSim& sim) {
     int32_t coefficients[9];
     for (int k = 0; k < 9; ++k) {
         const double identity = (k % 4 == 0) ? 1.0 : 0.0;  // coefficients 0, 4 and 8
-        coefficients[k] = tuning::ccmCoefficientCode(getConfigDouble(kCoefficientKeys[k], identity));
+        coefficients[k] = tuning::ccmCoefficientCode(getConfigNumberWithin(
+            kCoefficientKeys[k], identity, tuning::kCcmCoefficientLowest, tuning::kCcmCoefficientHighest));
     }
     static const char* const kOffsetKeys[3] = {"cc_offset_r", "cc_offset_g", "cc_offset_b"};
     int32_t offsets[3];
-    for (int k = 0; k < 3; ++k) offsets[k] = tuning::ccmOffsetCode(getConfigDouble(kOffsetKeys[k], 0.0));
+    for (int k = 0; k < 3; ++k) {
+        // The truncation comes before the clamp: beyond 32 bits it is undefined.
+        const double offset = getConfigDoubleWhere(kOffsetKeys[k], 0.0, tuning::fitsInt32,
+                                                   "its register conversion trunc(offset) needs an offset within "
+                                                   "-2147483648..2147483647");
+        offsets[k] = tuning::ccmOffsetCode(
+            limitConfigNumber(kOffsetKeys[k], offset, tuning::kCcmOffsetLowest, tuning::kCcmOffsetHighest));
+    }
 
     // With a calibrated sensor the white-balance firmware owns the matrix.
     if (sensor_type != 0 && !(sensor_type == 1 && cc_enable == 0)) return 0;
@@ -53,7 +62,9 @@ int readCcmSection(IspSim& sim) {
 
 int readGammaSection(IspSim& sim) {
     selectConfigSection("GAMMA");
-    const auto curve = tuning::gammaCurve(getConfigDouble("gamma_value", 1.0));
+    const auto curve = tuning::gammaCurve(getConfigDoubleWhere(
+        "gamma_value", 1.0, tuning::isUsableGamma,
+        "must be a finite number above 0 (the output curve is x to the power 1 / gamma_value)"));
     for (int k = 0; k < tuning::kGammaPoints; ++k) {
         writeRegisterLogged(&sim, reg::ISP64_GAMMA_OUT_Y0 + 4u * k, static_cast<uint32_t>(curve[k]));
     }
@@ -69,10 +80,14 @@ int readCprocSection(IspSim& sim) {
     const int enable = getConfigInt("cproc_enable", 0);
     writeRegisterLogged(&sim, reg::ISP_CPROC_CTRL,
                         static_cast<uint32_t>(enable) | (tuning::currentRegister(sim, reg::ISP_CPROC_CTRL) & ~1u));
-    const int32_t contrast = tuning::cprocGainCode(getConfigDouble("contrast", 1.0));
-    const int32_t saturation = tuning::cprocGainCode(getConfigDouble("saturation", 1.0));
-    const int32_t brightness = tuning::cprocBrightnessCode(getConfigDouble("bright", 0.0));
-    const int32_t hue = tuning::cprocHueCode(getConfigDouble("hue", 0.0));
+    const int32_t contrast =
+        tuning::cprocGainCode(getConfigNumberWithin("contrast", 1.0, 0.0, tuning::kCprocGainMax));
+    const int32_t saturation =
+        tuning::cprocGainCode(getConfigNumberWithin("saturation", 1.0, 0.0, tuning::kCprocGainMax));
+    const int32_t brightness = tuning::cprocBrightnessCode(getConfigNumberWithin(
+        "bright", 0.0, tuning::kCprocBrightnessLowest, tuning::kCprocBrightnessHighest));
+    const int32_t hue = tuning::cprocHueCode(
+        getConfigNumberWithin("hue", 0.0, tuning::kCprocHueLowest, tuning::kCprocHueHighest));
     tuning::replaceBitsLogged(sim, reg::ISP_CPROC_CONTRAST, kLowByte, static_cast<uint32_t>(contrast));
     tuning::replaceBitsLogged(sim, reg::ISP_CPROC_BRIGHTNESS, kLowByte, static_cast<uint32_t>(brightness));
     tuning::replaceBitsLogged(sim, reg::ISP_CPROC_SATURATION, kLowByte, static_cast<uint32_t>(saturation));
@@ -83,7 +98,12 @@ int readCprocSection(IspSim& sim) {
 
 int readCnrSection(IspSim& sim) {
     selectConfigSection("CNR");
-    const uint32_t threshold = static_cast<uint32_t>(tuning::cnrThresholdCode(getConfigDouble("cnr_threshold", 0.2)));
+    const double value = getConfigDouble("cnr_threshold", 0.2);
+    // quirk: a negative threshold takes the largest code, as one above it does.
+    if (!tuning::cnrThresholdFits(value))
+        warnConfigValueReplaced("cnr_threshold", " is outside 0.." + configNumberText(tuning::kCnrThresholdMax),
+                                configNumberText(tuning::kCnrThresholdMax));
+    const uint32_t threshold = static_cast<uint32_t>(tuning::cnrThresholdCode(value));
     writeRegisterLogged(&sim, reg::CNR_THRESHOLD_C1, threshold);
     writeRegisterLogged(&sim, reg::CNR_THRESHOLD_C2, threshold);
     return 0;

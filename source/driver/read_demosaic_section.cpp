@@ -146,12 +146,17 @@ void writeCacBlock(IspSim& sim) {
     double red[3] = {0.0, 0.0, 0.0};
     double blue[3] = {0.0, 0.0, 0.0};
     if (enable != 0) {
-        red[0] = getConfigDouble("a_red", 0.0);
-        red[1] = getConfigDouble("b_red", 0.0);
-        red[2] = getConfigDouble("c_red", 0.0);
-        blue[0] = getConfigDouble("a_blue", 0.0);
-        blue[1] = getConfigDouble("b_blue", 0.0);
-        blue[2] = getConfigDouble("c_blue", 0.0);
+        const auto coefficient = [](const char* name) {
+            return getConfigDoubleWhere(name, 0.0, tuning::filtCacCoefficientFits,
+                                        "must be above -16.0625 and below 16 (trunc(value * 16) fills a 9-bit "
+                                        "signed field)");
+        };
+        red[0] = coefficient("a_red");
+        red[1] = coefficient("b_red");
+        red[2] = coefficient("c_red");
+        blue[0] = coefficient("a_blue");
+        blue[1] = coefficient("b_blue");
+        blue[2] = coefficient("c_blue");
     }
     // The configured frame size, not that of a loaded file.
     const auto geometry = tuning::filtCacGeometry(simConfig.width, simConfig.height);

@@ -12,7 +12,18 @@
 #include "driver/tuning_register_writes.h"
 
 namespace {
+
 constexpr int kStrengthMax = 127;  // 7-bit strength fields
+
+// A strength of the 2-D denoise: above 127 it is used as 127, with a warning; a negative
+// one cannot be written (its field would hold its low seven bits) and is refused.
+int readStrength(const char* key, int defaultValue) {
+    const int strength = getConfigInt(key, defaultValue);
+    if (strength >= 0) return limitConfigInteger(key, strength, 0, kStrengthMax);
+    refuseConfigValue(key, "must be 0 or more (a 7-bit field: above 127 it is used as 127)");
+    return defaultValue;
+}
+
 }  // namespace
 
 int readDenoise3dSection(IspSim& sim) {
@@ -49,10 +60,8 @@ int readDenoise2dSection(IspSim& sim) {
     selectConfigSection("DENOISE2D");
     const int enable = getConfigInt("DENOISE2D_enable", 0);
     denoise2dSigma = getConfigDouble("sigma", 0.0);
-    pregamma_strength = getConfigInt("pregamma_strength", wdr4Enable != 0 ? 0 : kStrengthMax);
-    int strength = getConfigInt("strength", 80);
-    if (pregamma_strength > kStrengthMax) pregamma_strength = kStrengthMax;
-    if (strength > kStrengthMax) strength = kStrengthMax;
+    pregamma_strength = readStrength("pregamma_strength", wdr4Enable != 0 ? 0 : kStrengthMax);
+    const int strength = readStrength("strength", 80);
     if (enable != 0) {
         writeRegisterLogged(&sim, reg::ISP_DENOISE2D_CTRL, 1);
         // strength in bits 0-6, pregamma strength in bits 7-13

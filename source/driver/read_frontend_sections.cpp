@@ -46,8 +46,12 @@ int readBlsSection(IspSim& sim) {
 
     writeRegisterLogged(&sim, reg::ISP_COMPAND_CTRL, kCompandBlackLevelOnly);
     for (int i = 0; i < 4; ++i) {
-        // Stitched data carries no black level.
-        const int32_t code = stitching_enable == 1 ? 0 : tuning::blackLevelCode(levels[i]);
+        // Stitched data carries no black level (the stitching takes bls_a as given).
+        const int32_t code =
+            stitching_enable == 1
+                ? 0
+                : tuning::blackLevelCode(limitConfigInteger(kKeys[i], levels[i], tuning::kBlackLevelLowest,
+                                                            tuning::kBlackLevelHighest));
         writeRegisterLogged(&sim, reg::ISP_COMPAND_BLS_A + 4u * i, static_cast<uint32_t>(code));
     }
     return 0;
@@ -55,11 +59,14 @@ int readBlsSection(IspSim& sim) {
 
 int readAwbGainSection(IspSim& sim) {
     selectConfigSection("AWB_gain");
-    const double green = getConfigDouble("awb_gain_g", 1.0);
-    const double greenBlue = getConfigDouble("awb_gain_gb", green);
-    const double greenRed = getConfigDouble("awb_gain_gr", green);
-    const double red = getConfigDouble("awb_gain_r", 1.0);
-    const double blue = getConfigDouble("awb_gain_b", 1.0);
+    const auto gain = [](const char* key, double defaultValue) {
+        return getConfigNumberWithin(key, defaultValue, 0.0, tuning::kAwbGainMax);
+    };
+    const double green = gain("awb_gain_g", 1.0);
+    const double greenBlue = gain("awb_gain_gb", green);
+    const double greenRed = gain("awb_gain_gr", green);
+    const double red = gain("awb_gain_r", 1.0);
+    const double blue = gain("awb_gain_b", 1.0);
     writeRegisterLogged(&sim, reg::ISP64_AWB_GAIN_GAIN_G,
                         tuning::awbGainWord(tuning::awbGainCode(greenRed), tuning::awbGainCode(greenBlue)));
     writeRegisterLogged(&sim, reg::ISP64_AWB_GAIN_GAIN_RB,

@@ -2,6 +2,7 @@
 // ratios (0x3300-0x33DC), and the compression stage's copies of them.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "driver/config_access.h"
 #include "driver/read_tuning_sections.h"
@@ -13,7 +14,6 @@
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_register_writes.h"
 #include "isp_core/stitching/src/default/stitching.h"
-#include "vpp_core/logger.h"
 
 // stitching_mode as configured, for the DRC reader's copy.
 int configuredStitchingMode = 0;
@@ -24,12 +24,6 @@ constexpr int kExposures = 3;
 constexpr uint32_t kGainRegisterStride = 8;  // G/RB pair per exposure from 0x33C8
 constexpr uint32_t kHdrModeStitch = 0x300;   // ISP_SENSOR_CTRL bits 8-9 = 3
 constexpr uint32_t kAcqPropStitching = 0x80000000u;
-
-Logger& stitchingLog() {
-    static Logger log("STITCHING");
-    return log;
-}
-
 
 // White-balance gains of the three exposures as 10-bit codes, in key order r, b, g.
 struct ExposureGains {
@@ -48,6 +42,16 @@ void writeExposureGains(IspSim& sim, const ExposureGains (&gains)[kExposures]) {
     }
 }
 
+// An exposure's gain, clamped to its field's range with a warning; one whose conversion
+// trunc(gain * 256 + 0.5) leaves the 32-bit range is refused.
+double readExposureGain(const char* key) {
+    constexpr double kDefaultGain = 1.0;
+    const double gain = getConfigDoubleWhere(
+        key, kDefaultGain, [](double g) { return tuning::fitsInt32(g * 256.0 + 0.5); },
+        "its register conversion trunc(gain * 256 + 0.5) needs a gain within -8388608..8388607");
+    return limitConfigNumber(key, gain, 0.0, tuning::kStitchingGainMax);
+}
+
 // A configured extension (a negative value lets the ratios decide it) that the stitcher
 // cannot apply would leave every stitched frame black: refused at configuration.
 int refuseUnsupportedExtension(const char* key, int bits) {
@@ -64,8 +68,7 @@ int refuseUnsupportedExtension(const char* key, int bits) {
 double readStitchingRatio(const char* key, double defaultValue) {
     const double value = getConfigDouble(key, defaultValue);
     if (tuning::isUsableRatio(value)) return value;
-    stitchingLog().print(LOG_WARNING, "%s = %g is not a positive ratio; the default %g is kept", key, value,
-                         defaultValue);
+    warnConfigValueReplaced(key, " is not a positive ratio", "the default " + configNumberText(defaultValue));
     return defaultValue;
 }
 
@@ -82,10 +85,14 @@ void readStitchingRatiosAndTransitions(double transVSStartDefault, double transV
 
 namespace {
 
+// `ratio` is the value the formula took: ratioLSVS after base_frame 1 divided it.
 void warnCappedRatioField(const char* key, double ratio, const tuning::RatioFieldCap& cap) {
     if (!cap.capped) return;
-    stitchingLog().print(LOG_WARNING, "%s = %g: %s = %g does not fit its 12-bit ratio field; 4095 is written", key,
-                         ratio, cap.formula, cap.value);
+    const bool divided = base_frame == 1 && std::string(key) == "ratioLSVS";
+    const std::string taken = divided ? " (" + configNumberText(ratio) + " once base_frame 1 divides it by ratioLS)" : "";
+    warnConfigValueReplaced(key, taken + ": " + cap.formula + " = " + configNumberText(cap.value) +
+                                     " does not fit its 12-bit ratio field",
+                            "4095");
 }
 
 }  // namespace
@@ -120,9 +127,9 @@ void readStitchingExposureGains(IspSim& sim) {
     };
     ExposureGains gains[kExposures];
     for (int n = 0; n < kExposures; ++n) {
-        gains[n].red = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][0], 1.0));
-        gains[n].blue = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][1], 1.0));
-        gains[n].green = tuning::stitchingGainCode(getConfigDouble(kGainKeys[n][2], 1.0));
+        gains[n].red = tuning::stitchingGainCode(readExposureGain(kGainKeys[n][0]));
+        gains[n].blue = tuning::stitchingGainCode(readExposureGain(kGainKeys[n][1]));
+        gains[n].green = tuning::stitchingGainCode(readExposureGain(kGainKeys[n][2]));
     }
     // With a calibrated sensor the white-balance firmware owns these registers.
     if (sensor_type == 0 || (sensor_type == 1 && awb_enable == 0)) writeExposureGains(sim, gains);

@@ -2,13 +2,15 @@
 // and the firmware switches.
 #include "driver/config_access.h"
 #include "driver/section_readers.h"
+#include "driver/shared/tuning_conversions.h"
 #include "driver/shared/tuning_values.h"
 
 void readSensorSection() {
     selectConfigSection("SENSOR");
     sensor_type = getConfigInt("sensor_type", 0);
-    sensorGain = static_cast<float>(getConfigDouble("sensorGain", 8.0));
-    integration_time = static_cast<float>(getConfigDouble("integration_time", 0.016));
+    // Beyond the float range a value becomes infinite rather than an undefined conversion.
+    sensorGain = tuning::narrowToFloat(getConfigDouble("sensorGain", 8.0));
+    integration_time = tuning::narrowToFloat(getConfigDouble("integration_time", 0.016));
     calib_xml_file = getConfigString("calib_xml_file");
     cac_enable = getConfigInt("cac_enable", 0);
     adpf_enable = getConfigInt("adpf_enable", 0);

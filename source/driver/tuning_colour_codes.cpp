@@ -47,9 +47,11 @@ std::array<int32_t, kGammaPoints> gammaCurve(double gammaValue) {
     return y;
 }
 
+bool isUsableGamma(double gammaValue) { return std::isfinite(gammaValue) && gammaValue > 0.0; }
+
 int32_t cprocGainCode(double value) {
     if (value < 0.0) value = 0.0;
-    if (value > 1.992) value = 1.992;
+    if (value > kCprocGainMax) value = kCprocGainMax;
     return truncToInt32(value * 128.0 + 0.5) & kByteMask;
 }
 
@@ -64,17 +66,20 @@ int32_t cprocBrightnessCode(double v) {
 
 int32_t cprocHueCode(double h) {
     int32_t code;
-    if (h <= -90.0) code = 0x80;
+    if (h <= kCprocHueLowest) code = 0x80;
     else if (h < 0.0) code = 256 - truncToInt32(-1.4222 * h + 0.5);  // near 0 gives 256, masked to 0
-    else if (h < 87.0) code = truncToInt32(1.4598 * h + 0.5);
+    else if (h < kCprocHueHighest) code = truncToInt32(1.4598 * h + 0.5);
     else code = 127;
     return code & kByteMask;
 }
 
+bool cnrThresholdFits(double threshold) {
+    // 15-bit threshold, 32768 = 1.0; taken unsigned, so a negative code does not fit.
+    return static_cast<uint32_t>(truncToInt32(threshold * 32768.0)) < 0x8000u;
+}
+
 int32_t cnrThresholdCode(double threshold) {
-    // 15-bit threshold, 32768 = 1.0.
-    const int32_t t = truncToInt32(threshold * 32768.0);
-    return static_cast<uint32_t>(t) >= 0x8000u ? 0x7FFF : t;
+    return cnrThresholdFits(threshold) ? truncToInt32(threshold * 32768.0) : 0x7FFF;
 }
 
 }  // namespace tuning

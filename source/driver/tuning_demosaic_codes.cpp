@@ -41,6 +41,11 @@ FiltCacGeometry filtCacGeometry(int32_t width, int32_t height) {
     return g;
 }
 
+bool filtCacCoefficientFits(double coefficient) {
+    const int32_t code = truncToInt32(coefficient * 16.0);
+    return fitsInt32(coefficient * 16.0) && code >= -256 && code <= 255;
+}
+
 uint32_t filtCacCoefficientWord(double red, double blue) {
     const uint32_t blueCode = static_cast<uint32_t>(truncToInt32(blue * 16.0)) & 0x1FFu;
     const uint32_t redCode = static_cast<uint32_t>(truncToInt32(red * 16.0)) & 0x1FFu;

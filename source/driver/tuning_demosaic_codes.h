@@ -23,5 +23,8 @@ FiltCacGeometry filtCacGeometry(int32_t width, int32_t height);
 
 // ISP_FILT_CAC_A/B/C: trunc(blue * 16) (9 bits) << 16 + trunc(red * 16) (9 bits).
 uint32_t filtCacCoefficientWord(double red, double blue);
+// Whether trunc(coefficient * 16) fits the 9-bit two's-complement field (-256..255):
+// a coefficient above -16.0625 and below 16.
+bool filtCacCoefficientFits(double coefficient);
 
 }  // namespace tuning

@@ -60,14 +60,14 @@ double stitchingVsNormFactor(int hdrSensorType, int lsExtendBit, int vsExtendBit
 bool isUsableRatio(double ratio) { return std::isfinite(ratio) && ratio > 0.0; }
 
 int32_t blackLevelCode(int32_t level) {
-    if (level <= -1048576) return 0x100000;
-    if (level > 0xFFFFF) return 0xFFFFF;
+    if (level <= kBlackLevelLowest) return 0x100000;
+    if (level > kBlackLevelHighest) return kBlackLevelHighest;
     return static_cast<int32_t>(static_cast<uint32_t>(level) & 0x1FFFFFu);
 }
 
 int32_t awbGainCode(double gain) {
     if (gain < 0.0) gain = 0.0;
-    if (gain > 3.996) gain = 3.996;
+    if (gain > kAwbGainMax) gain = kAwbGainMax;
     // x256, truncated: 1.5 gives 384, 3.996 gives 1022.
     return static_cast<int32_t>(static_cast<uint32_t>(truncToInt32(gain * 256.0)) & kTenBitMask);
 }

@@ -9,8 +9,10 @@ namespace tuning {
 // White-balance gain of one stitching exposure as the 10-bit field of its gain
 // register: trunc(gain * 256 + 0.5) (8 fractional bits, rounded). A gain of 4.0 or
 // more, or below 0, is clamped to the field (0..1023) so it never spills into the
-// neighbouring field.
+// neighbouring field. The reader clamps the gain to 0..kStitchingGainMax, which gives
+// the same codes.
 int32_t stitchingGainCode(double gain);
+constexpr double kStitchingGainMax = 3.996;
 
 // ISP_STITCHING0_EXPn_AWB_GAIN_G: the green code in bits 0-9 and again in 16-25.
 uint32_t stitchingGainGreenWord(int32_t greenCode);
@@ -47,10 +49,13 @@ bool isUsableRatio(double ratio);
 // Black level saturated to a 21-bit two's-complement field: -1048576 and below give
 // 0x100000, above 0xFFFFF gives 0xFFFFF, otherwise the low 21 bits.
 int32_t blackLevelCode(int32_t level);
+constexpr int32_t kBlackLevelLowest = -1048576;  // the 21-bit field's range
+constexpr int32_t kBlackLevelHighest = 0xFFFFF;
 
 // White-balance gain stage code: the gain clamped to 0..3.996, then trunc(gain * 256)
 // (truncation, not rounding) in a 10-bit field.
 int32_t awbGainCode(double gain);
+constexpr double kAwbGainMax = 3.996;
 // isp64_awb_gain_gain_g / _rb layout: high code in bits 16-25, low code in bits 0-9.
 uint32_t awbGainWord(int32_t highCode, int32_t lowCode);
 

@@ -2,6 +2,7 @@
 // factors, luminance weight and mode (0x2500-0x254C), its edge factors and the
 // chromatic-aberration block both programs share.
 #include <cstdint>
+#include <string>
 
 #include "driver/config_access.h"
 #include "driver/read_tuning_sections.h"
@@ -11,7 +12,6 @@
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
 #include "driver/shared/v1_tuning_values.h"
-#include "vpp_core/logger.h"
 
 namespace {
 
@@ -64,26 +64,31 @@ constexpr SharpenLevel kSharpenLevels[kLevels] = {
 constexpr int kStrongSharpenSh0 = 19;
 constexpr int kStrongSharpenSh1Max = 138;
 
-Logger& demosaicLog() {
-    static Logger log("DEMOSAIC");
-    return log;
-}
-
 // A key value limited to the field of `bits` bits it is shifted into, with a warning; the
 // value would otherwise spill into the neighbouring fields.
 uint32_t fieldValue(const char* key, int value, int bits) {
     const int maximum = (1 << bits) - 1;
     if (value >= 0 && value <= maximum) return static_cast<uint32_t>(value);
     const int limited = value < 0 ? 0 : maximum;
-    demosaicLog().print(LOG_WARNING, "%s = %d does not fit its %d-bit field; %d is used", key, value, bits, limited);
+    warnConfigValueReplaced(key, " does not fit its " + std::to_string(bits) + "-bit field", std::to_string(limited));
     return static_cast<uint32_t>(limited);
 }
 
-// A level key 0..10; anything else (also negative) is the default.
+// A level key 0..10; anything else (also negative) is the default, with a warning.
 int levelKey(const char* key, int defaultValue) {
     const int value = getConfigInt(key, defaultValue);
     writeReportLine("%s:%d\n", key, value);
-    return static_cast<unsigned>(value) > 10u ? defaultValue : value;
+    if (static_cast<unsigned>(value) <= static_cast<unsigned>(kLevels - 1)) return value;
+    warnConfigValueReplaced(key, " is outside 0.." + std::to_string(kLevels - 1),
+                            "the default " + std::to_string(defaultValue));
+    return defaultValue;
+}
+
+// A filter key the levels override (`how` says why): named when it is set and the value
+// used differs from it.
+uint32_t overriddenKey(const char* key, uint32_t given, uint32_t used, const std::string& how) {
+    if (used != given && configKeyIsSet(key)) warnConfigValueReplaced(key, " is " + how, std::to_string(used));
+    return used;
 }
 
 uint32_t masked(int value, uint32_t mask) { return static_cast<uint32_t>(value) & mask; }
@@ -135,18 +140,23 @@ void programFiltLevels(IspSim& sim, int level, int sharpenLevel) {
     uint32_t facMid = masked(getConfigInt("isp_filt_fac_mid", s.mid), 0x3F);
     uint32_t facBl0 = masked(getConfigInt("isp_filt_fac_bl0", s.bl0), 0x3F);
     uint32_t facBl1 = masked(getConfigInt("isp_filt_fac_bl1", s.bl1), 0x3F);
+    // Levels are 1-based here, their keys 0-based.
+    const std::string atSharpen = "filt_sharpen_level " + std::to_string(sharpenLevel - 1);
     if (sharpenLevel == 9 || sharpenLevel == 10) {
-        thresholdSh0 = kStrongSharpenSh0;
-        if (thresholdSh1 > kStrongSharpenSh1Max) thresholdSh1 = kStrongSharpenSh1Max;
+        thresholdSh0 = overriddenKey("isp_filt_thresh_sh0", thresholdSh0, kStrongSharpenSh0, "fixed at " + atSharpen);
+        if (thresholdSh1 > kStrongSharpenSh1Max)
+            thresholdSh1 = overriddenKey("isp_filt_thresh_sh1", thresholdSh1, kStrongSharpenSh1Max,
+                                         "limited to " + std::to_string(kStrongSharpenSh1Max) + " at " + atSharpen);
     }
     // Strong denoising softens the black-edge factors of the stronger sharpen levels.
     if (level > 8) {
+        const std::string softened = "softened at filt_denoise_level " + std::to_string(level - 1) + " with " + atSharpen;
         if (sharpenLevel >= 9) {
-            facBl0 >>= 1;
-            facBl1 >>= 2;
+            facBl0 = overriddenKey("isp_filt_fac_bl0", facBl0, facBl0 >> 1, softened);
+            facBl1 = overriddenKey("isp_filt_fac_bl1", facBl1, facBl1 >> 2, softened);
         } else if (sharpenLevel >= 6) {
-            facBl0 = (3 * facBl0) >> 2;
-            facBl1 >>= 2;
+            facBl0 = overriddenKey("isp_filt_fac_bl0", facBl0, (3 * facBl0) >> 2, softened);
+            facBl1 = overriddenKey("isp_filt_fac_bl1", facBl1, facBl1 >> 2, softened);
         }
     }
     writeReportLine("isp_filt_fac_sh0:%d\n", static_cast<int>(facSh0));

@@ -14,7 +14,6 @@
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
 #include "driver/shared/v1_tuning_values.h"
-#include "vpp_core/logger.h"
 
 namespace {
 
@@ -23,19 +22,6 @@ constexpr int kMaxExtendBit = 10;
 // The stitching stage divides by 1024 - (bls_a >> 10): a level of 2^20 or more leaves
 // no range.
 constexpr int kBlackLevelLimit = 1 << 20;
-
-Logger& stitchingLog() {
-    static Logger log("STITCHING");
-    return log;
-}
-
-int readExtendBit() {
-    const int value = getConfigInt("extend_bit", 0);
-    if (value >= 0 && value <= kMaxExtendBit) return value;
-    const int limited = value < 0 ? 0 : kMaxExtendBit;
-    stitchingLog().print(LOG_WARNING, "extend_bit = %d is outside 0..%d; %d is used", value, kMaxExtendBit, limited);
-    return limited;
-}
 
 // bls_a of the BLS section, read ahead of its reader.
 int configuredBlackLevel() {
@@ -72,7 +58,7 @@ int readStitchingSection(IspSim& sim) {
 
     writeStitchingControl(sim, hdrSensorType);
 
-    extend_bit = readExtendBit();
+    extend_bit = getConfigIntegerWithin("extend_bit", 0, 0, kMaxExtendBit);
     readStitchingRatiosAndTransitions(0.9, 0.95);
 
     stitchingVsNormFactor = tuning::stitchingVsNormFactor(hdrSensorType, extend_bit, extend_bit, ratioLS, ratioLSVS);

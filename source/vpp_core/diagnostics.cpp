@@ -6,11 +6,12 @@
 #include <iostream>
 #include <string>
 
+#include "vpp_core/logger.h"
 #include "vpp_core/string_format.h"
 
 namespace {
 
-void printDiagnostic(const char* prefix, const char* format, va_list args) {
+void printDiagnostic(int level, const char* prefix, const char* format, va_list args) {
     std::string line = prefix;
     appendFormatV(line, format, args);
     if (line.empty() || line.back() != '\n') line += '\n';
@@ -18,6 +19,7 @@ void printDiagnostic(const char* prefix, const char* format, va_list args) {
     std::fflush(stdout);
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+    countPrintedLine(level, line);
 }
 
 }  // namespace
@@ -25,13 +27,13 @@ void printDiagnostic(const char* prefix, const char* format, va_list args) {
 void printError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    printDiagnostic("error: ", format, args);
+    printDiagnostic(LOG_ERROR, "error: ", format, args);
     va_end(args);
 }
 
 void printWarning(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    printDiagnostic("warning: ", format, args);
+    printDiagnostic(LOG_WARNING, "warning: ", format, args);
     va_end(args);
 }

@@ -1,7 +1,8 @@
 // The program's own diagnostics: "error: ..." and "warning: ..." lines for people and
 // scripts. Each goes to standard error as one whole line, after standard output has
 // been flushed, so that it follows the text printed before it wherever the two streams
-// end up. Messages whose wording is the modelled program's own keep the stream they
+// end up. Each counts in the run's summary as a logger's ERROR or WARNING line does.
+// Messages whose wording is the modelled program's own keep the stream they
 // were written to there and do not come through here.
 #pragma once
 

@@ -52,6 +52,16 @@ void writeText(const char* text, bool toStdout) {
 
 }  // namespace
 
+void countPrintedLine(int level, const std::string& line) {
+    if (level >= 1 && level < LOG_LEVEL_COUNT) {
+        if (level == LOG_WARNING && logLineCounts[LOG_WARNING] == 0 && logLineCounts[LOG_ERROR] == 0)
+            firstWarning = line;
+        if (level == LOG_ERROR && logLineCounts[LOG_ERROR] == 0) firstError = line;
+        ++logLineCounts[level];
+    }
+    ++logLineCounts[0];
+}
+
 const char* getLogLevelName(int level) {
     return level >= 0 && level < LOG_LEVEL_COUNT ? kLevelNames[level] : "???";
 }
@@ -98,13 +108,7 @@ void Logger::vprint(int level, const char* format, va_list args) const {
     line[length++] = '\n';
     line[length] = '\0';
 
-    if (level >= 1 && level < LOG_LEVEL_COUNT) {
-        if (level == LOG_WARNING && logLineCounts[LOG_WARNING] == 0 && logLineCounts[LOG_ERROR] == 0)
-            firstWarning = line;
-        if (level == LOG_ERROR && logLineCounts[LOG_ERROR] == 0) firstError = line;
-        ++logLineCounts[level];
-    }
-    ++logLineCounts[0];
+    countPrintedLine(level, line);
 
     if (writesToStdout()) std::fputs(line, stdout);
     if (file_.isOpen())
@@ -148,29 +152,36 @@ void Logger::configure() {
     if (stdoutSet_) stdoutEnabled_ = enable;
 }
 
-int readLogLevel(const std::string& key, int current) {
-    std::string value;
-    if (!Parameters::getValue(key, value)) value = getLogLevelName(current);
-    if (value.empty()) return current;
+bool logLevelOfValue(const std::string& value, int current, int& level) {
+    level = current;
+    if (value.empty()) return true;
 
     std::string upper = value;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     // "def", "defa", ... "default" keep the level, while "d" and "de" mean DEBUG.
     static const std::string kDefault = "DEFAULT";
     if (upper.size() >= 3 && upper.size() <= kDefault.size() && kDefault.compare(0, upper.size(), upper) == 0)
-        return current;
+        return true;
 
     switch (upper[0]) {
-        case 'F': return LOG_FATAL;
-        case 'E': return LOG_ERROR;
-        case 'W': return LOG_WARNING;
-        case 'C': return LOG_CONFIG;
-        case 'O': return LOG_OUTPUT;
-        case 'M': return LOG_MESSAGE;
-        case 'I': return LOG_INFO;
-        case 'D': return upper.back() == '2' ? LOG_DEBUG2 : LOG_DEBUG;
-        default: return current;
+        case 'F': level = LOG_FATAL; return true;
+        case 'E': level = LOG_ERROR; return true;
+        case 'W': level = LOG_WARNING; return true;
+        case 'C': level = LOG_CONFIG; return true;
+        case 'O': level = LOG_OUTPUT; return true;
+        case 'M': level = LOG_MESSAGE; return true;
+        case 'I': level = LOG_INFO; return true;
+        case 'D': level = upper.back() == '2' ? LOG_DEBUG2 : LOG_DEBUG; return true;
+        default: return false;
     }
+}
+
+int readLogLevel(const std::string& key, int current) {
+    std::string value;
+    if (!Parameters::getValue(key, value)) value = getLogLevelName(current);
+    int level = current;
+    logLevelOfValue(value, current, level);
+    return level;
 }
 
 void initLogging(const std::string& defaultFileName) {

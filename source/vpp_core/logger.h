@@ -104,12 +104,21 @@ extern std::set<std::string> moduleRegistry;  // instance names of initialised m
 extern Logger mainLogger;        // "main", level 10: prints every level
 extern Logger parametersLogger;  // "Parameters", level LOG_MESSAGE
 
+// Counts a line printed outside the loggers (the project's own "error:" and "warning:"
+// lines, at LOG_ERROR and LOG_WARNING) as a logger counts its own, so the run's summary
+// covers every error and warning it printed. `line` is the whole line as printed.
+void countPrintedLine(int level, const std::string& line);
+
 // Printed name of a level; "???" for values outside 0..9.
 const char* getLogLevelName(int level);
 
 // Level named by `key` in the current configuration section (info, I, debug2,
 // D2, ...); absent, empty, "def"... or unknown values keep `current`.
 int readLogLevel(const std::string& key, int current);
+// The level `value` names as readLogLevel reads it: `current` for the empty value and
+// the spellings "def" to "default". False (and `current`) for a value whose first letter
+// names no level, numbers included.
+bool logLevelOfValue(const std::string& value, int current, int& level);
 
 // Reads the section "main" into the process-wide state and opens the run log
 // (named by its logFile key, else `defaultFileName`; none when empty).

@@ -43,9 +43,12 @@ Store& store() {
     return instance;
 }
 
+Parameters::ReadObserver readObserver = nullptr;
+
 const ParameterEntry* findEntry(const std::string& key) {
     const ParameterSection* section = store().current;
     if (section == nullptr) return nullptr;
+    if (readObserver != nullptr) readObserver(section->name, key);
     const auto it = section->entries.find(Parameters::normalizeName(key));
     return it == section->entries.end() ? nullptr : &it->second;
 }
@@ -342,6 +345,8 @@ bool Parameters::getDouble(const std::string& key, double& value) {
     value = 0.0;
     return false;
 }
+
+void Parameters::setReadObserver(ReadObserver observer) { readObserver = observer; }
 
 void Parameters::expandEnvironment(std::string& text) {
     auto environment = [](const std::string& name) {

@@ -69,4 +69,11 @@ public:
     // One left-to-right pass: $NAME, ${NAME} -> environment value (removed when
     // unset), "$$" -> "$"; inserted values are not expanded again.
     static void expandEnvironment(std::string& text);
+
+    // Told of every key looked up in the current section (by any getter, hasKey or
+    // lineOf), with the section's name as first written, whether or not the section holds
+    // it; a check of the configuration reference sees what stages and loggers read. None
+    // is installed unless a check installs one.
+    using ReadObserver = void (*)(const std::string& section, const std::string& key);
+    static void setReadObserver(ReadObserver observer);
 };

@@ -72,18 +72,19 @@ TEST_F(Configuration, OnlyInputNamesTakeTheDefaults) {
     EXPECT_FALSE(fileExists(".rpt"));
 }
 
-// Each unreadable value is named once, with its file, section and key; the readers go on
-// with the defaults and the configuration is refused at its end.
+// Each unreadable value is named once, with its file, line, section and key; the readers
+// go on with the defaults and the configuration is refused at its end.
 TEST_F(Configuration, ValuesThatDoNotParseRefuseTheConfiguration) {
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int status = configure("[READ]\nwidth = 12abc\nheight = 0x1E0\nframes = many\n"
-                                 "[sensor]\nsensorGain = fast\nintegration_time = 0.5\n");
-    const std::string console = ::testing::internal::GetCapturedStdout();
+                                 "[sensor]\nsensorGain = fast\nintegration_time = nan\n");
+    const std::string console = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 10);
-    for (const char* line : {"error: cfg.ini: [read] width = 12abc cannot be read as an integer\n",
-                             "error: cfg.ini: [read] frames = many cannot be read as an integer\n",
-                             "error: cfg.ini: [SENSOR] sensorGain = fast cannot be read as a number\n",
-                             "error: cfg.ini: 3 value(s) cannot be read; the configuration is refused\n"}) {
+    for (const char* line : {"error: cfg.ini:2: [read] width = 12abc cannot be read as an integer\n",
+                             "error: cfg.ini:4: [read] frames = many cannot be read as an integer\n",
+                             "error: cfg.ini:6: [SENSOR] sensorGain = fast cannot be read as a number\n",
+                             "error: cfg.ini:7: [SENSOR] integration_time = nan cannot be read as a number\n",
+                             "error: cfg.ini: 4 value(s) cannot be used; the configuration is refused\n"}) {
         EXPECT_EQ(console.find(line), console.rfind(line)) << line << console;
         EXPECT_NE(console.find(line), std::string::npos) << line << console;
     }
@@ -91,7 +92,81 @@ TEST_F(Configuration, ValuesThatDoNotParseRefuseTheConfiguration) {
     EXPECT_EQ(simConfig.height, 480);  // hexadecimal reads; upper-case header selects `read`
     EXPECT_EQ(simConfig.frames, 1);
     EXPECT_FLOAT_EQ(sensorGain, 8.0f);
-    EXPECT_FLOAT_EQ(integration_time, 0.5f);
+    EXPECT_FLOAT_EQ(integration_time, 0.016f);
+}
+
+// The one helper of every clamped or replaced value: a value outside its range gives the
+// nearer end and one warning naming the key, the value given and the value used; the
+// ends themselves are inside, and a key named once stays quiet when read again.
+TEST_F(Configuration, ClampedValuesAreNamedOnceWithTheValueUsed) {
+    writeFile("cfg.ini", "[AWB_gain]\nawb_gain_r = 5\nawb_gain_b = -1e9\nawb_gain_g = 3.996\n\n[BLS]\nbls_a = 2000000\n"
+                         "bls_b = -1048576\n");
+    ASSERT_EQ(loadConfigFile("cfg.ini"), 0);
+    const struct {
+        const char* section;
+        const char* key;
+        double value, lowest, highest;
+        bool integer;  // through limitConfigInteger
+        double used;
+        const char* warning;  // the whole line, "" for none
+    } rows[] = {
+        {"AWB_gain", "awb_gain_r", 5, 0, 3.996, false, 3.996,
+         "warning: cfg.ini:2: [AWB_gain] awb_gain_r = 5 is outside 0..3.996; 3.996 is used\n"},
+        {"AWB_gain", "awb_gain_b", -1e9, 0, 3.996, false, 0,
+         "warning: cfg.ini:3: [AWB_gain] awb_gain_b = -1e9 is outside 0..3.996; 0 is used\n"},
+        {"AWB_gain", "awb_gain_g", 3.996, 0, 3.996, false, 3.996, ""},
+        {"AWB_gain", "awb_gain_r", 5, 0, 3.996, false, 3.996, ""},  // named already
+        {"AWB_gain", "awb_gain_gr", 7, 0, 3.996, false, 3.996,
+         "warning: cfg.ini: [AWB_gain] awb_gain_gr (not set) is outside 0..3.996; 3.996 is used\n"},
+        {"BLS", "bls_a", 2000000, -1048576, 1048575, true, 1048575,
+         "warning: cfg.ini:7: [BLS] bls_a = 2000000 is outside -1048576..1048575; 1048575 is used\n"},
+        {"BLS", "bls_b", -1048576, -1048576, 1048575, true, -1048576, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        selectConfigSection(row.section);
+        ::testing::internal::CaptureStderr();
+        const double used = row.integer ? limitConfigInteger(row.key, static_cast<int>(row.value),
+                                                             static_cast<int>(row.lowest), static_cast<int>(row.highest))
+                                        : limitConfigNumber(row.key, row.value, row.lowest, row.highest);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.warning);
+        EXPECT_EQ(used, row.used);
+    }
+    EXPECT_EQ(refusedConfigValues(), 0) << "a clamp does not refuse the configuration";
+}
+
+// The keys stages and loggers read while a frame runs are checked with the configuration:
+// a value they would ignore or misread is refused before any frame.
+TEST_F(Configuration, StageAndLoggerValuesAreCheckedWithTheConfiguration) {
+    const struct {
+        const char* ini;
+        const char* error;  // part of the one "error:" line before the closing one; "" when taken
+    } rows[] = {
+        {"[main]\nlogLevel = info\nfatalityLevel = def\nlogEnableStdout = off\n", ""},
+        {"[MAIN]\nlogLevel =\nfatalityLevel = E\n", ""},
+        {"[Dpcc]\nlogLevel = D2\nlogEnableStdout = yes\n", ""},
+        {"[imagewriteConverter]\nformat = P_COLOR_P420\ninterlaced = 0\nbits = 16\nlumaBits = 1\n", ""},
+        {"[main]\nlogLevel = verbose\n", "cfg.ini:2: [main] logLevel = verbose cannot be read as a log level"},
+        {"[main]\nfatalityLevel = 3\n", "cfg.ini:2: [main] fatalityLevel = 3 cannot be read as a log level"},
+        {"[Dpcc]\n\nlogEnableStdout = maybe\n", "cfg.ini:3: [Dpcc] logEnableStdout = maybe cannot be read as a switch"},
+        {"[imagewriteConverter]\nbits = abc\n", "cfg.ini:2: [imagewriteConverter] bits = abc cannot be read as an integer"},
+        {"[imagewriteConverter]\nchromaBits = 17\n",
+         "cfg.ini:2: [imagewriteConverter] chromaBits = 17: a picture depth must be 1..16 bits"},
+        {"[imagewriteConverter]\ninterlaced = maybe\n", "cfg.ini:2: [imagewriteConverter] interlaced = maybe cannot be read as a switch"},
+        {"[imagewriteConverter]\nformat = 4:1:1\n", "cfg.ini:2: [imagewriteConverter] format = 4:1:1 cannot be read as a colour format"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ini);
+        Parameters::clear();
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int status = configure(row.ini);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        const bool refused = *row.error != '\0';
+        EXPECT_EQ(status, refused ? 10 : 0) << errors;
+        EXPECT_EQ(errors.find(std::string("error: ") + row.error), refused ? 0u : std::string::npos) << errors;
+    }
 }
 
 TEST_F(Configuration, MissingFileTakesEveryDefault) {

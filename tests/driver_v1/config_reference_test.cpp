@@ -37,14 +37,25 @@ void recordRead(const std::string& section, const std::string& key, ConfigValueT
     keyReads[{section, key}].push_back({type, defaultValue});
 }
 
+// A calibrated sensor (the sample calibration, every firmware switch on) with the 3A
+// simulation and the exposure control: the configuration of the calibrated example.
+std::string calibratedConfiguration() {
+    return "[SENSOR]\nsensor_type = 1\ncalib_xml_file = " + std::string(PIPELINE_SOURCE_DIR) +
+           "/examples/calib/sample_calib.xml\nlsc_enable = 1\nawb_enable = 1\ncc_enable = 1\nadpf_enable = 1\n"
+           "cac_enable = 1\n[V3AM]\nV3AM_enable = 1\n[AE]\nae_enable = 1\n";
+}
+
 // Configurations that between them take every branch in which a reader asks for keys:
-// all defaults, and every switch that guards further keys turned on.
-const char* const kConfigurations[] = {
-    "",
-    "[read]\nwidth = 8\nheight = 8\n[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 4\n"
-    "[STITCHING]\nstitching_enable = 1\nsensor_type = 3\n[DENOISE3D]\nDenoise3D_enable = 1\n"
-    "[DEMOSAIC]\ncac_enable = 1\nfalse_color_remove_en = 1\n",
-};
+// all defaults, every switch that guards further keys turned on, and a calibrated sensor.
+std::vector<std::string> configurations() {
+    return {
+        "",
+        "[read]\nwidth = 8\nheight = 8\n[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 4\n"
+        "[STITCHING]\nstitching_enable = 1\nsensor_type = 3\n[DENOISE3D]\nDenoise3D_enable = 1\n"
+        "[DEMOSAIC]\ncac_enable = 1\nfalse_color_remove_en = 1\n",
+        "[read]\nwidth = 640\nheight = 480\n" + calibratedConfiguration(),
+    };
+}
 
 // The keys the readers of `profile` ask for over all configurations.
 std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) {
@@ -52,13 +63,16 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
     keyReads.clear();
     setActiveBuildProfile(profile);
     setConfigReadObserver(recordRead);
-    for (const char* configuration : kConfigurations) {
+    for (const std::string& configuration : configurations()) {
         Parameters::clear();
         driver_test::writeFile("cfg.ini", configuration);
         IspSim* sim = createIspSim(0, 4096);
         EXPECT_NE(sim, nullptr);
         if (sim == nullptr) break;
+        // The calibration's reader traces on standard output.
+        ::testing::internal::CaptureStdout();
         EXPECT_EQ(configureSimulator(sim, "cfg.ini"), 0) << configuration;
+        ::testing::internal::GetCapturedStdout();
         finishSimulator();
         destroyIspSim(sim);
     }
@@ -171,6 +185,93 @@ TEST(ConfigReference, TheDocumentIsTheCataloguesAndNamesEveryKeyAReaderTakes) {
     EXPECT_NE(wdr3.find("| `WDR3_enable` | integer | 1 |"), std::string::npos) << wdr3;
     EXPECT_NE(wdr3.find("pipeline_sim_v1 only |"), std::string::npos) << wdr3;
     EXPECT_NE(sectionText(doc, "BLS").find("32768"), std::string::npos);
+}
+
+std::set<SectionKey> storeReads;
+
+void recordStoreRead(const std::string& section, const std::string& key) {
+    storeReads.insert({Parameters::normalizeName(section), Parameters::normalizeName(key)});
+}
+
+// A run of two 640x480 frames with every logger's section present (a logger reads its
+// section only when there is one), the picture writer's conversion, the defect-pixel
+// table's name and the calibrated configuration; the store is told of every key anything
+// looks up, stages and loggers while the frames run included.
+std::set<SectionKey> keysAWholeRunReads(const BuildProfile& profile) {
+    driver_test::ScratchDir scratch;
+    std::string raw;
+    for (int i = 0; i < 640 * 480; ++i) raw += std::string("\x00\x08", 2);
+    driver_test::writeFile("in0.raw", raw);
+    driver_test::writeFile("in1.raw", raw);
+    std::string configuration = "[read]\noutputname = out\nwidth = 640\nheight = 480\nframes = 2\n"
+                                "[HDR0]\nfilename = in.raw\nbit = 12\n[DPCC]\ndp_data_fileName = dpc.txt\n"
+                                "[imagewriteConverter]\nformat = RGB\ninterlaced = 0\nbits = 8\n" +
+                                calibratedConfiguration();
+    for (const std::string& logger : loggerSectionNames()) configuration += "[" + logger + "]\nlogLevel = MESSAGE\n";
+    driver_test::writeFile("cfg.ini", configuration);
+    storeReads.clear();
+    Parameters::clear();
+    Parameters::setReadObserver(recordStoreRead);
+    const char* const argv[] = {profile.programName, "-pf", "cfg.ini"};
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int status = runSimulator(profile, 3, argv);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    Parameters::setReadObserver(nullptr);
+    Parameters::clear();
+    std::cout.clear();  // the calibration step switches the stream off
+    setActiveBuildProfile(currentBuildProfile());
+    EXPECT_EQ(status, 0) << errors << console.substr(console.size() > 3000 ? console.size() - 3000 : 0);
+    return storeReads;
+}
+
+bool isLoggerSection(const std::string& section) {
+    for (const std::string& logger : loggerSectionNames())
+        if (Parameters::normalizeName(logger) == section) return true;
+    return false;
+}
+
+bool isPerImageSection(const std::string& section) {
+    for (const std::string& block : perImageSectionBlocks()) {
+        const std::string prefix = Parameters::normalizeName(block);
+        if (section.size() > prefix.size() && section.compare(0, prefix.size(), prefix) == 0 &&
+            section.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+bool catalogued(const SectionKey& read, ConfigPrograms program) {
+    for (const ConfigKey& row : configKeys())
+        if (Parameters::normalizeName(row.section) == read.first && Parameters::normalizeName(row.key) == read.second &&
+            readBy(row.programs, program))
+            return true;
+    if (!isLoggerSection(read.first)) return false;
+    for (const ConfigKey& row : loggingKeys())
+        if (Parameters::normalizeName(row.key) == read.second) return true;
+    return false;
+}
+
+// Stages and loggers read keys of their own while frames run; none of them is missing
+// from the catalogue, and every key the catalogue gives them is read.
+TEST(ConfigReference, EveryKeyAStageOrLoggerReadsIsCatalogued) {
+    for (const Program& p : programs()) {
+        SCOPED_TRACE(p.name);
+        const std::set<SectionKey> reads = keysAWholeRunReads(p.profile);
+        ASSERT_GT(reads.size(), 100u);
+        for (const SectionKey& read : reads) {
+            if (isPerImageSection(read.first)) continue;  // a block's own register fields
+            EXPECT_TRUE(catalogued(read, p.program)) << "[" << read.first << "] " << read.second << " is not catalogued";
+        }
+        for (const ConfigKey& row : configKeys()) {
+            if (row.reader != ConfigReader::Stage || !readBy(row.programs, p.program)) continue;
+            EXPECT_EQ(reads.count({Parameters::normalizeName(row.section), Parameters::normalizeName(row.key)}), 1u)
+                << "[" << row.section << "] " << row.key << " is not read";
+        }
+        for (const ConfigKey& row : loggingKeys())
+            EXPECT_EQ(reads.count({"main", Parameters::normalizeName(row.key)}), 1u) << "[main] " << row.key;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Configuration readers of the earlier program: keys to register words and values.
 #include <string>
+#include <vector>
 
 #include "../driver/tuning/tuning_reader_fixture.h"
 #include "driver/read_tuning_sections.h"
@@ -34,11 +35,12 @@ protected:
         TuningReaderTest::TearDown();
     }
 
-    // Runs a reader with its console captured.
+    // Runs a reader with its console captured: standard output in console_, its "error:"
+    // and "warning:" lines in diagnostics_.
     template <typename Reader>
     Writes quietly(Reader reader, const std::string& ini, int* status = nullptr) {
         ::testing::internal::CaptureStdout();
-        const Writes w = run([&](IspSim& sim) {
+        const Writes w = runDiagnosed([&](IspSim& sim) {
             const int s = reader(sim);
             if (status) *status = s;
         }, ini);
@@ -99,27 +101,36 @@ TEST_F(V1ReaderTest, DemosaicLevelsAndOverrides) {
     struct Row {
         const char* ini;
         uint32_t sh0, sh1, bl0, bl1, facSh0, facSh1, facMid, facBl0, facBl1, mode;
+        std::vector<std::string> warnings;  // each a part of one warning line
     } rows[] = {
         // Levels outside 0..10 take the defaults 2 and 3.
-        {"filt_denoise_level = 11\nfilt_sharpen_level = 11\n", 26, 44, 13, 5, 12, 16, 10, 6, 2, 0x4F3},
-        {"filt_denoise_level = -1\n", 26, 44, 13, 5, 12, 16, 10, 6, 2, 0x4F3},
+        {"filt_denoise_level = 11\nfilt_sharpen_level = 11\n", 26, 44, 13, 5, 12, 16, 10, 6, 2, 0x4F3,
+         {":2: [DEMOSAIC] filt_denoise_level = 11 is outside 0..10; the default 2 is used",
+          ":3: [DEMOSAIC] filt_sharpen_level = 11 is outside 0..10; the default 3 is used"}},
+        {"filt_denoise_level = -1\n", 26, 44, 13, 5, 12, 16, 10, 6, 2, 0x4F3,
+         {"filt_denoise_level = -1 is outside 0..10; the default 2 is used"}},
         // Sharpen level 8 (Ls 9): sh0 fixed at 19 and sh1 at most 138, even over the keys.
         {"filt_sharpen_level = 8\nisp_filt_thresh_sh0 = 50\nisp_filt_thresh_sh1 = 200\n", 19, 138, 13, 5, 36, 44,
-         29, 21, 13, 0x4F3},
+         29, 21, 13, 0x4F3,
+         {":3: [DEMOSAIC] isp_filt_thresh_sh0 = 50 is fixed at filt_sharpen_level 8; 19 is used",
+          ":4: [DEMOSAIC] isp_filt_thresh_sh1 = 200 is limited to 138 at filt_sharpen_level 8; 138 is used"}},
         // Strong denoising (L 10, 11) with Ls 9 softens the black-edge factors.
-        {"filt_denoise_level = 9\nfilt_sharpen_level = 8\n", 19, 138, 180, 150, 36, 44, 29, 10, 3, 0x2F3},
-        {"filt_denoise_level = 10\nfilt_sharpen_level = 8\n", 19, 138, 1023, 1023, 36, 44, 29, 10, 3, 0x2F3},
+        {"filt_denoise_level = 9\nfilt_sharpen_level = 8\n", 19, 138, 180, 150, 36, 44, 29, 10, 3, 0x2F3, {}},
+        {"filt_denoise_level = 10\nfilt_sharpen_level = 8\nisp_filt_fac_bl0 = 20\n", 19, 138, 1023, 1023, 36, 44,
+         29, 10, 3, 0x2F3,
+         {":4: [DEMOSAIC] isp_filt_fac_bl0 = 20 is softened at filt_denoise_level 10 with filt_sharpen_level 8; 10 is "
+          "used"}},
         // L 11 with Ls 6: (3 x 10) >> 2 and 4 >> 2; stage 1 select 1.
-        {"filt_denoise_level = 10\nfilt_sharpen_level = 5\n", 1023, 1023, 1023, 1023, 20, 27, 16, 7, 1, 0x1F3},
+        {"filt_denoise_level = 10\nfilt_sharpen_level = 5\n", 1023, 1023, 1023, 1023, 20, 27, 16, 7, 1, 0x1F3, {}},
         // L 1 with its own modes.
-        {"filt_denoise_level = 0\nfilt_sharpen_level = 0\n", 0, 0, 0, 0, 4, 4, 4, 2, 0, 0x813},
+        {"filt_denoise_level = 0\nfilt_sharpen_level = 0\n", 0, 0, 0, 0, 4, 4, 4, 2, 0, 0x813, {}},
         // Keys are masked to their fields.
-        {"isp_filt_fac_mid = 65\nisp_filt_thresh_bl0 = 1025\nchr_h_mode = 6\n", 26, 44, 1, 5, 12, 16, 1, 6, 2, 0x4B3},
+        {"isp_filt_fac_mid = 65\nisp_filt_thresh_bl0 = 1025\nchr_h_mode = 6\n", 26, 44, 1, 5, 12, 16, 1, 6, 2, 0x4B3, {}},
     };
     for (const Row& row : rows) {
         destroyIspSim(sim_);
         sim_ = createIspSim(0, 4096);
-        run(v1::readDemosaicSection, std::string("[DEMOSAIC]\n") + row.ini);
+        runDiagnosed(v1::readDemosaicSection, std::string("[DEMOSAIC]\n") + row.ini);
         SCOPED_TRACE(row.ini);
         EXPECT_EQ(reg(0x2530), row.sh0);
         EXPECT_EQ(reg(0x2534), row.sh1);
@@ -131,6 +142,9 @@ TEST_F(V1ReaderTest, DemosaicLevelsAndOverrides) {
         EXPECT_EQ(reg(0x2548), row.facBl0);
         EXPECT_EQ(reg(0x254C), row.facBl1);
         EXPECT_EQ(reg(0x2500) & 0xFFFu, row.mode);
+        EXPECT_EQ(diagnosticLines("warning: "), row.warnings.size()) << diagnostics_;
+        for (const std::string& warning : row.warnings)
+            EXPECT_NE(diagnostics_.find(warning), std::string::npos) << warning << "\n" << diagnostics_;
     }
 }
 
@@ -222,7 +236,7 @@ TEST_F(V1ReaderTest, StitchingGuards) {
         {"[STITCHING]\nstitching_enable = 1\n[BLS]\nbls_a = 1048576\n", 10, "error: [BLS] bls_a 1048576", 0, 0.5},
         {"[STITCHING]\nstitching_enable = 1\n[BLS]\nbls_a = 1048575\n", 0, "HDR_fw_ext_bit", 0, 0.5},
         // A ratio half capped at 4095 says so, as in the current program.
-        {"[STITCHING]\nratioLSVS = 1\n", 0, "WARNING  | ratioLSVS = 1: 4096 / ratioLSVS = 4096 does not fit", 0, 0.5},
+        {"[STITCHING]\nratioLSVS = 1\n", 0, "[STITCHING] ratioLSVS = 1: 4096 / ratioLSVS = 4096 does not fit", 0, 0.5},
     };
     for (const Row& row : rows) {
         destroyIspSim(sim_);
@@ -233,7 +247,7 @@ TEST_F(V1ReaderTest, StitchingGuards) {
         const Writes w = quietly(v1::readStitchingSection, row.ini, &status);
         SCOPED_TRACE(row.ini);
         EXPECT_EQ(status, row.status);
-        EXPECT_NE(console_.find(row.console), std::string::npos) << console_;
+        EXPECT_NE((console_ + diagnostics_).find(row.console), std::string::npos) << console_ << diagnostics_;
         if (row.status != 0) {
             EXPECT_TRUE(w.empty()) << "a refused section writes nothing";
             continue;

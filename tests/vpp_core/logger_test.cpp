@@ -6,6 +6,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
 
 namespace {
@@ -151,6 +152,23 @@ TEST_F(LoggerTest, CountsAreCumulativeOverFrames) {
                                     "\nFirst error was:\n" + header("Stage", "ERROR") + "frame 0\n");
 }
 
+// The project's own "warning:" and "error:" lines on standard error count in the summary
+// beside the loggers' lines, and the first of them is the first warning it names.
+TEST_F(LoggerTest, DiagnosticLinesCountInTheSummary) {
+    defaultLogEnableStdout = false;
+    initLogging(runLog);
+    ::testing::internal::CaptureStderr();
+    printWarning("cfg.ini:3: [AWB_gain] awb_gain_r = 5 is outside 0..3.996; 3.996 is used");
+    Logger("Stage").print(LOG_WARNING, "w1");
+    printError("cfg.ini: 1 value(s) cannot be used");
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closeLogging(true));
+    EXPECT_EQ(readFile(runLog), header("Stage", "WARNING") + "w1\n" + "1 error(s), 2 warning(s), 3 lines total\n" +
+                                    "\nFirst warning was:\n" +
+                                    "warning: cfg.ini:3: [AWB_gain] awb_gain_r = 5 is outside 0..3.996; 3.996 is used\n" +
+                                    "\nFirst error was:\nerror: cfg.ini: 1 value(s) cannot be used\n");
+}
+
 TEST_F(LoggerTest, CleanRunReportsSuccess) {
     Logger("Stage").print(LOG_WARNING, "only a warning");
     EXPECT_FALSE(closeLogging(true));
@@ -172,6 +190,12 @@ TEST_F(LoggerTest, ReadLogLevel) {
     for (const auto& row : rows) {
         Parameters::setValue("logLevel", row.value);
         EXPECT_EQ(readLogLevel("logLevel", current), row.expected) << "'" << row.value << "'";
+        // Only the values that name no level ("7", "xyz") are unreadable; the ones that
+        // keep the level by name read.
+        int level = -1;
+        const bool names = std::string(row.value) != "7" && std::string(row.value) != "xyz";
+        EXPECT_EQ(logLevelOfValue(row.value, current, level), names) << "'" << row.value << "'";
+        EXPECT_EQ(level, row.expected) << "'" << row.value << "'";
     }
     EXPECT_EQ(readLogLevel("absent", LOG_DEBUG2), LOG_DEBUG2);
     EXPECT_EQ(readLogLevel("absent", LOG_DEFAULT), LOG_DEFAULT);

@@ -11,8 +11,12 @@ namespace tuning {
 // toward zero, and 0x80000000 for NaN or anything outside the int32 range. Every
 // double that becomes a register integer goes through here, so a zero ratio, a
 // huge gain or a NaN gives that defined value instead of undefined C++.
+// Whether `value` truncates to an int32 (NaN does not): outside, the firmware's C
+// conversion is undefined and truncToInt32 gives the x86 value.
+constexpr bool fitsInt32(double value) { return value > -2147483649.0 && value < 2147483648.0; }
+
 constexpr int32_t truncToInt32(double value) {
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    if (!fitsInt32(value)) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 

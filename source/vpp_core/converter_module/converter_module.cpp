@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kMinBits = 1;
-constexpr int kMaxBits = 16;
 
 bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 

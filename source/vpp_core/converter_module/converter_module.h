@@ -17,6 +17,9 @@
 class ConverterModule : public ProcessingModule {
 public:
     static constexpr int kMaxSteps = 4;
+    // The depths the `bits`, `lumaBits` and `chromaBits` keys are meant to take.
+    static constexpr int kMinBits = 1;
+    static constexpr int kMaxBits = 16;
 
     // With `skipConfig` the module reads no configuration section and leaves its
     // logger unconfigured.

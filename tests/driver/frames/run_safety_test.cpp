@@ -89,7 +89,7 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         {"NUL byte in the configuration", [] {}, std::string("[read]\n") + kFrame + std::string(1, '\0') + kInput, 10,
          "error: cfg.ini: line 4 holds a NUL byte"},
         {"value its key's type cannot read", [] {}, "[read]\n" + kFrame + kInput + "[GAMMA]\ngamma_value = 2.2x\n", 10,
-         "error: cfg.ini: [GAMMA] gamma_value = 2.2x cannot be read as a number"},
+         "error: cfg.ini:8: [GAMMA] gamma_value = 2.2x cannot be read as a number"},
     };
     for (const SafetyCase& row : cases) {
         SCOPED_TRACE(row.name);

@@ -74,11 +74,20 @@ Writes gammaWrites(const uint32_t (&y)[17]) {
 TEST_F(TuningReaderTest, GammaSection) {
     const uint32_t linear[17] = {0, 16, 32, 48, 64, 96, 128, 160, 192, 256, 320, 384, 512, 639, 767, 895, 1023};
     const uint32_t gamma22[17] = {0, 154, 212, 255, 290, 349, 398, 440, 478, 545, 603, 655, 747, 826, 898, 963, 1023};
-    // An empty value reads as 0: 1 / 0 is infinite, so only the last point stays up.
-    const uint32_t empty[17] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1023};
+    // A gamma that is not a finite number above 0 has no curve (0, also the empty value,
+    // darkens everything but the last point; -2 overflows the points' 10 bits): refused,
+    // the linear curve stands.
+    const uint32_t huge[17] = {0, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023, 1023};
     EXPECT_EQ(run(readGammaSection, ""), gammaWrites(linear));
     EXPECT_EQ(run(readGammaSection, "[GAMMA]\ngamma_value = 2.2\n"), gammaWrites(gamma22));
-    EXPECT_EQ(run(readGammaSection, "[GAMMA]\ngamma_value =\n"), gammaWrites(empty));
+    EXPECT_EQ(run(readGammaSection, "[GAMMA]\ngamma_value = 1e300\n"), gammaWrites(huge));
+    for (const char* value : {"0", "", "-2", "-0", "inf", "-inf", "nan"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(runDiagnosed(readGammaSection, std::string("[GAMMA]\ngamma_value =") + value + "\n"),
+                  gammaWrites(linear));
+        EXPECT_EQ(diagnosticLines("error: "), 1u) << diagnostics_;
+        EXPECT_EQ(refusedStatus(), 10);
+    }
 }
 
 Writes cprocWrites(uint32_t ctrl, uint32_t contrast, uint32_t brightness, uint32_t saturation, uint32_t hue) {
@@ -267,7 +276,7 @@ TEST_F(TuningReaderTest, ValueSpellingsTheReadersRelyOn) {
     } realRows[] = {
         {"[CNR]\ncnr_threshold = 0.5 half\n", 16384},
         {"[CNR]\ncnr_threshold =\n", 0},
-        {"[CNR]\ncnr_threshold = nan\n", 0x7FFF},
+        {"[CNR]\ncnr_threshold = nan\n", 6553},  // not a number: refused, the default stands
         {"[CNR]\ncnr_threshold = 1e999\n", 0x7FFF},
         {"[CNR]\ncnr_threshold = abc\n", 6553},
     };

@@ -1,5 +1,6 @@
 // Front-end tuning sections: configuration keys to register words and values.
 #include <string>
+#include <vector>
 
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/register_map.h"
@@ -78,22 +79,34 @@ TEST_F(TuningReaderTest, StitchingSection) {
 }
 
 TEST_F(TuningReaderTest, StitchingRatiosThatAreNotPositiveKeepTheirDefaults) {
-    for (const char* ini : {"[STITCHING]\nratioLS = 0\nratioLSVS = -2\n", "[STITCHING]\nratioLS = nan\nratioLSVS = 0\n"}) {
+    const struct {
+        const char* ini;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {"[STITCHING]\nratioLS = 0\nratioLSVS = -2\n",
+         {"warning: " + dir_ + "/config.ini:2: [STITCHING] ratioLS = 0 is not a positive ratio; the default 0.5 is used\n",
+          "warning: " + dir_ + "/config.ini:3: [STITCHING] ratioLSVS = -2 is not a positive ratio; the default 2 is used\n"}},
+        // Not a number at all: refused rather than replaced.
+        {"[STITCHING]\nratioLS = nan\nratioLSVS = 0\n",
+         {"error: " + dir_ + "/config.ini:2: [STITCHING] ratioLS = nan cannot be read as a number\n",
+          "warning: " + dir_ + "/config.ini:3: [STITCHING] ratioLSVS = 0 is not a positive ratio; the default 2 is used\n"}},
+    };
+    for (const auto& row : rows) {
         ::testing::internal::CaptureStdout();
-        const Writes writes = run(readStitchingSection, ini);
-        const std::string console = ::testing::internal::GetCapturedStdout();
+        const Writes writes = runDiagnosed(readStitchingSection, row.ini);
+        ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(writes.size(), 12u);
-        EXPECT_EQ(writes[8].value, 0x20800u) << ini;
-        EXPECT_EQ(writes[9].value, 0x20800u) << ini;
+        EXPECT_EQ(writes[8].value, 0x20800u) << row.ini;
+        EXPECT_EQ(writes[9].value, 0x20800u) << row.ini;
         EXPECT_EQ(ratioLS, 0.5);
         EXPECT_EQ(ratioLSVS, 2.0);
-        EXPECT_NE(console.find("STITCHING            | WARNING  | ratioLS = "), std::string::npos) << console;
-        EXPECT_NE(console.find("STITCHING            | WARNING  | ratioLSVS = "), std::string::npos) << console;
+        EXPECT_EQ(diagnosticLines("warning: ") + diagnosticLines("error: "), row.lines.size()) << diagnostics_;
+        for (const std::string& line : row.lines) EXPECT_NE(diagnostics_.find(line), std::string::npos) << line << diagnostics_;
     }
 }
 
 // A ratio half whose formula exceeds 4095 is capped there (the literal word would carry
-// into the next field) and named in one WARNING; a word that fits prints none.
+// into the next field) and named in one warning; a word that fits prints none.
 TEST_F(TuningReaderTest, StitchingRatioHalvesCappedWithAWarning) {
     const struct {
         const char* keys;
@@ -104,29 +117,25 @@ TEST_F(TuningReaderTest, StitchingRatioHalvesCappedWithAWarning) {
         {"ratioLS = 2\n", 0x08FFF, 0x20800, ""},  // 8192 in LS's lower half is its own minimum
         // base_frame 1: 16 / 0.0625 = 256, and 16 x 256 = 4096 would spill past bit 23.
         {"ratioLS = 0.0625\nratioLSVS = 16\nbase_frame = 1\n", 0x100100, 0xFFF010,
-         "ratioLSVS = 256: 16 * ratioLSVS = 4096 does not fit its 12-bit ratio field; 4095 is written"},
+         ":3: [STITCHING] ratioLSVS = 16 (256 once base_frame 1 divides it by ratioLS): 16 * ratioLSVS = 4096 does "
+         "not fit its 12-bit ratio field; 4095 is used"},
         {"ratioLSVS = 1\n", 0x20800, 0x10FFF,
-         "ratioLSVS = 1: 4096 / ratioLSVS = 4096 does not fit its 12-bit ratio field; 4095 is written"},
+         ":2: [STITCHING] ratioLSVS = 1: 4096 / ratioLSVS = 4096 does not fit its 12-bit ratio field; 4095 is used"},
         {"ratioLS = 0.001\n", 0xFFF004, 0x20800,
-         "ratioLS = 0.001: 16 / ratioLS = 16000 does not fit its 12-bit ratio field; 4095 is written"},
+         ":2: [STITCHING] ratioLS = 0.001: 16 / ratioLS = 16000 does not fit its 12-bit ratio field; 4095 is used"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.keys);
         ::testing::internal::CaptureStdout();
-        const Writes writes = run(readStitchingSection, std::string("[STITCHING]\n") + row.keys);
-        const std::string console = ::testing::internal::GetCapturedStdout();
+        const Writes writes = runDiagnosed(readStitchingSection, std::string("[STITCHING]\n") + row.keys);
+        ::testing::internal::GetCapturedStdout();
         ASSERT_EQ(writes.size(), 12u);
         EXPECT_EQ(writes[8], (tuning_test::Write{0x3344, row.ratioLs}));
         EXPECT_EQ(writes[9], (tuning_test::Write{0x3348, row.ratioLsvs}));
-        size_t warnings = 0;
-        for (size_t at = console.find("| WARNING  |"); at != std::string::npos; at = console.find("| WARNING  |", at + 1))
-            ++warnings;
-        EXPECT_EQ(warnings, *row.warning == '\0' ? 0u : 1u) << console;
-        if (*row.warning != '\0') {
-            EXPECT_NE(console.find(std::string("STITCHING            | WARNING  | ") + row.warning + "\n"),
-                      std::string::npos)
-                << console;
-        }
+        EXPECT_EQ(diagnosticLines("warning: "), *row.warning == '\0' ? 0u : 1u) << diagnostics_;
+        if (*row.warning != '\0')
+            EXPECT_NE(diagnostics_.find(std::string("config.ini") + row.warning + "\n"), std::string::npos)
+                << diagnostics_;
     }
 }
 

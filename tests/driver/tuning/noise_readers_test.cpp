@@ -110,16 +110,20 @@ TEST_F(TuningReaderTest, Denoise2dSection) {
          {{0x3A00, 1}, {0x3A04, 0x3FDA}}, 2.5, 127},
         {"[DENOISE2D]\nDENOISE2D_enable = 1\n", 1, {{0x3A00, 1}, {0x3A04, 80}}, 0.0, 0},
         {"[DENOISE2D]\nDENOISE2D_enable = 1\n", 0, {{0x3A00, 1}, {0x3A04, 0x3FD0}}, 0.0, 127},
-        // No lower bound: the fields take the low seven bits.
+        // Negative strengths would leave their low seven bits: refused, the defaults stand.
         {"[DENOISE2D]\nDENOISE2D_enable = 1\npregamma_strength = -1\nstrength = -2\n", 1,
-         {{0x3A00, 1}, {0x3A04, 0x3FFE}}, 0.0, -1},
+         {{0x3A00, 1}, {0x3A04, 80}}, 0.0, 0},
     };
     for (const Row& row : rows) {
         wdr3FirmwareConfig.enable = row.wdr4Enable;
-        EXPECT_EQ(run(readDenoise2dSection, row.ini), row.expected) << row.ini;
+        EXPECT_EQ(runDiagnosed(readDenoise2dSection, row.ini), row.expected) << row.ini;
         EXPECT_EQ(denoise2dSigma, row.sigma) << row.ini;
         EXPECT_EQ(pregamma_strength, row.pregamma) << row.ini;
     }
+    EXPECT_NE(diagnostics_.find("config.ini:3: [DENOISE2D] pregamma_strength = -1: must be 0 or more"),
+              std::string::npos)
+        << diagnostics_;
+    EXPECT_EQ(diagnosticLines("error: "), 2u) << diagnostics_;
 }
 
 TEST_F(TuningReaderTest, ToneSwitchSections) {

@@ -87,9 +87,37 @@ protected:
         return writes;
     }
 
+    // Runs `reader` as run does, keeping what it printed on standard error (its "error:"
+    // and "warning:" lines) in `diagnostics_`.
+    template <typename Reader>
+    Writes runDiagnosed(Reader reader, const std::string& ini) {
+        ::testing::internal::CaptureStderr();
+        const Writes writes = run(reader, ini);
+        diagnostics_ = ::testing::internal::GetCapturedStderr();
+        return writes;
+    }
+
+    // The configuration's status after the readers that ran: 10 when they refused a
+    // value (its closing "error:" line is not kept).
+    int refusedStatus() {
+        ::testing::internal::CaptureStderr();
+        const int status = refusedConfigValues();
+        ::testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    // How many lines of `diagnostics_` start with `prefix` ("warning: ").
+    size_t diagnosticLines(const std::string& prefix) const {
+        size_t count = 0;
+        std::istringstream lines(diagnostics_);
+        for (std::string line; std::getline(lines, line);) count += line.compare(0, prefix.size(), prefix) == 0;
+        return count;
+    }
+
     uint32_t reg(uint32_t address) const { return registerBits(*sim_->regiVari, address); }
 
     std::string dir_;
+    std::string diagnostics_;
     IspSim* sim_ = nullptr;
 };
 
