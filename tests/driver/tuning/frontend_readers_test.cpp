@@ -133,9 +133,10 @@ TEST_F(TuningReaderTest, StitchingRatioHalvesCappedWithAWarning) {
         EXPECT_EQ(writes[8], (tuning_test::Write{0x3344, row.ratioLs}));
         EXPECT_EQ(writes[9], (tuning_test::Write{0x3348, row.ratioLsvs}));
         EXPECT_EQ(diagnosticLines("warning: "), *row.warning == '\0' ? 0u : 1u) << diagnostics_;
-        if (*row.warning != '\0')
+        if (*row.warning != '\0') {
             EXPECT_NE(diagnostics_.find(std::string("config.ini") + row.warning + "\n"), std::string::npos)
                 << diagnostics_;
+        }
     }
 }
 

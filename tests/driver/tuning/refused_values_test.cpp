@@ -60,7 +60,9 @@ TEST_F(TuningReaderTest, ValuesThatBreakTheirRegisterAreRefused) {
         const bool refused = *row.error != '\0';
         EXPECT_EQ(writes, expected);
         EXPECT_EQ(diagnosticLines("error: "), refused ? 1u : 0u) << diagnostics_;
-        if (refused) EXPECT_NE(diagnostics_.find(std::string("config.ini") + row.error), std::string::npos) << diagnostics_;
+        if (refused) {
+            EXPECT_NE(diagnostics_.find(std::string("config.ini") + row.error), std::string::npos) << diagnostics_;
+        }
         EXPECT_EQ(refusedStatus(), refused ? 10 : 0);
     }
 }
