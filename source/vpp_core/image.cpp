@@ -88,6 +88,10 @@ void Image::restoreStorage() {
     for (ImageComponent* plane : everyPlane()) plane->restoreStorage();
 }
 
+void Image::restoreClearedStorage() {
+    for (ImageComponent* plane : everyPlane()) plane->restoreClearedStorage();
+}
+
 bool Image::hasStorage() const {
     for (const ImageComponent* plane : everyPlane())
         if (!plane->hasStorage()) return false;

@@ -138,4 +138,11 @@ void ImageComponent::restoreStorage() {
     if (data_ == nullptr) allocateFilled();
 }
 
+void ImageComponent::restoreClearedStorage() {
+    if (data_ == nullptr)
+        allocate(sampleCount(), plane_pool::Contents::Zero);
+    else
+        fill(0);
+}
+
 void ImageComponent::fill(int32_t value) { std::fill(buffer_.begin(), buffer_.end(), value); }
