@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vpp_core/bulk_samples.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/plane_pool.h"
 
@@ -53,6 +54,10 @@ public:
     // This plane becomes a copy of `other` (geometry, depth and every sample,
     // border included); the owner is cleared. Returns `other`.
     const ImageComponent& assign(const ImageComponent& other);
+    // assign without the samples: the geometry, depth and storage for them, the owner
+    // cleared; returns the copy still to be made (with the copies of an image's other planes,
+    // in one pass: bulk_samples::copyAll).
+    bulk_samples::Copy takeShapeOf(const ImageComponent& other);
 
     int32_t* getPixel(int32_t x, int32_t y) { return data_ + x + static_cast<ptrdiff_t>(y) * stride_; }
     const int32_t* getPixel(int32_t x, int32_t y) const {
