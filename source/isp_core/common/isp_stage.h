@@ -35,8 +35,9 @@
 // every colour plane's picture area, for every size the stage accepts (1x1, odd widths, the
 // last column and row), before compute() reads any (the bypass copies them all anyway); the
 // output's picture area is then not cleared when it is made. A stage that writes only part
-// of its output (a window, some planes) declares OutputWrites::Part, the default, and names
-// the part beside it: the whole output is cleared. An input of another size than the stage
+// of its output (a window, some planes), or has not been shown to write all of it, keeps
+// OutputWrites::Part, the default (naming the part where it says so): the whole output is
+// cleared. An input of another size than the stage
 // was set up for gets a cleared output all the same. Tests hold stages to it: with the
 // marker of unwritten storage on, a sample compute() leaves shows in the stage's output.
 #pragma once
