@@ -30,6 +30,10 @@
 # BENCH_SIM=/path/to/a/pipeline_sim measures that program instead of the release build's.
 # Everything runs in a scratch directory.
 #
+# The OpenMP runtime runs as it does for a user who sets nothing but OMP_NUM_THREADS: its own
+# waiting on a quiet machine, and OMP_WAIT_POLICY=passive (as README.md advises for cores
+# shared with other work) for the runs beside the busy processes.
+#
 # Needs only what scripts/setup.sh installs (cmake, g++, perl, libraw-bin) and /usr/bin/time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +46,8 @@ width=${size%x*}
 height=${size#*x}
 build="$root/build/release"
 sim=${BENCH_SIM:-"$build/source/driver/pipeline_sim"}
+# Only what each run names steers the runtime.
+unset OMP_WAIT_POLICY GOMP_SPINCOUNT OMP_PROC_BIND OMP_PLACES OMP_DYNAMIC OMP_NUM_THREADS
 
 command -v dcraw_emu >/dev/null || { echo "pipeline_bench: dcraw_emu is missing; run scripts/setup.sh" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "pipeline_bench: /usr/bin/time is missing" >&2; exit 1; }
@@ -214,9 +220,9 @@ goal "a frame of a $frames-frame default run, $team threads / dcraw_emu" \
 
 if [ "${BENCH_BUSY:-1}" != 0 ]; then
     start_busy
-    busy_one=$(one_frame_median default 1)
-    busy_team=$(one_frame_median default "$team")
-    goal "$cores busy processes: one-frame default run, $team threads / 1 thread" \
+    busy_one=$(OMP_WAIT_POLICY=passive one_frame_median default 1)
+    busy_team=$(OMP_WAIT_POLICY=passive one_frame_median default "$team")
+    goal "$cores busy processes, passive waiting: one-frame default run, $team threads / 1 thread" \
         "$(ratio "$busy_team" "$busy_one")" 1
     sleep "${BENCH_BUSY_SECONDS:-60}"
     stop_busy

@@ -2,11 +2,12 @@
 # One GoogleTest executable, registered with CTest test by test, run in its build
 # folder with PIPELINE_TEST_DATA pointing at the source tree's tests/data. OpenMP waits
 # passively in tests: CTest runs many processes side by side, and spinning teams would
-# starve each other.
+# starve each other. Every test executable marks storage taken unwritten, in itself and in
+# the programs it starts (tests/marked_unwritten_storage.cpp).
 function(pipeline_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/marked_unwritten_storage.cpp)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vpp_core GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     PIPELINE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     PIPELINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

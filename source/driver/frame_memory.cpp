@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "driver/shared/sim_context.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/plane_pool.h"
 
 namespace {
@@ -79,7 +80,12 @@ void startThreadsBeforeFrames() {
     const int team = omp_get_max_threads();
     if (headroom != UINT64_MAX && team > 1) {
         const uint64_t fitting = 1 + headroom / threadStackBytes();
-        if (fitting < static_cast<uint64_t>(team)) omp_set_num_threads(static_cast<int>(fitting));
+        if (fitting < static_cast<uint64_t>(team)) {
+            omp_set_num_threads(static_cast<int>(fitting));
+            printWarning("the OpenMP team runs %d threads instead of %d: the address-space limit leaves room "
+                         "for no more thread stacks",
+                         static_cast<int>(fitting), team);
+        }
     }
 #pragma omp parallel
     {

@@ -31,7 +31,8 @@ std::string frameMemoryRefusal(int width, int height, uint64_t needed, uint64_t 
 // address space per thread) before the first frame. A thread's stack and heap then count as
 // used when each frame's memory is checked, the same for every frame, instead of appearing
 // during the first frame only. Under an address-space limit the team is made smaller when
-// its stacks would not fit (the OpenMP runtime would end the process).
+// its stacks would not fit (the OpenMP runtime would end the process), with a warning that
+// names both sizes.
 void startThreadsBeforeFrames();
 
 // 0 when a width x height frame fits what the process may still use; otherwise prints

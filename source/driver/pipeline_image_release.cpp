@@ -39,7 +39,8 @@ void ChainImageRelease::addSideReaders(const std::vector<SideInputRow>& rows,
 
 void ChainImageRelease::finish() {
     for (size_t s = 0; s < stages_.size(); ++s)
-        if (!started_[s] && stages_[s]->getOutputImage() != nullptr) stages_[s]->getOutputImage()->restoreStorage();
+        if (!started_[s] && stages_[s]->getOutputImage() != nullptr)
+            stages_[s]->getOutputImage()->restoreClearedStorage();
 }
 
 void ChainImageRelease::initialised(ProcessingModule& module) {

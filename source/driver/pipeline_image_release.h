@@ -33,8 +33,9 @@ public:
     // Index of the last stage that reads stage `stage`'s output image.
     int lastReaderOf(size_t stage) const { return lastReader_[stage]; }
 
-    // After the chain has run: a stage that did not run gets its storage back (zero-filled,
-    // as it was before), so whatever reads it after the frame finds samples.
+    // After the chain has run: a stage that did not run gets its storage back, every sample
+    // 0 whatever its stage declared it writes (it wrote nothing), so whatever reads it after
+    // the frame finds zeros, never what the storage held.
     void finish();
 
     // From the stages: an initialised stage has not run, so its output needs no storage yet;

@@ -7,6 +7,8 @@ namespace {
 
 const std::vector<RunStatusMeaning> kMeanings = {
     {0, "success: every output written completely"},
+    // Not the program's own: the OpenMP runtime ends the process, with its own line.
+    {1, "the OpenMP runtime could not start its threads and ended the process (its own \"libgomp:\" line)"},
     {kStatusMissingOptionValue, "-pf is the last of two or three arguments (no file name follows it)"},
     {kStatusOutOfMemory, "out of memory, or a frame that would not fit the address-space limit"},
     {kStatusFatal, "a stage stopped the frame with a FATAL message"},

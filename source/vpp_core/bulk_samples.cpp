@@ -32,9 +32,27 @@ void zero(int32_t* samples, std::size_t count) {
     inChunks(count, [samples](std::size_t first, std::size_t n) { std::memset(samples + first, 0, n * sizeof(int32_t)); });
 }
 
-void copy(const int32_t* from, std::size_t count, int32_t* to) {
-    inChunks(count, [from, to](std::size_t first, std::size_t n) {
-        std::memcpy(to + first, from + first, n * sizeof(int32_t));
+void copy(const int32_t* from, std::size_t count, int32_t* to) { copyAll({{from, count, to}}); }
+
+void copyAll(const std::vector<Copy>& copies) {
+    // The buffers laid end to end: chunk k of the whole lies in the buffer whose start is
+    // the last one at or before it.
+    std::vector<std::size_t> starts;
+    std::size_t total = 0;
+    for (const Copy& c : copies) {
+        starts.push_back(total);
+        total += c.count;
+    }
+    inChunks(total, [&copies, &starts](std::size_t first, std::size_t n) {
+        while (n > 0) {
+            const std::size_t b = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), first) -
+                                                           starts.begin()) - 1;
+            const std::size_t at = first - starts[b];
+            const std::size_t part = std::min(n, copies[b].count - at);
+            std::memcpy(copies[b].to + at, copies[b].from + at, part * sizeof(int32_t));
+            first += part;
+            n -= part;
+        }
     });
 }
 

@@ -17,12 +17,13 @@ ImageComponent* newOptionalPlane(int32_t width, int32_t height, int32_t bits) {
     return new ImageComponent(width, height, bits, 1, 1);
 }
 
-// Copies one optional plane that the destination's format carries; a source
-// without it cannot be assigned from.
-void assignOptionalPlane(Image& destination, ImageComponent* destinationPlane, const ImageComponent* sourcePlane) {
+// Gives one optional plane that the destination's format carries the source's shape, and
+// adds the copy of its samples to `copies`; a source without it cannot be assigned from.
+void assignOptionalPlane(Image& destination, ImageComponent* destinationPlane, const ImageComponent* sourcePlane,
+                         std::vector<bulk_samples::Copy>& copies) {
     if (destinationPlane == nullptr) return;
     if (sourcePlane == nullptr) destination.getLogger().fatal("Trying to assign incompatible images");
-    destinationPlane->assign(*sourcePlane);
+    copies.push_back(destinationPlane->takeShapeOf(*sourcePlane));
     destinationPlane->setOwner(&destination);
 }
 
@@ -88,6 +89,10 @@ void Image::restoreStorage() {
     for (ImageComponent* plane : everyPlane()) plane->restoreStorage();
 }
 
+void Image::restoreClearedStorage() {
+    for (ImageComponent* plane : everyPlane()) plane->restoreClearedStorage();
+}
+
 bool Image::hasStorage() const {
     for (const ImageComponent* plane : everyPlane())
         if (!plane->hasStorage()) return false;
@@ -132,13 +137,16 @@ const Image& Image::assign(Image& destination, const Image& source) {
     destination.fieldNumber = source.fieldNumber;
     if (source.getPlaneCount() < destination.getPlaneCount())
         destination.logger_.fatal("Trying to assign incompatible images");
+    // Every plane's samples in one pass of the team.
+    std::vector<bulk_samples::Copy> copies;
     for (int i = 0; i < destination.getPlaneCount(); ++i) {
-        destination.planes_[static_cast<size_t>(i)]->assign(*source.planes_[static_cast<size_t>(i)]);
+        copies.push_back(destination.planes_[static_cast<size_t>(i)]->takeShapeOf(*source.planes_[static_cast<size_t>(i)]));
         destination.planes_[static_cast<size_t>(i)]->setOwner(&destination);
     }
-    assignOptionalPlane(destination, destination.alphaPlane, source.alphaPlane);
-    assignOptionalPlane(destination, destination.skinProtPlane, source.skinProtPlane);
-    assignOptionalPlane(destination, destination.windowPlane, source.windowPlane);
+    assignOptionalPlane(destination, destination.alphaPlane, source.alphaPlane, copies);
+    assignOptionalPlane(destination, destination.skinProtPlane, source.skinProtPlane, copies);
+    assignOptionalPlane(destination, destination.windowPlane, source.windowPlane, copies);
+    bulk_samples::copyAll(copies);
     return source;
 }
 

@@ -51,6 +51,7 @@ public:
     // Every plane, optional planes included (see ImageComponent::releaseStorage).
     void releaseStorage();
     void restoreStorage();
+    void restoreClearedStorage();
     // Whether every plane holds storage.
     bool hasStorage() const;
 

@@ -6,7 +6,6 @@
 
 #include "vpp_core/bulk_samples.h"
 #include "vpp_core/plane_pool.h"
-#include "vpp_core/team_chunks.h"
 
 namespace {
 
@@ -72,7 +71,9 @@ void ImageComponent::allocateFilled() {
         allocate(sampleCount(), plane_pool::Contents::Zero);
         return;
     }
-    allocate(sampleCount(), plane_pool::Contents::Unwritten);
+    // The border is written from this thread: new storage comes zeroed by the team, which
+    // so takes its first touch; kept storage costs no wake-up of the team.
+    allocate(sampleCount(), plane_pool::Contents::Any);
     zeroBorder();
 }
 
@@ -90,7 +91,6 @@ void ImageComponent::zeroBorder() {
     // row and the rows below.
     std::fill(storage, storage + border * stride + border, 0);
     const int32_t runs = height_ - 1;
-#pragma omp parallel for if (static_cast<size_t>(runs) * stride >= (size_t{1} << 20)) schedule(dynamic, rowChunk(runs))
     for (int32_t y = 0; y < runs; ++y) {
         int32_t* run = storage + (border + static_cast<size_t>(y)) * stride + border + width;
         std::fill(run, run + 2 * border, 0);
@@ -100,6 +100,12 @@ void ImageComponent::zeroBorder() {
 
 const ImageComponent& ImageComponent::assign(const ImageComponent& other) {
     if (&other == this) return other;
+    bulk_samples::copyAll({takeShapeOf(other)});
+    return other;
+}
+
+bulk_samples::Copy ImageComponent::takeShapeOf(const ImageComponent& other) {
+    if (&other == this) return {other.buffer_.data(), 0, buffer_.data()};
     width_ = other.width_;
     height_ = other.height_;
     bits_ = other.bits_;
@@ -109,10 +115,9 @@ const ImageComponent& ImageComponent::assign(const ImageComponent& other) {
     border_ = other.border_;
     // The storage grows only when it is too small.
     if (buffer_.size() < other.sampleCount()) allocate(other.sampleCount(), plane_pool::Contents::Unwritten);
-    bulk_samples::copy(other.buffer_.data(), other.sampleCount(), buffer_.data());
     data_ = buffer_.data() + static_cast<ptrdiff_t>(stride_ + 1) * border_;
     owner_ = nullptr;
-    return other;
+    return {other.buffer_.data(), other.sampleCount(), buffer_.data()};
 }
 
 void ImageComponent::copyRow(const ImageComponent& source, int32_t sourceRow, int32_t destinationRow) {
@@ -136,6 +141,13 @@ void ImageComponent::releaseStorage() {
 
 void ImageComponent::restoreStorage() {
     if (data_ == nullptr) allocateFilled();
+}
+
+void ImageComponent::restoreClearedStorage() {
+    if (data_ == nullptr)
+        allocate(sampleCount(), plane_pool::Contents::Zero);
+    else
+        fill(0);
 }
 
 void ImageComponent::fill(int32_t value) { std::fill(buffer_.begin(), buffer_.end(), value); }

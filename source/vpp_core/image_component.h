@@ -4,13 +4,14 @@
 //
 // Sample (x, y) lies at getPixel(x, y) for x in -32 .. width + 31 and y in
 // -32 .. height + 31; rows are `stride` = width + 64 samples apart. New planes
-// are zero-filled, border included, unless made with PlaneFill::Border.
+// are zero-filled, border included, unless made with PlaneFill::PictureUncleared.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "vpp_core/bulk_samples.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/plane_pool.h"
 
@@ -18,10 +19,24 @@ class Image;
 
 // What new storage of a plane holds, at its creation and at restoreStorage.
 enum class PlaneFill {
-    Zero,    // every sample 0, border included
-    Border,  // the border 0; the picture's own samples are whatever the storage held: for a
-             // plane whose writer writes every one of them before anything reads them
+    Zero,              // every sample 0, border included
+    PictureUncleared,  // the border 0; the picture's own samples are whatever the storage
+                       // held (the marker, with one: unwritten_growth.h): for a plane whose
+                       // writer writes every one of them before anything reads them
 };
+
+// What the writer of an image (a stage's compute, a conversion step) writes of it before
+// anything reads it; its planes are made to match, so that what it leaves reads as 0.
+enum class OutputWrites {
+    Part,         // not every sample (a window, some planes, some columns; or not known):
+                  // every plane is cleared whole
+    EverySample,  // every sample of every colour plane's picture area, whatever the size
+                  // (1x1, odd widths): only the borders are cleared
+};
+
+constexpr PlaneFill planeFillFor(OutputWrites writes) {
+    return writes == OutputWrites::EverySample ? PlaneFill::PictureUncleared : PlaneFill::Zero;
+}
 
 class ImageComponent {
 public:
@@ -39,6 +54,10 @@ public:
     // This plane becomes a copy of `other` (geometry, depth and every sample,
     // border included); the owner is cleared. Returns `other`.
     const ImageComponent& assign(const ImageComponent& other);
+    // assign without the samples: the geometry, depth and storage for them, the owner
+    // cleared; returns the copy still to be made (with the copies of an image's other planes,
+    // in one pass: bulk_samples::copyAll).
+    bulk_samples::Copy takeShapeOf(const ImageComponent& other);
 
     int32_t* getPixel(int32_t x, int32_t y) { return data_ + x + static_cast<ptrdiff_t>(y) * stride_; }
     const int32_t* getPixel(int32_t x, int32_t y) const {
@@ -58,6 +77,9 @@ public:
     void releaseStorage();
     // Storage again, filled as in a new plane; nothing when the plane holds storage.
     void restoreStorage();
+    // Storage again, every sample 0 whatever the plane's fill (for a plane its writer never
+    // wrote); a plane that holds storage is cleared.
+    void restoreClearedStorage();
     PlaneFill getFill() const { return fill_; }
     bool hasStorage() const { return data_ != nullptr; }
 

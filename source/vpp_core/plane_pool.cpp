@@ -44,11 +44,15 @@ Samples take(std::size_t samples, Contents contents) {
         }
     }
     // Growing writes nothing (see UnwrittenGrowth): the team zeroes what must be 0, the
-    // kept samples on request and new storage unless the caller writes it all.
+    // kept samples on request and new storage unless the caller writes it all. A caller
+    // of Any or Unwritten writes every sample before reading one: with a marker, what it
+    // gets is all marker.
     const std::size_t kept = std::min(buffer.size(), samples);
     buffer.resize(samples);
     if (contents == Contents::Zero)
         bulk_samples::zero(buffer.data(), samples);
+    else if (unwritten_growth::markerByte() != unwritten_growth::kNoMarker)
+        unwritten_growth::markUnwritten(buffer.data(), samples * sizeof(int32_t));
     else if (contents == Contents::Any)
         bulk_samples::zero(buffer.data() + kept, samples - kept);
     return buffer;

@@ -19,7 +19,8 @@ using Samples = std::vector<int32_t, UnwrittenGrowth<int32_t>>;
 // What a taken buffer holds: every sample 0; whatever kept storage held, new storage 0 (for
 // a caller that writes every sample before it reads one, from one thread: the team takes
 // the first touch of new storage); or nothing written at all (for a caller whose own
-// writing is spread over the team).
+// writing is spread over the team). With a marker byte (unwritten_growth.h), Any and
+// Unwritten buffers hold the marker in every sample.
 enum class Contents { Zero, Any, Unwritten };
 
 // A buffer of `samples` samples: the smallest kept storage that holds them (and is at most

@@ -13,8 +13,25 @@
 // plane is 9 MiB); the tail keeps small pages, so memory untouched stays unused.
 namespace unwritten_growth {
 
+// A new block; with a marker byte (below), every byte of it is the marker.
 void* allocateBytes(std::size_t bytes);
 void freeBytes(void* block, std::size_t bytes) noexcept;
+
+// Storage taken unwritten (these blocks, and planes the plane pool hands out uncleared) must
+// be written whole before anything reads it, and then what the memory held never shows.
+// With a marker byte, such storage is filled with it, so that a reader that comes first
+// reads a value no writer made and its result changes: every test of a stage or a whole
+// run then checks that promise. The byte comes from PIPELINE_SIM_MARK_UNWRITTEN, read once
+// at the first use: unset, empty or "0" for none (the storage is left as it is), anything
+// else for kMarkerByte. CTest sets it for every test.
+constexpr int kNoMarker = -1;
+constexpr int kMarkerByte = 0x5A;  // 0x5A5A5A5A as a 32-bit sample, 0x5A5A as a 16-bit one
+int markerByte();
+// In place of the environment's choice: a byte 0..255, or kNoMarker (for tests that compare
+// two markers, or storage as it was).
+void setMarkerByte(int byte);
+// Fills `bytes` bytes at `block` with the marker byte, if there is one.
+void markUnwritten(void* block, std::size_t bytes);
 
 }  // namespace unwritten_growth
 

@@ -154,7 +154,7 @@ TEST(CommandLine, HelpPrintsTheUsageAndExitsZero) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(run.output.rfind("Usage: pipeline_sim -pf CONFIG.ini [-rpt]\n", 0), 0u) << run.output;
         for (const char* text : {"-rpt ", "OUTPUTNAME_frame<N>_out0001.bmp", "docs/configuration.md", "Exit status:",
-                                 "   0  success", "   2  -pf is the last", "   5  out of memory", "   6  a stage",
+                                 "   0  success", "   1  the OpenMP runtime", "   2  -pf is the last", "   5  out of memory", "   6  a stage",
                                  "  10  refused configuration", "  12  an output could not",
                                  "  14  calibration or control firmware failure", "  15  usage error"})
             EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;

@@ -1,7 +1,9 @@
-// How the program's OpenMP team waits: passively unless the environment says otherwise. The
-// runtime shows its settings (OMP_DISPLAY_ENV) each time the program is loaded, so a program
-// started again shows them twice.
+// The program's OpenMP team is the runtime's own: the OMP_* settings act as the runtime
+// documents them, in the one start of the program. The runtime shows its settings
+// (OMP_DISPLAY_ENV) each time it is loaded, so a program started a second time would show
+// them twice, the second time with the places its first start bound it to.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,56 +12,79 @@
 
 namespace {
 
-struct WaitCase {
-    const char* policy;      // OMP_WAIT_POLICY, null: unset
-    const char* spinCount;   // GOMP_SPINCOUNT, null: unset
-    int starts;              // times the runtime was loaded
-    const char* shownPolicy; // the policy the last start runs with
-};
-
 int countOf(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
 }
 
-void setOrUnset(const char* name, const char* value) {
-    if (value != nullptr)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
+// The places of the runtime's "OMP_PLACES = '{0},{1}'" line, or -1 without one.
+int placesShown(const std::string& output) {
+    const std::string key = "OMP_PLACES = '";
+    const size_t at = output.find(key);
+    if (at == std::string::npos) return -1;
+    const size_t end = output.find('\'', at + key.size());
+    return countOf(output.substr(at + key.size(), end - at - key.size()), "{");
 }
 
-TEST(ThreadTeam, WaitsPassivelyUnlessTheEnvironmentSaysHow) {
-    const WaitCase cases[] = {
-        {nullptr, nullptr, 2, "PASSIVE"},   // started again with the passive policy
-        {"active", nullptr, 1, "ACTIVE"},   // the user's choice
-        {"passive", nullptr, 1, "PASSIVE"},
-        {nullptr, "10000", 1, "PASSIVE"},   // a spin count is a choice too (shown as no policy)
-    };
-    const char* savedPolicy = std::getenv("OMP_WAIT_POLICY");
-    const std::string saved = savedPolicy != nullptr ? savedPolicy : "";
-    setenv("OMP_DISPLAY_ENV", "true", 1);
-    for (const WaitCase& c : cases) {
-        SCOPED_TRACE(std::string("OMP_WAIT_POLICY=") + (c.policy ? c.policy : "(unset)") +
-                     " GOMP_SPINCOUNT=" + (c.spinCount ? c.spinCount : "(unset)"));
-        setOrUnset("OMP_WAIT_POLICY", c.policy);
-        setOrUnset("GOMP_SPINCOUNT", c.spinCount);
-        // No arguments: the usage message and status 15, from the last start only.
-        const driver_test::ProgramRun run = driver_test::runProgram(PIPELINE_SIM_BINARY, {});
-        EXPECT_EQ(run.exitStatus, 15) << run.output;
-        EXPECT_EQ(countOf(run.output, "Usage: pipeline_sim.exe"), 1) << run.output;
-        EXPECT_EQ(countOf(run.output, "OMP_WAIT_POLICY = '"), c.starts) << run.output;
-        const size_t last = run.output.rfind("OMP_WAIT_POLICY = '");
-        ASSERT_NE(last, std::string::npos);
-        EXPECT_EQ(run.output.compare(last, 20 + std::string(c.shownPolicy).size(),
-                                     std::string("OMP_WAIT_POLICY = '") + c.shownPolicy + "'"),
-                  0)
-            << run.output.substr(last, 40);
+// Runs the program on a set of CPUs that the calling thread is pinned to meanwhile (the
+// child inherits the mask), so the places the runtime finds do not depend on the machine.
+class PinnedToFourCpus {
+public:
+    PinnedToFourCpus() {
+        CPU_ZERO(&saved_);
+        if (sched_getaffinity(0, sizeof saved_, &saved_) != 0 || CPU_COUNT(&saved_) < 4) return;
+        cpu_set_t four;
+        CPU_ZERO(&four);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&four) < 4; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) CPU_SET(cpu, &four);
+        pinned_ = sched_setaffinity(0, sizeof four, &four) == 0;
     }
-    unsetenv("OMP_DISPLAY_ENV");
+    ~PinnedToFourCpus() {
+        if (pinned_) (void)sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    PinnedToFourCpus(const PinnedToFourCpus&) = delete;
+    PinnedToFourCpus& operator=(const PinnedToFourCpus&) = delete;
+    bool pinned() const { return pinned_; }
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+};
+
+struct PlacementCase {
+    const char* name;   // the OMP_* variable set besides OMP_NUM_THREADS=4
+    const char* value;
+};
+
+TEST(ThreadTeam, TheRuntimeStartsOnceWithThePlacesTheEnvironmentAsksFor) {
+    const PlacementCase cases[] = {
+        {"OMP_PROC_BIND", "spread"},  // the default places: one per CPU the process may use
+        {"OMP_PLACES", "threads"},
+    };
+    PinnedToFourCpus cpus;
+    if (!cpus.pinned()) GTEST_SKIP() << "fewer than 4 CPUs available";
+    // The runtime's own waiting: how the team waits must not change how often it starts
+    // (--help starts no team, so nothing spins).
+    const char* const policy = std::getenv("OMP_WAIT_POLICY");
+    const std::string savedPolicy = policy != nullptr ? policy : "";
+    unsetenv("OMP_WAIT_POLICY");
     unsetenv("GOMP_SPINCOUNT");
-    setOrUnset("OMP_WAIT_POLICY", savedPolicy != nullptr ? saved.c_str() : nullptr);
+    setenv("OMP_DISPLAY_ENV", "true", 1);
+    setenv("OMP_NUM_THREADS", "4", 1);
+    for (const PlacementCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        setenv(c.name, c.value, 1);
+        const driver_test::ProgramRun run = driver_test::runProgram(PIPELINE_SIM_BINARY, {"--help"});
+        unsetenv(c.name);
+        EXPECT_EQ(run.exitStatus, 0) << run.output;
+        EXPECT_EQ(countOf(run.output, "OPENMP DISPLAY ENVIRONMENT BEGIN"), 1) << run.output;
+        EXPECT_EQ(countOf(run.output, "Usage: pipeline_sim"), 1) << run.output;
+        EXPECT_EQ(placesShown(run.output), 4) << run.output;
+    }
+    unsetenv("OMP_NUM_THREADS");
+    unsetenv("OMP_DISPLAY_ENV");
+    if (policy != nullptr) setenv("OMP_WAIT_POLICY", savedPolicy.c_str(), 1);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "vpp_core/image.h"
 #include "vpp_core/image_component.h"
+#include "vpp_core/unwritten_growth.h"
 
 namespace {
 
@@ -113,40 +115,90 @@ TEST(PlanePool, FrameSizedPlanesAreZeroedAndCopiedWhole) {
         }
 }
 
-// A plane whose writer covers its picture (PlaneFill::Border) gets a zero border but keeps
-// what the storage held inside, when made and when its storage comes back: the fill costs
-// only the border. Sizes: one row, one column, no row at all, a frame large enough for the
-// thread team.
-TEST(PlanePool, ABorderFilledPlaneClearsOnlyItsBorder) {
+// Sets the marker of unwritten storage for the test's lifetime, then the one before.
+class MarkerFor {
+public:
+    explicit MarkerFor(int byte) : saved_(unwritten_growth::markerByte()) { unwritten_growth::setMarkerByte(byte); }
+    ~MarkerFor() { unwritten_growth::setMarkerByte(saved_); }
+    MarkerFor(const MarkerFor&) = delete;
+    MarkerFor& operator=(const MarkerFor&) = delete;
+
+private:
+    int saved_;
+};
+
+// A plane whose writer writes its whole picture (PlaneFill::PictureUncleared) gets a zero
+// border; inside, without a marker, it keeps what the storage held, when made and when its
+// storage comes back (the fill costs only the border); with a marker, it holds the marker.
+// Sizes: one row, one column, no row at all, a frame large enough for the thread team.
+TEST(PlanePool, APlaneItsWriterFillsClearsOnlyItsBorder) {
     const struct {
         int width, height;
     } sizes[] = {{41, 13}, {1, 2}, {23, 1}, {1, 9}, {29, 0}, {1935, 1093}};
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
-        const int32_t* storage = nullptr;
-        {
-            ImageComponent written(size.width, size.height, 16, 1, 1);
-            written.fill(0x2468);
-            storage = written.getPixel(-32, -32);
-        }
-        ImageComponent plane(size.width, size.height, 16, 1, 1, PlaneFill::Border);
-        ASSERT_EQ(plane.getPixel(-32, -32), storage) << "the kept storage is taken again";
-        EXPECT_EQ(plane.getFill(), PlaneFill::Border);
-        const auto expectBorderZeroInsideKept = [&plane](int32_t inside) {
-            const int b = plane.getBorder();
-            for (int y = -b; y < plane.getHeight() + b; ++y)
-                for (int x = -b; x < plane.getWidth() + b; ++x) {
-                    const bool picture = x >= 0 && x < plane.getWidth() && y >= 0 && y < plane.getHeight();
-                    ASSERT_EQ(*plane.getPixel(x, y), picture ? inside : 0) << x << "," << y;
-                }
-        };
-        expectBorderZeroInsideKept(0x2468);
+    for (const bool marked : {false, true}) {
+        const MarkerFor marker(marked ? 0x3C : unwritten_growth::kNoMarker);
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height) +
+                         (marked ? ", marker 0x3C" : ", no marker"));
+            const int32_t* storage = nullptr;
+            {
+                ImageComponent written(size.width, size.height, 16, 1, 1);
+                written.fill(0x2468);
+                storage = written.getPixel(-32, -32);
+            }
+            ImageComponent plane(size.width, size.height, 16, 1, 1, PlaneFill::PictureUncleared);
+            ASSERT_EQ(plane.getPixel(-32, -32), storage) << "the kept storage is taken again";
+            EXPECT_EQ(plane.getFill(), PlaneFill::PictureUncleared);
+            const auto expectBorderZeroInside = [&plane](int32_t inside) {
+                const int b = plane.getBorder();
+                for (int y = -b; y < plane.getHeight() + b; ++y)
+                    for (int x = -b; x < plane.getWidth() + b; ++x) {
+                        const bool picture = x >= 0 && x < plane.getWidth() && y >= 0 && y < plane.getHeight();
+                        ASSERT_EQ(*plane.getPixel(x, y), picture ? inside : 0) << x << "," << y;
+                    }
+            };
+            expectBorderZeroInside(marked ? 0x3C3C3C3C : 0x2468);
 
-        plane.fill(-3);
-        plane.releaseStorage();
-        plane.restoreStorage();
-        ASSERT_TRUE(plane.hasStorage());
-        expectBorderZeroInsideKept(-3);
+            plane.fill(-3);
+            plane.releaseStorage();
+            plane.restoreStorage();
+            ASSERT_TRUE(plane.hasStorage());
+            expectBorderZeroInside(marked ? 0x3C3C3C3C : -3);
+
+            // Storage for a plane nobody wrote is 0 throughout, marker or not.
+            plane.releaseStorage();
+            plane.restoreClearedStorage();
+            EXPECT_TRUE(allSamplesAre(plane, 0));
+        }
+    }
+}
+
+// With a marker, storage taken unwritten holds it in every byte, kept storage and new storage
+// alike: buffers the pool hands out for their taker to write (Any, Unwritten) and new blocks
+// of vectors that grow without writing; buffers asked for cleared are 0.
+TEST(PlanePool, StorageTakenUnwrittenHoldsTheMarker) {
+    const MarkerFor marker(0xA5);
+    const auto allAre = [](const plane_pool::Samples& buffer, int32_t value) {
+        for (const int32_t sample : buffer)
+            if (sample != value) return false;
+        return true;
+    };
+    // 777 samples: a size no other test takes; the second round takes the first's storage.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new storage" : "kept storage");
+        for (const plane_pool::Contents contents : {plane_pool::Contents::Any, plane_pool::Contents::Unwritten}) {
+            plane_pool::Samples buffer = plane_pool::take(777, contents);
+            EXPECT_TRUE(allAre(buffer, static_cast<int32_t>(0xA5A5A5A5u)));
+            std::fill(buffer.begin(), buffer.end(), 11);
+            plane_pool::give(std::move(buffer));
+        }
+        plane_pool::Samples cleared = plane_pool::take(777, plane_pool::Contents::Zero);
+        EXPECT_TRUE(allAre(cleared, 0));
+        plane_pool::give(std::move(cleared));
+    }
+    for (const std::size_t count : {std::size_t{3}, std::size_t{3} << 20}) {  // a heap block, a huge-page block
+        const UnwrittenVector<uint16_t> grown(count);
+        EXPECT_EQ(std::count(grown.begin(), grown.end(), uint16_t{0xA5A5}), static_cast<std::ptrdiff_t>(count));
     }
 }
 

@@ -6,7 +6,7 @@
 namespace algmod {
 
 IdleStage::IdleStage(const std::string& name, globalRegiVari* registers, const IdleBlock& block)
-    : IspStage(name, registers, block.profile), block_(block) {}
+    : IspStage(name, registers, block.profile, OutputWrites::EverySample), block_(block) {}  // the copy
 
 void IdleStage::checkInputFormat(const ImageInfo& info) {
     if (block_.depthMismatch == nullptr) return;

@@ -27,7 +27,6 @@ protected:
     void checkInputFormat(const ImageInfo& info) override;
     void rewriteOutputFormat(ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
     // Called after the copy; the block's fixed result registers, if any.
     virtual void writeResults() {}
 

@@ -23,8 +23,9 @@ int bayerPatternCode(const globalRegiVari& registers) {
                               registerBits(registers, reg::ISP_OUT_V_OFFS_SHD));
 }
 
-IspStage::IspStage(const std::string& name, globalRegiVari* registers, const StageProfile& profile)
-    : ProcessingModule(name), registers_(registers), profile_(profile) {}
+IspStage::IspStage(const std::string& name, globalRegiVari* registers, const StageProfile& profile,
+                   OutputWrites outputWrites)
+    : ProcessingModule(name), registers_(registers), profile_(profile), outputWrites_(outputWrites) {}
 
 IspStage::~IspStage() { releaseOutputImage(); }
 
@@ -43,7 +44,7 @@ void IspStage::initMain(ImageInfo& info) {
     setUpFor_ = info;
     rewriteOutputFormat(info);
     releaseOutputImage();
-    outputImage = Image::create(info, outputFill());
+    outputImage = Image::create(info, planeFillFor(outputWrites_));
     if (outputImage == nullptr) logger.fatal("cannot create an output image of format %s", info.toString().c_str());
     createOwnedImages(info);
     logger.print(LOG_INFO, "%s", profile_.initFinished);
@@ -76,7 +77,8 @@ void IspStage::procMain(Image* input) {
 }
 
 void IspStage::clearOutputUnlessSetUpFor(const Image& input) {
-    if (outputImage == nullptr || outputFill() != PlaneFill::Border || sameLayout(input.getInfo(), setUpFor_)) return;
+    if (outputImage == nullptr || outputWrites_ != OutputWrites::EverySample || sameLayout(input.getInfo(), setUpFor_))
+        return;
     for (int p = 0; p < outputImage->getPlaneCount(); ++p) outputImage->getPlane(p)->fill(0);
 }
 

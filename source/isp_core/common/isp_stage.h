@@ -24,16 +24,22 @@
 //   OPTIONAL checkInputFormat()  FATAL checks of the incoming format, built from
 //                                requireEqualBitRanges, requireGrayscale, requireLumaDepth.
 //   OPTIONAL rewriteOutputFormat(info)  turn the incoming info into the output format.
-//   OPTIONAL outputFill()        PlaneFill::Border when compute() writes every sample of every
-//                                output plane before reading any (the bypass copies them
-//                                all anyway): the output's storage is then not cleared.
-//                                An input of another size than the stage was set up for
-//                                gets a cleared output all the same.
 //   OPTIONAL createOwnedImages(info) / releaseOwnedImages()  further images (work, gain);
 //                                hold them in std::unique_ptr so the destructor frees them.
 //   OPTIONAL configureForImage(n)  per-image settings; default decodes the registers again
 //                                and prints them. Stages with a per-image section read it
 //                                with readFieldKeys, derive again and printRegisters().
+//
+// Declaration, once, in the constructor: what compute() writes of the output image
+// (OutputWrites, vpp_core/image_component.h). OutputWrites::EverySample: every sample of
+// every colour plane's picture area, for every size the stage accepts (1x1, odd widths, the
+// last column and row), before compute() reads any (the bypass copies them all anyway); the
+// output's picture area is then not cleared when it is made. A stage that writes only part
+// of its output (a window, some planes), or has not been shown to write all of it, keeps
+// OutputWrites::Part, the default (naming the part where it says so): the whole output is
+// cleared. An input of another size than the stage
+// was set up for gets a cleared output all the same. Tests hold stages to it: with the
+// marker of unwritten storage on, a sample compute() leaves shows in the stage's output.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +76,8 @@ int bayerPatternCode(const globalRegiVari& registers);
 
 class IspStage : public ProcessingModule {
 public:
-    IspStage(const std::string& name, globalRegiVari* registers, const StageProfile& profile);
+    IspStage(const std::string& name, globalRegiVari* registers, const StageProfile& profile,
+             OutputWrites outputWrites = OutputWrites::Part);
     ~IspStage() override;  // deletes the output image
 
     void configure() override;
@@ -89,7 +96,6 @@ protected:
     virtual void compute(const Image& input, Image& output) = 0;
     virtual void checkInputFormat(const ImageInfo& info) { (void)info; }
     virtual void rewriteOutputFormat(ImageInfo& info) { (void)info; }
-    virtual PlaneFill outputFill() const { return PlaneFill::Zero; }
     virtual void createOwnedImages(const ImageInfo& outputFormat) { (void)outputFormat; }
     virtual void releaseOwnedImages() {}
 
@@ -99,8 +105,8 @@ protected:
     void requireLumaDepth(const ImageInfo& info, std::initializer_list<int> depths) const;
 
     // An output made for the format initMain saw needs all its samples cleared before a
-    // Border-filled compute() meets an input of another layout (for stages with their own
-    // procMain; the skeleton's does it).
+    // compute() that writes every sample meets an input of another layout (for stages with
+    // their own procMain; the skeleton's does it).
     void clearOutputUnlessSetUpFor(const Image& input);
 
     const globalRegiVari& registerFile() const { return *registers_; }
@@ -112,6 +118,7 @@ private:
 
     globalRegiVari* registers_;  // borrowed from the simulator context
     StageProfile profile_;
+    OutputWrites outputWrites_;
     ImageInfo setUpFor_;  // the input format initMain made the output for
 };
 

@@ -14,15 +14,15 @@ std::unique_ptr<ConversionFunction> makeYuvFormatStep(int from, int to);
 // mid value 2^(chroma bits - 1).
 class YtoYUV : public ConversionFunction {
 public:
+    YtoYUV() : ConversionFunction(OutputWrites::EverySample) {}
     void convert(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }
 };
 
 // Any YUV format to grey: the luma plane only.
 class YUVtoY : public ConversionFunction {
 public:
+    YUVtoY() : ConversionFunction(OutputWrites::EverySample) {}
     void convert(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }
 };
 
 // Chroma between two YUV layouts. Per direction the output takes the co-sited
@@ -32,9 +32,8 @@ public:
 // to the source plane, so an odd last column or row repeats the last sample.
 class ChromaResample : public ConversionFunction {
 public:
-    ChromaResample(int from, int to) : from_(from), to_(to) {}
+    ChromaResample(int from, int to) : ConversionFunction(OutputWrites::EverySample), from_(from), to_(to) {}
     void convert(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }
 
 private:
     int from_;

@@ -34,7 +34,8 @@ bool YUVtoRGB::canConvert(int lumaBits, int chromaBits, int outputBits) {
 }
 
 YUVtoRGB::YUVtoRGB(int lumaBits, int chromaBits, int outputBits)
-    : yScale_(pow2(28 - lumaBits)),
+    : ConversionFunction(OutputWrites::EverySample),
+      yScale_(pow2(28 - lumaBits)),
       chromaOffset_(pow2(chromaBits - 1)),
       rounding_(pow2(27 - outputBits)),
       shift_(static_cast<unsigned>(28 - outputBits)) {
@@ -73,7 +74,8 @@ bool RGBtoYUV::canConvert(int inputBits, int lumaBits, int chromaBits) {
 }
 
 RGBtoYUV::RGBtoYUV(int inputBits, int lumaBits, int chromaBits)
-    : lumaShift_(static_cast<unsigned>(28 - lumaBits)),
+    : ConversionFunction(OutputWrites::EverySample),
+      lumaShift_(static_cast<unsigned>(28 - lumaBits)),
       chromaShift_(static_cast<unsigned>(28 - chromaBits)),
       lumaRounding_(pow2(27 - lumaBits)),
       chromaRounding_(pow2(27 - chromaBits)),

@@ -17,7 +17,6 @@ public:
     static bool canConvert(int lumaBits, int chromaBits, int outputBits);
     YUVtoRGB(int lumaBits, int chromaBits, int outputBits);
     void convert(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }
 
 private:
     int64_t yScale_, chromaOffset_, rounding_;
@@ -34,7 +33,6 @@ public:
     static bool canConvert(int inputBits, int lumaBits, int chromaBits);
     RGBtoYUV(int inputBits, int lumaBits, int chromaBits);
     void convert(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }
 
 private:
     unsigned lumaShift_, chromaShift_;

@@ -6,6 +6,9 @@
 
 class ConversionFunction {
 public:
+    // What convert writes of the output's colour planes (see OutputWrites): a step that
+    // writes every sample declares so here, and the runner does not clear them.
+    explicit ConversionFunction(OutputWrites outputWrites = OutputWrites::Part) : outputWrites_(outputWrites) {}
     virtual ~ConversionFunction() = default;
 
     virtual void convert(const Image& input, Image& output) = 0;
@@ -16,7 +19,8 @@ public:
     virtual bool needsMoreInput() const { return false; }
     // True while the step can produce another output from the same input.
     virtual bool hasMoreOutput() const { return false; }
-    // PlaneFill::Border when convert writes every sample of the output's colour planes:
-    // their storage is then not cleared first.
-    virtual PlaneFill outputFill() const { return PlaneFill::Zero; }
+    OutputWrites outputWrites() const { return outputWrites_; }
+
+private:
+    OutputWrites outputWrites_;
 };

@@ -214,7 +214,8 @@ void ConverterModule::addStep(ImageInfo& info, int format, std::unique_ptr<Conve
     steps_[static_cast<size_t>(stepCount_)] = std::move(step);
     ++stepCount_;
     if (format != P_COLOR_DONT_CARE) info.colorFormat = format;
-    images_[static_cast<size_t>(stepCount_)] = Image::create(info, steps_[static_cast<size_t>(stepCount_ - 1)]->outputFill());
+    images_[static_cast<size_t>(stepCount_)] =
+        Image::create(info, planeFillFor(steps_[static_cast<size_t>(stepCount_ - 1)]->outputWrites()));
 }
 
 bool ConverterModule::addYuvFormatStep(ImageInfo& info, int targetFormat) {

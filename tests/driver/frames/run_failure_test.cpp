@@ -5,7 +5,8 @@
 // not stop), configurations refused before anything is written (an output that is an
 // input, pipes and devices, an oversized configuration, frame numbers past INT_MAX,
 // runs that would produce nothing), and frames larger than the memory limit; a frame the
-// memory check lets through, and every frame after it, runs to the end.
+// memory check lets through, and every frame after it, runs to the end; a thread team whose
+// stacks do not fit the limit is made smaller, with a warning.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -306,6 +307,30 @@ TEST(RunFailure, FramesTheMemoryCheckLetsThroughRunToTheEnd) {
     unsetenv("OMP_DYNAMIC");
     EXPECT_EQ(run.exitStatus, 0) << "under a limit of " << limit / kMiB << " MiB:\n" << run.output;
     EXPECT_TRUE(fileExists("case/dump_isp0_sensor0_register_frame1.txt"));
+}
+
+}  // namespace
+}  // namespace frame_test
+
+namespace frame_test {
+namespace {
+
+// Under an address-space limit that leaves no room for the stacks of the team asked for,
+// the run goes on with the threads whose stacks fit (the runtime would end the process
+// with status 1 if it could not make them) and says so; the frame check then decides.
+TEST(RunFailure, ATeamWhoseStacksDoNotFitIsMadeSmallerWithAWarning) {
+    if (underAddressSanitizer()) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    constexpr rlim_t kMiB = rlim_t{1} << 20;
+    driver_test::ScratchDir scratch;
+    writeFile("in0.raw", fourByFour(0x123));
+    writeFile("cfg.ini", "[read]\noutputname = o\n" + kFrame + kInput);
+    setenv("OMP_NUM_THREADS", "64", 1);
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 1400 * kMiB);
+    unsetenv("OMP_NUM_THREADS");
+    EXPECT_NE(run.output.find("warning: the OpenMP team runs "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" threads instead of 64: the address-space limit"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("libgomp"), std::string::npos) << run.output;
+    EXPECT_TRUE(run.exitStatus == 0 || run.exitStatus == kStatusOutOfMemory) << run.output;
 }
 
 }  // namespace

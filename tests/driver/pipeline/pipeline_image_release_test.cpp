@@ -26,18 +26,22 @@ std::string storageNow() {
     return now;
 }
 
+// Writes every sample of its output (made uncleared, as such a stage's is) unless it stops
+// the frame: then it hands nothing on, and the stages after it never start.
 class CountingStage : public ProcessingModule {
 public:
-    CountingStage(const std::string& name, bool passesOn) : ProcessingModule(name), passesOn_(passesOn) {}
+    CountingStage(const std::string& name, bool passesOn, bool stops = false)
+        : ProcessingModule(name), passesOn_(passesOn), stops_(stops) {}
     ~CountingStage() override { delete outputImage; }
     void configure() override {}
     void initMain(ImageInfo& info) override {
         info = ImageInfo::frame(kWidth, kHeight, P_COLOR_GRAY, 16, 16);
         requiredInfo = info;
-        outputImage = Image::create(info);
+        outputImage = Image::create(info, PlaneFill::PictureUncleared);
     }
     void procMain(Image* input) override {
         storageSeen.push_back(storageNow());
+        if (stops_) return;
         const int32_t in = input != nullptr ? *input->getPixelY(kWidth - 1, kHeight - 1) : 0;
         const int32_t side = side_ != nullptr ? *side_->getPixelY(0, 0) : 0;
         if (passesOn_ && input != nullptr) {
@@ -54,7 +58,26 @@ public:
 
 private:
     bool passesOn_;
+    bool stops_;
     const Image* side_ = nullptr;
+};
+
+// Stages "s0", "s1", ... connected in order (the last to nullModule), one per entry of
+// `passesOn`; the stage numbered `stopping` stops the frame. They become the watched chain.
+struct CountingChain {
+    CountingChain(const std::vector<bool>& passesOn, int stopping = -1) {
+        for (size_t s = 0; s < passesOn.size(); ++s) {
+            stages.push_back(std::make_unique<CountingStage>("s" + std::to_string(s), passesOn[s],
+                                                             static_cast<int>(s) == stopping));
+            chain.push_back(stages.back().get());
+        }
+        for (size_t s = 0; s + 1 < chain.size(); ++s) chain[s]->connectOutput(chain[s + 1]);
+        chain.back()->connectOutput(&nullModule);
+        watched = chain;
+        storageSeen.clear();
+    }
+    std::vector<std::unique_ptr<CountingStage>> stages;
+    std::vector<ProcessingModule*> chain;
 };
 
 const Image* outputOf(ProcessingModule& source, int) { return source.getOutputImage(); }
@@ -75,16 +98,8 @@ class ChainImageReleaseTest : public ::testing::TestWithParam<ReleaseCase> {};
 
 TEST_P(ChainImageReleaseTest, OutputsHoldStorageFromTheirRunToTheirLastReader) {
     const ReleaseCase& c = GetParam();
-    std::vector<std::unique_ptr<CountingStage>> stages;
-    std::vector<ProcessingModule*> chain;
-    for (size_t s = 0; s < c.passesOn.size(); ++s) {
-        stages.push_back(std::make_unique<CountingStage>("s" + std::to_string(s), c.passesOn[s]));
-        chain.push_back(stages.back().get());
-    }
-    for (size_t s = 0; s + 1 < chain.size(); ++s) chain[s]->connectOutput(chain[s + 1]);
-    chain.back()->connectOutput(&nullModule);
-    watched = chain;
-    storageSeen.clear();
+    CountingChain built(c.passesOn);
+    std::vector<ProcessingModule*>& chain = built.chain;
 
     ChainImageRelease release(chain);
     ImageInfo info = ImageInfo::frame(kWidth, kHeight, P_COLOR_GRAY, 16, 16);
@@ -134,5 +149,29 @@ INSTANTIATE_TEST_SUITE_P(
         // s2, the last stage, passes s1's output on to the main path: it stays.
         ReleaseCase{"last_passes_on", {false, false, true}, {}, {"100", "110", "011"}, "011", 2}),
     [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.label); });
+
+// A frame that stops at s1: s2 and s3 never start. After the chain their outputs hold
+// storage again for whatever reads them after the frame, and every sample of it is 0:
+// they were made for a writer that writes them whole, but it never ran, and what the pool
+// handed out (the marker, here) must not reach a reader.
+TEST(ChainImageRelease, OutputsOfStagesThatNeverStartedComeBackCleared) {
+    CountingChain built({false, false, false, false}, 1);
+    std::vector<ProcessingModule*>& chain = built.chain;
+
+    ChainImageRelease release(chain);
+    ImageInfo info = ImageInfo::frame(kWidth, kHeight, P_COLOR_GRAY, 16, 16);
+    chain.front()->init(info);
+    chain.front()->process(nullptr);
+    release.finish();
+
+    EXPECT_EQ(storageSeen, (std::vector<std::string>{"1000", "1100"}));
+    EXPECT_EQ(storageNow(), "1111");  // s1 read s0 but never handed on
+    for (int s = 2; s < 4; ++s) {
+        const ImageComponent& plane = *chain[static_cast<size_t>(s)]->getOutputImage()->getPlane(0);
+        for (int y = -plane.getBorder(); y < kHeight + plane.getBorder(); ++y)
+            for (int x = -plane.getBorder(); x < kWidth + plane.getBorder(); ++x)
+                ASSERT_EQ(*plane.getPixel(x, y), 0) << "s" << s << " at " << x << "," << y;
+    }
+}
 
 }  // namespace

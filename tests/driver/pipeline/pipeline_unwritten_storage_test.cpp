@@ -1,15 +1,15 @@
-// Stage outputs and work planes whose storage is not cleared first (PlaneFill::Border) must be
-// written whole before anything reads them. Whole runs in process, each after the plane pool
-// was filled with storage holding a different pattern: every stage's output, border included,
-// and every file the run writes must be the same whatever the storage held.
+// Stage outputs, work planes and work buffers taken without clearing (PlaneFill::
+// PictureUncleared, plane_pool Any and Unwritten, UnwrittenGrowth vectors) must be written
+// whole before anything reads them. Whole runs in process, each with another marker byte in
+// storage taken unwritten: every stage's output, border included, and every file the run
+// writes must be the same whatever the marker. Sizes even and odd, the default chain, every
+// stage, and the main path's resizer to an odd size; with every stage's output watched after
+// the chain, and without (outputs then go back to the pool as soon as their readers ran).
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <map>
-#include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "../driver_test_support.h"
@@ -17,6 +17,7 @@
 #include "driver/run_simulator.h"
 #include "vpp_core/image.h"
 #include "vpp_core/processing_module.h"
+#include "vpp_core/unwritten_growth.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ using driver_test::writeFile;
 // Per frame, per stage: a checksum of every plane it handed on, border included.
 using FrameSums = std::map<std::string, uint64_t>;
 std::vector<FrameSums> recorded;
-std::set<std::pair<int, int>> planeSizes;  // width, height of every plane seen
 
 uint64_t checksum(const ImageComponent& plane, uint64_t sum) {
     const int b = plane.getBorder();
@@ -43,27 +43,10 @@ void recordStages(const std::vector<ProcessingModule*>& stages) {
         const Image* image = stage->getLastOutput();
         if (image == nullptr) continue;
         uint64_t sum = 14695981039346656037ull;
-        for (int p = 0; p < image->getPlaneCount(); ++p) {
-            const ImageComponent& plane = *image->getPlane(p);
-            sum = checksum(plane, sum);
-            planeSizes.insert({plane.getWidth(), plane.getHeight()});
-            planeSizes.insert({plane.getWidth(), plane.getHeight() + 2});  // the defect correction's line images
-        }
+        for (int p = 0; p < image->getPlaneCount(); ++p) sum = checksum(*image->getPlane(p), sum);
         frame[stage->getName()] = sum;
     }
     recorded.push_back(frame);
-}
-
-// Leaves storage holding `pattern` in the plane pool for every plane size the runs use: the
-// planes taken here first take whatever storage of the size the pool kept.
-void poisonPool(int32_t pattern) {
-    for (const auto& size : planeSizes) {
-        std::vector<std::unique_ptr<ImageComponent>> planes;
-        for (int k = 0; k < 16; ++k) {
-            planes.push_back(std::make_unique<ImageComponent>(size.first, size.second, 16, 1, 1));
-            planes.back()->fill(pattern + k);
-        }
-    }
 }
 
 // A 12-bit frame with detail everywhere, so every filter has work to do.
@@ -83,15 +66,19 @@ struct RunResult {
     std::string files;  // the pictures and the video, one after the other
 };
 
-RunResult runWith(const std::string& config) {
+// A run of `config` with `markerByte` in storage taken unwritten; with `watch`, every
+// chain stage's output is recorded after the chain (and so kept to the end of the frame).
+RunResult runWith(const std::string& config, int markerByte, bool watch) {
     recorded.clear();
     writeFile("run.ini", config);
-    setChainObserver(recordStages);
+    unwritten_growth::setMarkerByte(markerByte);
+    if (watch) setChainObserver(recordStages);
     const char* const argv[] = {"pipeline_sim", "-pf", "run.ini"};
     ::testing::internal::CaptureStdout();
     const int status = runSimulator(3, argv);
     ::testing::internal::GetCapturedStdout();
     setChainObserver(nullptr);
+    unwritten_growth::setMarkerByte(unwritten_growth::kMarkerByte);
     EXPECT_EQ(status, 0);
     return {recorded, readFile("out_frame0_out0001.bmp") + readFile("out_frame1_out0001.bmp") + readFile("out.yuv")};
 }
@@ -102,35 +89,47 @@ const char* const kEveryStage =
     "[DEMOSAIC]\ncac_enable = 1\n[CNR2]\ncnr2_enable = 1\n[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\n"
     "[CPROC]\ncproc_enable = 1\n[GWDR]\nGWDR_enable = 1\n[DEFOG]\nDEFOG_enable = 1\n"
     "[Green_Balance]\ngreen_balance_enable = 1\n";
+const char* const kResizedToOddSize = "[RESIZE]\nresize_enable = 1\nwidth_out = 61\nheight_out = 43\n";
+
+struct StorageCase {
+    const char* name;
+    int width, height;
+    std::string sections;
+};
 
 TEST(UnwrittenStorage, StageOutputsDoNotDependOnWhatTheStorageHeld) {
-    const struct {
-        const char* name;
-        const char* sections;
-    } configs[] = {{"default chain", ""}, {"every stage", kEveryStage}};
-    for (const auto& c : configs) {
+    const StorageCase cases[] = {
+        {"default chain, 98x66", 98, 66, ""},
+        {"every stage, 98x66", 98, 66, kEveryStage},
+        {"default chain, 97x67", 97, 67, ""},
+        {"every stage, 97x67", 97, 67, kEveryStage},
+        {"every stage, 97x67, resized to 61x43", 97, 67, std::string(kEveryStage) + kResizedToOddSize},
+    };
+    const int markers[2] = {0x5A, 0xA5};
+    for (const StorageCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir scratch;
-        writeTexturedRaw("in0.raw", 98, 66, 0);
-        writeTexturedRaw("in1.raw", 98, 66, 5);
-        const std::string config =
-            std::string("[read]\noutputname = out\nwidth = 98\nheight = 66\nframes = 2\ndump_yuv_video = 1\n"
-                        "yuv_video_filename = out.yuv\n[HDR0]\nfilename = in.raw\nbit = 12\n") +
-            c.sections;
-        runWith(config);  // learns the plane sizes
-        RunResult runs[2];
-        const int32_t patterns[2] = {0x5A5A5A5A, -77};
+        writeTexturedRaw("in0.raw", c.width, c.height, 0);
+        writeTexturedRaw("in1.raw", c.width, c.height, 5);
+        const std::string config = "[read]\noutputname = out\nwidth = " + std::to_string(c.width) +
+                                   "\nheight = " + std::to_string(c.height) +
+                                   "\nframes = 2\ndump_yuv_video = 1\nyuv_video_filename = out.yuv\n"
+                                   "[HDR0]\nfilename = in.raw\nbit = 12\n" +
+                                   c.sections;
+        RunResult watched[2], released[2];
         for (int r = 0; r < 2; ++r) {
-            poisonPool(patterns[r]);
-            runs[r] = runWith(config);
+            watched[r] = runWith(config, markers[r], true);
+            released[r] = runWith(config, markers[r], false);
         }
-        ASSERT_EQ(runs[0].stages.size(), 2u);
-        ASSERT_EQ(runs[1].stages.size(), 2u);
+        ASSERT_EQ(watched[0].stages.size(), 2u);
+        ASSERT_EQ(watched[1].stages.size(), 2u);
         for (size_t f = 0; f < 2; ++f)
-            for (const auto& stage : runs[0].stages[f])
-                EXPECT_EQ(stage.second, runs[1].stages[f].at(stage.first)) << "frame " << f << ", " << stage.first;
-        EXPECT_FALSE(runs[0].files.empty());
-        EXPECT_TRUE(runs[0].files == runs[1].files) << "the pictures or the video differ";
+            for (const auto& stage : watched[0].stages[f])
+                EXPECT_EQ(stage.second, watched[1].stages[f].at(stage.first)) << "frame " << f << ", " << stage.first;
+        EXPECT_FALSE(watched[0].files.empty());
+        EXPECT_TRUE(watched[0].files == watched[1].files) << "the pictures or the video differ";
+        EXPECT_TRUE(released[0].files == released[1].files) << "the pictures or the video differ (outputs released)";
+        EXPECT_TRUE(released[0].files == watched[0].files) << "watching the stages changed the pictures";
     }
 }
 

@@ -267,17 +267,16 @@ TEST(StageSkeleton, UnacceptableFormatsAreFatal) {
     }
 }
 
-// A stage whose compute writes the rows its input has into an output it takes without
-// clearing (PlaneFill::Border).
+// A stage whose compute writes the rows its input has into an output it declares it writes
+// whole (OutputWrites::EverySample), so the output is taken without clearing.
 class RowWritingStage : public IspStage {
 public:
     RowWritingStage(const std::string& name, globalRegiVari* registers)
-        : IspStage(name, registers, StageProfile{"init", "proc", "bypass"}) {}
+        : IspStage(name, registers, StageProfile{"init", "proc", "bypass"}, OutputWrites::EverySample) {}
 
 protected:
     void decodeRegisters() override {}
     bool isEnabled() const override { return true; }
-    PlaneFill outputFill() const override { return PlaneFill::Border; }
     void compute(const Image& input, Image& output) override {
         ImageComponent& out = *output.getPlane(0);
         for (int y = 0; y < std::min(input.getInfo().height, out.getHeight()); ++y)

@@ -21,7 +21,7 @@ const StageProfile kAemProfile = {
 
 }  // namespace
 
-Isp64Aem::Isp64Aem(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kAemProfile) {}
+Isp64Aem::Isp64Aem(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kAemProfile, OutputWrites::EverySample) {}
 
 void Isp64Aem::decodeRegisters() {
     const globalRegiVari& r = registerFile();

@@ -24,7 +24,6 @@ protected:
     void decodeRegisters() override;
     bool isEnabled() const override { return true; }
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     // Whether the frame is measured; prints why not when it is not.

@@ -46,7 +46,7 @@ const StageProfile kAwbMeasProfile = {
 }  // namespace
 
 Isp64AwbMeas::Isp64AwbMeas(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kAwbMeasProfile) {}
+    : IspStage(name, registers, kAwbMeasProfile, OutputWrites::EverySample) {}
 
 void Isp64AwbMeas::decodeRegisters() {
     decodeFields(registerFile(), kAwbMeasFields, config_);

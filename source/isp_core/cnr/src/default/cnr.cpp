@@ -85,7 +85,7 @@ void cnrAddGreen(ImageComponent& plane, const ImageComponent& green) {
     }
 }
 
-Isp64Cnr::Isp64Cnr(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kCnrProfile) {}
+Isp64Cnr::Isp64Cnr(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kCnrProfile, OutputWrites::EverySample) {}
 
 void Isp64Cnr::decodeRegisters() { decodeFields(registerFile(), kCnrFields, config_); }
 

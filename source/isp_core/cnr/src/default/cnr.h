@@ -43,7 +43,6 @@ protected:
     bool isEnabled() const override { return config_.cnr_enable != 0; }
     void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     CnrConfig config_;

@@ -23,7 +23,7 @@ constexpr unsigned kTo10Bits = 6;  // the chain's 16-bit samples hold 10-bit val
 
 }  // namespace
 
-IspCNR2::IspCNR2(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kCnr2Profile) {}
+IspCNR2::IspCNR2(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kCnr2Profile, OutputWrites::EverySample) {}
 
 void IspCNR2::checkInputFormat(const ImageInfo& info) {
     requireEqualBitRanges(info);

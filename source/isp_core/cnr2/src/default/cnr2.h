@@ -27,7 +27,6 @@ protected:
     bool isEnabled() const override { return true; }
     void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     void runDenoiser(const cnr2::Params& params, const uint16_t* picture, uint16_t* result, int width, int height);

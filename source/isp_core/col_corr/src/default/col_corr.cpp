@@ -41,7 +41,7 @@ const StageProfile kColCorrProfile = {
 }  // namespace
 
 Isp64ColCorr::Isp64ColCorr(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kColCorrProfile) {}
+    : IspStage(name, registers, kColCorrProfile, OutputWrites::EverySample) {}
 
 void Isp64ColCorr::decodeRegisters() { decodeFields(registerFile(), kColCorrFields, config_); }
 

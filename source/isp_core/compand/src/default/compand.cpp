@@ -25,7 +25,7 @@ constexpr int kMaxOutputBits = 30;
 }  // namespace
 
 Isp64Compand::Isp64Compand(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kCompandProfile) {}
+    : IspStage(name, registers, kCompandProfile, OutputWrites::EverySample) {}
 
 void Isp64Compand::decodeRegisters() {
     const globalRegiVari& r = registerFile();

@@ -26,7 +26,6 @@ protected:
     void checkInputFormat(const ImageInfo& info) override;
     void rewriteOutputFormat(ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     compand::Config config_;

@@ -28,7 +28,7 @@ const StageProfile kConv422Profile = {
 }  // namespace
 
 Isp64Conv422::Isp64Conv422(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kConv422Profile) {}
+    : IspStage(name, registers, kConv422Profile, OutputWrites::EverySample) {}
 
 void Isp64Conv422::decodeRegisters() { decodeFields(registerFile(), kConv422Fields, config_); }
 

@@ -23,7 +23,6 @@ protected:
     void checkInputFormat(const ImageInfo& info) override;
     void rewriteOutputFormat(ImageInfo& info) override { info.colorFormat = P_COLOR_P422; }
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     conv422::Config config_;

@@ -36,7 +36,7 @@ const StageProfile kCprocProfile = {
 }  // namespace
 
 Isp64Cproc::Isp64Cproc(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kCprocProfile) {}
+    : IspStage(name, registers, kCprocProfile, OutputWrites::EverySample) {}
 
 void Isp64Cproc::decodeRegisters() { decodeFields(registerFile(), kCprocFields, config_); }
 

@@ -23,7 +23,6 @@ protected:
     void checkInputFormat(const ImageInfo& info) override;
     void rewriteOutputFormat(ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     cproc::Config config_;

@@ -39,7 +39,7 @@ const StageProfile kCsmProfile = {
 
 }  // namespace
 
-Isp64Csm::Isp64Csm(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kCsmProfile) {}
+Isp64Csm::Isp64Csm(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kCsmProfile, OutputWrites::EverySample) {}
 
 void Isp64Csm::decodeRegisters() { decodeFields(registerFile(), kCsmFields, config_); }
 

@@ -14,8 +14,8 @@ const StageProfile kDenoise2dProfile = {
 
 }  // namespace
 
-Denoise2dShell::Denoise2dShell(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kDenoise2dProfile) {}
+Denoise2dShell::Denoise2dShell(const std::string& name, globalRegiVari* registers, OutputWrites outputWrites)
+    : IspStage(name, registers, kDenoise2dProfile, outputWrites) {}
 
 void Denoise2dShell::checkInputFormat(const ImageInfo& info) {
     requireEqualBitRanges(info);

@@ -11,7 +11,7 @@ namespace algmod {
 
 class Denoise2dShell : public IspStage {
 public:
-    Denoise2dShell(const std::string& name, globalRegiVari* registers);
+    Denoise2dShell(const std::string& name, globalRegiVari* registers, OutputWrites outputWrites);
 
 protected:
     // Equal luma and chroma depths of 8, 10, 12, 16 or 20 bits, one Bayer plane.

@@ -19,7 +19,8 @@ constexpr RegisterField<Config> kDenoise2dFields[] = {
 
 }  // namespace
 
-IspDenoise2D::IspDenoise2D(const std::string& name, globalRegiVari* registers) : Denoise2dShell(name, registers) {}
+IspDenoise2D::IspDenoise2D(const std::string& name, globalRegiVari* registers)
+    : Denoise2dShell(name, registers, OutputWrites::Part) {}  // not shown to write every sample
 
 void IspDenoise2D::decodeRegisters() {
     decodeFields(registerFile(), kDenoise2dFields, config_);

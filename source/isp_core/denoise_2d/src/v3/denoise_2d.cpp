@@ -23,7 +23,7 @@ constexpr RegisterField<Config> kDenoise2dFields[] = {
 }  // namespace
 
 IspDenoise2D::IspDenoise2D(const std::string& name, globalRegiVari* registers)
-    : Denoise2dShell(name, registers) {}
+    : Denoise2dShell(name, registers, OutputWrites::EverySample) {}
 
 void IspDenoise2D::decodeRegisters() { decodeFields(registerFile(), kDenoise2dFields, config_); }
 

@@ -32,7 +32,6 @@ protected:
     // Always runs: the banner line precedes the bypass as well.
     bool isEnabled() const override { return true; }
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     dnr2d::Config config_;

@@ -20,7 +20,7 @@ const StageProfile kDenoise3dProfile = {
 }  // namespace
 
 IspDenoise3D::IspDenoise3D(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kDenoise3dProfile) {}
+    : IspStage(name, registers, kDenoise3dProfile, OutputWrites::EverySample) {}
 
 void IspDenoise3D::decodeRegisters() { words_ = dnr3d::readRegisterWords(registerFile()); }
 

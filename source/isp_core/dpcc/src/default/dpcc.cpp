@@ -82,7 +82,7 @@ void IspDpcc::rewriteOutputFormat(ImageInfo& info) {
 
 void IspDpcc::createOwnedImages(const ImageInfo& outputFormat) {
     // Every frame writes every sample of the line images (see prepareImages).
-    for (std::unique_ptr<Image>& line : lineImages_) line.reset(Image::create(outputFormat, PlaneFill::Border));
+    for (std::unique_ptr<Image>& line : lineImages_) line.reset(Image::create(outputFormat, PlaneFill::PictureUncleared));
     if (gainOutput_ == nullptr) gainOutput_.reset(Image::create(outputFormat));
 }
 

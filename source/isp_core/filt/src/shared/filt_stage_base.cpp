@@ -14,8 +14,8 @@ const StageProfile kFiltProfile = {
 
 }  // namespace
 
-FiltStageBase::FiltStageBase(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kFiltProfile) {}
+FiltStageBase::FiltStageBase(const std::string& name, globalRegiVari* registers, OutputWrites outputWrites)
+    : IspStage(name, registers, kFiltProfile, outputWrites) {}
 
 void FiltStageBase::checkInputFormat(const ImageInfo& info) {
     logger.print(LOG_INFO, "input luma bit depth = %d, chroma bit depth = %d", info.lumaBits, info.chromaBits);

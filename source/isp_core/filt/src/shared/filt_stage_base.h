@@ -12,7 +12,7 @@ namespace algmod {
 
 class FiltStageBase : public IspStage {
 public:
-    FiltStageBase(const std::string& name, globalRegiVari* registers);
+    FiltStageBase(const std::string& name, globalRegiVari* registers, OutputWrites outputWrites);
 
 protected:
     // Always runs: the bypass copies the one input plane into three, which the

@@ -28,7 +28,8 @@ int32_t word(const globalRegiVari& r, uint32_t address) { return static_cast<int
 
 }  // namespace
 
-Isp64Filt::Isp64Filt(const std::string& name, globalRegiVari* registers) : FiltStageBase(name, registers) {}
+Isp64Filt::Isp64Filt(const std::string& name, globalRegiVari* registers)
+    : FiltStageBase(name, registers, OutputWrites::Part) {}  // not shown to write every sample
 
 void Isp64Filt::decodeRegisters() {
     const globalRegiVari& r = registerFile();

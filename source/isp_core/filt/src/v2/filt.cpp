@@ -11,7 +11,7 @@
 namespace algmod {
 
 Isp64Filt::Isp64Filt(const std::string& name, globalRegiVari* registers)
-    : FiltStageBase(name, registers), debugFiles_(&dmsc::FiltDebugFiles::processWide()) {}
+    : FiltStageBase(name, registers, OutputWrites::EverySample), debugFiles_(&dmsc::FiltDebugFiles::processWide()) {}
 
 void Isp64Filt::decodeRegisters() {
     dmsc::decodeDmscRegisters(registerFile(), fields_);

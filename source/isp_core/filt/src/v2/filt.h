@@ -28,7 +28,6 @@ public:
 protected:
     void decodeRegisters() override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     dmsc::DmscRegisters fields_;

@@ -58,7 +58,7 @@ int32_t gammaOutSample(const GammaOutConfig& c, int32_t sample) {
 }
 
 Isp64Gamma_Out::Isp64Gamma_Out(const std::string& name, globalRegiVari* registers)
-    : IspStage(name, registers, kGammaOutProfile) {}
+    : IspStage(name, registers, kGammaOutProfile, OutputWrites::EverySample) {}
 
 void Isp64Gamma_Out::decodeRegisters() {
     config_.gamma_out_enable = fieldValue(registerBits(registerFile(), reg::ISP_CTRL), 11, 1, false);

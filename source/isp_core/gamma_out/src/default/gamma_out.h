@@ -31,7 +31,6 @@ protected:
     bool isEnabled() const override { return config_.gamma_out_enable != 0; }
     void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     GammaOutConfig config_;

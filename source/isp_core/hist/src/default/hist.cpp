@@ -21,7 +21,7 @@ const StageProfile kHistProfile = {
 
 }  // namespace
 
-IspHist::IspHist(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kHistProfile) {}
+IspHist::IspHist(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kHistProfile, OutputWrites::EverySample) {}
 
 void IspHist::decodeRegisters() {
     const globalRegiVari& r = registerFile();

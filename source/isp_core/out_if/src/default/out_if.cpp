@@ -20,7 +20,7 @@ const StageProfile kOutIfProfile = {
 
 }  // namespace
 
-IspOutIF::IspOutIF(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kOutIfProfile) {}
+IspOutIF::IspOutIF(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kOutIfProfile, OutputWrites::EverySample) {}
 
 void IspOutIF::checkInputFormat(const ImageInfo& info) {
     if (info.colorFormat != P_COLOR_P422) logger.fatal("color format not supported. Support only YCbCr 4:2:2.");

@@ -53,7 +53,7 @@ v3am::FirmwareValues configuredValues() {
 
 }  // namespace
 
-Isp64V3am::Isp64V3am(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kV3amProfile) {}
+Isp64V3am::Isp64V3am(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kV3amProfile, OutputWrites::EverySample) {}
 
 void Isp64V3am::decodeRegisters() {
     decodeFields(registerFile(), kWindowFields, window_);

@@ -35,7 +35,6 @@ protected:
     bool isEnabled() const override { return true; }  // the picture is always handed on through compute
     void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     int sensorId() const;

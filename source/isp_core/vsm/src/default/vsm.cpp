@@ -24,7 +24,7 @@ int sensorId(const globalRegiVari& registers) {
 
 }  // namespace
 
-IspVsm::IspVsm(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kVsmProfile) {}
+IspVsm::IspVsm(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kVsmProfile, OutputWrites::EverySample) {}
 
 void IspVsm::decodeRegisters() {
     const globalRegiVari& r = registerFile();

@@ -22,7 +22,6 @@ protected:
     bool isEnabled() const override { return true; }
     void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     vsm::Shifts measure(const Image& input);

@@ -38,7 +38,7 @@ std::vector<FieldLine> registerLines(const wdr::Config& c, const wdr::Tables& t)
 
 }  // namespace
 
-Isp64Wdr::Isp64Wdr(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kWdrProfile) {}
+Isp64Wdr::Isp64Wdr(const std::string& name, globalRegiVari* registers) : IspStage(name, registers, kWdrProfile, OutputWrites::EverySample) {}
 
 void Isp64Wdr::decodeRegisters() {
     const globalRegiVari& record = registerFile();

@@ -24,7 +24,6 @@ protected:
     bool isEnabled() const override { return config_.isp_wdr_ctrl == wdr::kControlOn; }
     void checkInputFormat(const ImageInfo& info) override;
     void compute(const Image& input, Image& output) override;
-    PlaneFill outputFill() const override { return PlaneFill::Border; }  // every sample written
 
 private:
     wdr::Config config_;
