@@ -334,6 +334,15 @@ const std::vector<std::string> kPerImageBlocks = {"LSC", "AwbGain", "DPCC", "DPF
 
 }  // namespace
 
+const char* configProgramName(ConfigPrograms programs) {
+    switch (programs) {
+        case ConfigPrograms::CurrentOnly: return "pipeline_sim";
+        case ConfigPrograms::EarlierOnly: return "pipeline_sim_v1";
+        case ConfigPrograms::Both: break;
+    }
+    return "";
+}
+
 const std::vector<ConfigSection>& configSections() { return kSections; }
 const std::vector<ConfigKey>& configKeys() { return kKeys; }
 const std::vector<ConfigKey>& loggingKeys() { return kLoggingKeys; }

@@ -16,13 +16,8 @@ const char* typeName(ConfigValueType type) {
     return "";
 }
 
-const char* programsNote(ConfigPrograms programs) {
-    switch (programs) {
-        case ConfigPrograms::Both: return "";
-        case ConfigPrograms::CurrentOnly: return "pipeline_sim only";
-        case ConfigPrograms::EarlierOnly: return "pipeline_sim_v1 only";
-    }
-    return "";
+std::string programsNote(ConfigPrograms programs) {
+    return programs == ConfigPrograms::Both ? std::string() : std::string(configProgramName(programs)) + " only";
 }
 
 std::string cell(const std::string& text) {

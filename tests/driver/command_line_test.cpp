@@ -231,6 +231,7 @@ TEST(CommandLine, BundledExampleRuns) {
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("isp processing 1 frame..."), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("warning:"), std::string::npos) << run.output;
 }
 
 }  // namespace

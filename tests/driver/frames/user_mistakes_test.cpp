@@ -53,7 +53,22 @@ std::vector<MistakeCase> valueMistakes() {
 // Inputs that do not fit the configuration, names in the wrong place, and messages
 // that give their reason.
 std::vector<MistakeCase> inputAndNameMistakes() {
+    // Lines 1-6; a row's own lines start at 7.
+    const std::string frame = "[read]\n" + kFrame + kInput;
+    MistakeCase otherProgramsSection{"the earlier program's section in pipeline_sim",
+                                     frame + "[WDR3]\nWDR3_enable = 0\n", 0,
+                                     {"warning: cfg.ini:7: [WDR3] is read only by pipeline_sim_v1\n"}};
+    MistakeCase currentProgramsSection{"the current program's section in pipeline_sim_v1",
+                                       frame + "[WDR4]\nWDR4_enable = 0\n", 0,
+                                       {"warning: cfg.ini:7: [WDR4] is read only by pipeline_sim\n"}};
+    currentProgramsSection.program = PIPELINE_SIM_V1_BINARY;
     return {
+        otherProgramsSection,
+        currentProgramsSection,
+        {"a key of another section", frame + "[CCM]\ngamma_value = 2.2\n", 0,
+         {"warning: cfg.ini:8: unknown key 'gamma_value' in [CCM]; 'gamma_value' is a key of [GAMMA]\n"}},
+        {"a line without '='", frame + "[GAMMA]\ngamma_value : 2.2\n", 0,
+         {"warning: cfg.ini:8: 'gamma_value : 2.2' has no '=' and is not read\n"}},
     };
 }
 
