@@ -2,12 +2,14 @@
 #include "driver/frame_prepare.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "calib/adpf_firmware.h"
 #include "calib/awb_firmware.h"
 #include "calib/calib_db_store.h"
+#include "driver/config_place.h"
 #include "driver/frame_feed.h"
 #include "driver/frame_files.h"
 #include "driver/frame_size_registers.h"
@@ -17,6 +19,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/output_file.h"
 
 namespace {
@@ -67,8 +70,8 @@ void openExposureDump(int slot, int frameIndex) {
 // and exposure time); a headerless file takes the configured size and depth.
 bool loadExposure(const ExposureInput& input, const std::string& name, RawImage& image, std::string& problem) {
     switch (input.type) {
-        case InputFileType::Pgm: return loadPgm(name, image) == 1;
-        case InputFileType::Vaw: return loadVaw(name, image) == 1;
+        case InputFileType::Pgm: return loadPgm(name, image, &problem) == 1;
+        case InputFileType::Vaw: return loadVaw(name, image, &problem) == 1;
         case InputFileType::Dng:
             if (loadDng(name, image, sensorGain, integration_time, std::string(), &problem) != 0) return false;
             denoise3dSensorGain = sensorGain;
@@ -76,11 +79,41 @@ bool loadExposure(const ExposureInput& input, const std::string& name, RawImage&
             return true;
         case InputFileType::Headerless:
             return loadHeaderlessRaw(name, simConfig.width, simConfig.height, simConfig.exposureBits[input.slot],
-                                     image) == 1;
+                                     image, &problem) == 1;
         case InputFileType::Text:
         case InputFileType::Unknown: break;
     }
     return false;
+}
+
+// How the configured series name becomes this frame's file:
+// "[HDR0] filename = chrt.raw (cfg.ini:5) reads chrt0.raw for frame 0".
+std::string seriesRule(const ExposureInput& input, const std::string& name, int frame) {
+    return configKeyWithPlace(kExposureSections[input.slot], "filename", input.configuredName) + " reads " + name +
+           " for frame " + std::to_string(frame);
+}
+
+// The Bayer pattern of `bayer_pattern`'s register field and of a DNG's colour filter: the
+// configured one develops the frame, so a file of another pattern comes out in wrong
+// colours.
+struct PatternName {
+    int32_t dngType;  // RawImage type of a DNG of this pattern
+    const char* name;
+};
+constexpr PatternName kPatternByCode[] = {{kRawRggb, "RGGB"}, {kRawGrbg, "GRBG"}, {kRawGbrg, "GBRG"}, {kRawBggr, "BGGR"}};
+constexpr uint32_t kPatternFieldMask = 3;  // ISP_ACQ_PROP bits 3-4
+
+void warnOfOtherPattern(const ExposureInput& input, const std::string& name, const RawImage& image, int frame) {
+    const uint32_t configured = static_cast<uint32_t>(bayer_pattern) & kPatternFieldMask;
+    if (kPatternByCode[configured].dngType == image.type) return;
+    for (uint32_t code = 0; code < std::size(kPatternByCode); ++code) {
+        if (kPatternByCode[code].dngType != image.type) continue;
+        const std::string place = configKeyPlace("read", "bayer_pattern");
+        printWarning("frame %d: the HDR%d input %s has the colour filter pattern %s, but [read] bayer_pattern = %d "
+                     "(%s, %s) develops it; bayer_pattern = %u matches the file",
+                     frame, input.slot, name.c_str(), kPatternByCode[code].name, bayer_pattern,
+                     kPatternByCode[configured].name, place.empty() ? "the default" : place.c_str(), code);
+    }
 }
 
 // The firmware that runs after the inputs when a sensor type is configured: the
@@ -136,10 +169,11 @@ int prepareFrame(IspSim* context, int frameIndex) {
         RawImage& image = slotImage(input.slot);
         std::string problem;
         if (!loadExposure(input, name, image, problem)) {
-            std::printf("error: frame %d: cannot load the HDR%d input %s%s%s\n", frame, input.slot, name.c_str(),
-                        problem.empty() ? "" : ": ", problem.c_str());
+            printError("frame %d: cannot load the HDR%d input %s%s%s; %s", frame, input.slot, name.c_str(),
+                       problem.empty() ? "" : ": ", problem.c_str(), seriesRule(input, name, frame).c_str());
             return kStatusFrameInput;
         }
+        if (input.type == InputFileType::Dng) warnOfOtherPattern(input, name, image, frame);
         if (input.type != InputFileType::Headerless) {
             simConfig.width = image.width;
             simConfig.height = image.height;

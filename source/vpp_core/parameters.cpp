@@ -37,6 +37,7 @@ struct Store {
     std::map<std::string, ParameterSection> sections;  // by normalised name
     ParameterSection* current = nullptr;
     std::vector<Parameters::WrittenName> written;  // of the text last loaded, in line order
+    std::string sourceName;                        // of the text last loaded
 };
 
 Store& store() {
@@ -203,6 +204,7 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
     std::sort(sections.begin(), sections.end());
     std::vector<WrittenName>& written = store().written;
     written.clear();
+    store().sourceName = sourceName;
     for (const auto& [sectionName, parsedName] : sections) {
         const bool outsideAnySection = parsedName == sentinelName;
         const int headerLine = outsideAnySection ? 0 : lineOfItem(parsedName);
@@ -239,6 +241,7 @@ void Parameters::clear() {
     store().sections.clear();
     store().current = nullptr;
     store().written.clear();
+    store().sourceName.clear();
 }
 
 void Parameters::addSection(const std::string& name) {
@@ -293,6 +296,8 @@ int Parameters::lineOf(const std::string& section, const std::string& key) {
 }
 
 const std::vector<Parameters::WrittenName>& Parameters::writtenNames() { return store().written; }
+
+const std::string& Parameters::sourceName() { return store().sourceName; }
 
 bool Parameters::getValue(const std::string& key, std::string& value) {
     const ParameterEntry* entry = findEntry(key);

@@ -69,6 +69,8 @@ public:
     };
     // The names of the text last loaded in line order; empty after clear().
     static const std::vector<WrittenName>& writtenNames();
+    // The name of the text last loaded (the file name given to load); empty after clear().
+    static const std::string& sourceName();
 
     // True and the value when the current section holds the key; otherwise false
     // and the empty text (also when no section is current, without a message).
