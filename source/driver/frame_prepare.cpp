@@ -2,7 +2,6 @@
 #include "driver/frame_prepare.h"
 
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "driver/frame_files.h"
 #include "driver/frame_size_registers.h"
 #include "driver/input_loaders.h"
+#include "driver/input_pattern_check.h"
 #include "driver/input_series.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -93,29 +93,6 @@ std::string seriesRule(const ExposureInput& input, const std::string& name, int 
            " for frame " + std::to_string(frame);
 }
 
-// The Bayer pattern of `bayer_pattern`'s register field and of a DNG's colour filter: the
-// configured one develops the frame, so a file of another pattern comes out in wrong
-// colours.
-struct PatternName {
-    int32_t dngType;  // RawImage type of a DNG of this pattern
-    const char* name;
-};
-constexpr PatternName kPatternByCode[] = {{kRawRggb, "RGGB"}, {kRawGrbg, "GRBG"}, {kRawGbrg, "GBRG"}, {kRawBggr, "BGGR"}};
-constexpr uint32_t kPatternFieldMask = 3;  // ISP_ACQ_PROP bits 3-4
-
-void warnOfOtherPattern(const ExposureInput& input, const std::string& name, const RawImage& image, int frame) {
-    const uint32_t configured = static_cast<uint32_t>(bayer_pattern) & kPatternFieldMask;
-    if (kPatternByCode[configured].dngType == image.type) return;
-    for (uint32_t code = 0; code < std::size(kPatternByCode); ++code) {
-        if (kPatternByCode[code].dngType != image.type) continue;
-        const std::string place = configKeyPlace("read", "bayer_pattern");
-        printWarning("frame %d: the HDR%d input %s has the colour filter pattern %s, but [read] bayer_pattern = %d "
-                     "(%s, %s) develops it; bayer_pattern = %u matches the file",
-                     frame, input.slot, name.c_str(), kPatternByCode[code].name, bayer_pattern,
-                     kPatternByCode[configured].name, place.empty() ? "the default" : place.c_str(), code);
-    }
-}
-
 // The firmware that runs after the inputs when a sensor type is configured: the
 // denoise pre-filter on frame 0 (or the filter off every frame) and the white-balance
 // firmware every frame, which writes the frame's "_awb_cc.txt". A white-balance
@@ -173,7 +150,7 @@ int prepareFrame(IspSim* context, int frameIndex) {
                        problem.empty() ? "" : ": ", problem.c_str(), seriesRule(input, name, frame).c_str());
             return kStatusFrameInput;
         }
-        if (input.type == InputFileType::Dng) warnOfOtherPattern(input, name, image, frame);
+        if (input.type == InputFileType::Dng) warnOfOtherPattern(image, name, input.slot, frame);
         if (input.type != InputFileType::Headerless) {
             simConfig.width = image.width;
             simConfig.height = image.height;
