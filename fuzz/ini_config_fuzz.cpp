@@ -2,7 +2,8 @@
 // getter on the loaded keys. The names asked for are the section headers and keys the
 // input spells (found by a plain line scan, independent of the reader) and the driver's
 // own sections and keys; each value is expanded once more, as a caller composing a path
-// would. The store is emptied before and after every input.
+// would. What the reader found, line by line, must be in the store. The store is emptied
+// before and after every input.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -83,6 +84,24 @@ void askKey(const std::string& key) {
     Parameters::expandEnvironment(name);
 }
 
+// What the reader found is in the store: every section listed, and every key line's key
+// in its section; the lines come in order.
+void checkWrittenNames() {
+    int previousLine = 0;
+    for (const Parameters::WrittenName& written : Parameters::writtenNames()) {
+        if (written.line < previousLine || (written.kind == Parameters::WrittenName::Section && written.line < 1))
+            fail();
+        previousLine = written.line;
+        if (!Parameters::hasSection(written.section)) {
+            // Only a line without '=' before any header names a section the store lacks.
+            if (written.kind != Parameters::WrittenName::LineWithoutValue || !written.section.empty()) fail();
+            continue;
+        }
+        Parameters::selectSection(written.section);
+        if (written.kind == Parameters::WrittenName::Key && !Parameters::hasKey(written.name)) fail();
+    }
+}
+
 void askSection(const std::string& section) {
     Parameters::hasSection(section);
     Parameters::selectSection(section);
@@ -110,6 +129,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startRun();
     Parameters::loadFromMemory(reinterpret_cast<const char*>(data), size, "fuzz-input");
+    checkWrittenNames();
     std::string current;
     bool selected = false;
     for (const auto& [section, key] : spelledNames(data, size)) {

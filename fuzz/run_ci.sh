@@ -6,6 +6,7 @@
 #   FUZZ_SECONDS   time per target (default 60); FUZZ_SECONDS=1800 fuzz/run_ci.sh NAME hunts longer
 #   FUZZ_PARALLEL  targets fuzzed at the same time (default 2, one per core of a CI machine)
 #   FUZZ_BUILD_DIR build folder (default build/fuzz)
+#   JOBS           parallel compile jobs of the fuzz build (default: the cores, at most 4)
 #   FUZZ_MAX_FRAME_KB largest frame the loader targets load, in KiB (default 64; 0: no cap,
 #                  every frame the loaders accept, up to their 128 MiB, is loaded)
 # New inputs libFuzzer finds stay in build/fuzz/corpus/NAME and are used again by the next run;
@@ -22,7 +23,7 @@ build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 seconds=${FUZZ_SECONDS:-60}
 parallel=${FUZZ_PARALLEL:-2}
 cores=$(nproc)
-jobs=$(( cores < 4 ? cores : 4 ))
+jobs=${JOBS:-$(( cores < 4 ? cores : 4 ))}
 
 instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 instrument+=" -fno-omit-frame-pointer -g"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # build.sh KIND   configures and builds build/KIND, KIND = release | asan
+#   JOBS   parallel compile jobs (default: the number of cores)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -8,6 +9,6 @@ case "$kind" in
   asan)    flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIPELINE_SANITIZE=ON) ;;
   *) echo "usage: build.sh release|asan" >&2; exit 2 ;;
 esac
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 cmake -S "$root" -B "$root/build/$kind" "${flags[@]}" >/dev/null
 cmake --build "$root/build/$kind" -j "$jobs"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/config_catalogue.h"
 #include "driver/pipeline_chain_table.h"
 
 struct IspSim;
@@ -32,6 +33,9 @@ struct ReaderSlot {
 
 struct BuildProfile {
     const char* programName;
+    // The catalogue's mark of the names only this program reads (CurrentOnly or
+    // EarlierOnly): the configuration's names are checked against it.
+    ConfigPrograms configNames;
     std::vector<ChainSlot> chainSlots;
     // HDR stitching of the exposures into the first exposure buffer (null: the first
     // exposure alone, widened).

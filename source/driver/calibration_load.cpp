@@ -1,14 +1,43 @@
 // The calibration database of a run with a sensor type.
 #include "driver/calibration_load.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "calib/calib_db.h"
+#include "driver/config_place.h"
 #include "driver/file_check.h"
 #include "driver/shared/run_status.h"
+#include "driver/shared/tuning_values.h"
+#include "vpp_core/diagnostics.h"
+
+namespace {
+
+// Where the run looked for the calibration file named by [SENSOR] calib_xml_file.
+void explainMissingCalibration(const std::string& fileName) {
+    if (fileName.empty()) {
+        printError("[SENSOR] sensor_type = %d needs a calibration file, and calib_xml_file is not set", sensor_type);
+        return;
+    }
+    const std::string key = configKeyWithPlace("SENSOR", "calib_xml_file", fileName);
+    if (fileName.front() == '/') {
+        printError("%s names the calibration file", key.c_str());
+        return;
+    }
+    char directory[4096];
+    const char* workingDirectory = getcwd(directory, sizeof directory) ? directory : "(unknown)";
+    printError("%s is looked up in the working directory %s, not beside the configuration", key.c_str(),
+               workingDirectory);
+}
+
+}  // namespace
 
 int loadCalibrationDatabase(const std::string& fileName) {
-    if (checkFileExists(fileName.c_str()) != 0) return kStatusConfiguration;
+    if (checkFileExists(fileName.c_str()) != 0) {
+        explainMissingCalibration(fileName);
+        return kStatusConfiguration;
+    }
     // The reader's diagnostics go to stderr: what the driver printed comes first.
     std::fflush(stdout);
     switch (CalibDb::LoadCalibDb(fileName)) {

@@ -9,14 +9,16 @@ struct CommandLine {
 };
 
 enum class CommandLineResult {
-    run,                  // arguments accepted (unknown ones are ignored)
+    run,                  // arguments accepted (unknown ones are warned of and ignored)
     usageError,           // too few or too many arguments; usage printed
     missingOptionValue,   // "-pf" was the last argument; message printed
 };
 
-// Scans the arguments (argv[0] is the program) and prints the usage lines, the
-// missing-value message and the empty-argument warnings.
-CommandLineResult parseCommandLine(int argc, const char* const argv[], CommandLine& commandLine);
+// Scans the arguments (argv[0] is the program) and prints the usage lines (and one that
+// names `programName --help`), the missing-value message, the empty-argument warnings and
+// a warning for each other argument, which is ignored.
+CommandLineResult parseCommandLine(int argc, const char* const argv[], CommandLine& commandLine,
+                                   const char* programName);
 
 // Whether an argument asks for the help text: "-h" or "--help", not taken as the
 // file name of "-pf". Checked before the argument count, so "pipeline_sim --help"

@@ -25,6 +25,10 @@ constexpr const char* kDenoiseStrengthRange = "0..127; above 127 used as 127, wi
 constexpr const char* kAberrationRange =
     "above -16.0625 and below 16 (x16 in a 9-bit signed field); refused (status 10) otherwise";
 constexpr const char* kSwitchRange = "1, true, yes, on, y; 0, false, no, off, n; others refused (status 10)";
+constexpr const char* kHeaderlessDepth =
+    "sample depth of a headerless input (.raw, .bayer): 1..32, each sample little-endian in 1 byte up to 8 bits, "
+    "2 bytes for 9..16 and 4 bytes for 17..32 (a 20-bit series takes 4 bytes a sample); a headerless input "
+    "without it is refused. PGM, VAW and DNG inputs bring their own depth";
 
 const std::vector<ConfigSection> kSections = {
     {"read", "run: output name, frame size and count, dump case, YUV video, Bayer pattern"},
@@ -72,11 +76,11 @@ const std::vector<ConfigKey> kKeys = {
     {"read", "bayer_pattern", kInt, "0", "0..3 (a larger value also sets register bits above the pattern field)", "code: 0 RGGB, 1 GRBG, 2 GBRG, 3 BGGR", "colour of the top-left 2x2 cell of the mosaic"},
     // HDR0..HDR2
     {"HDR0", "filename", kText, "(empty)", "", "", "input series name: frame N reads the name with its last four characters replaced by N (in.raw gives in7.raw); .raw/.bayer, .pgm, .vaw or .dng"},
-    {"HDR0", "bit", kInt, "0", "", "bits", "sample depth of a headerless input (up to 16)"},
+    {"HDR0", "bit", kInt, "0", "", "bits", kHeaderlessDepth},
     {"HDR1", "filename", kText, "(empty)", "", "", "input series of the second exposure; empty: no such exposure"},
-    {"HDR1", "bit", kInt, "0", "", "bits", "sample depth of a headerless input"},
+    {"HDR1", "bit", kInt, "0", "", "bits", kHeaderlessDepth},
     {"HDR2", "filename", kText, "(empty)", "", "", "input series of the third exposure; empty: no such exposure"},
-    {"HDR2", "bit", kInt, "0", "", "bits", "sample depth of a headerless input"},
+    {"HDR2", "bit", kInt, "0", "", "bits", kHeaderlessDepth},
     // RESIZE
     {"RESIZE", "resize_enable", kInt, "0", "", "", "non-zero scales the picture to width_out x height_out"},
     {"RESIZE", "width_out", kInt, "500", "refused when a size of 1 meets a different one", "pixels", "output width (read only with resize_enable)"},
@@ -339,6 +343,15 @@ const std::vector<std::string> kFixedLoggerNames = {
 const std::vector<std::string> kPerImageBlocks = {"LSC", "AwbGain", "DPCC", "DPF"};
 
 }  // namespace
+
+const char* configProgramName(ConfigPrograms programs) {
+    switch (programs) {
+        case ConfigPrograms::CurrentOnly: return "pipeline_sim";
+        case ConfigPrograms::EarlierOnly: return "pipeline_sim_v1";
+        case ConfigPrograms::Both: break;
+    }
+    return "";
+}
 
 const std::vector<ConfigSection>& configSections() { return kSections; }
 const std::vector<ConfigKey>& configKeys() { return kKeys; }

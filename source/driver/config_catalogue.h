@@ -12,6 +12,10 @@
 // Which program reads a section or key.
 enum class ConfigPrograms { Both, CurrentOnly, EarlierOnly };
 
+// The name of the program that alone reads names marked `programs` ("pipeline_sim" for
+// CurrentOnly, "pipeline_sim_v1" for EarlierOnly); empty for Both.
+const char* configProgramName(ConfigPrograms programs);
+
 // Who asks for a key: a section reader at configuration (through the getters of
 // config_access.h), or a stage or the logger while a frame runs.
 enum class ConfigReader { Configuration, Stage };

@@ -1,13 +1,12 @@
-// Unknown configuration names: a scan of the file's own lines (for their numbers)
-// against the configuration catalogue.
+// Misplaced configuration names: the store's own sections and keys, with the lines the
+// reader found them on, against the configuration catalogue.
 #include "driver/config_name_check.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 
-#include "driver/config_catalogue.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
 
 namespace {
@@ -32,70 +31,46 @@ size_t editDistance(const std::string& a, const std::string& b) {
 
 size_t allowedEdits(size_t length) { return length <= 4 ? 1 : (length <= 8 ? 2 : 3); }
 
-// One line of INI text as the store's reader takes it.
-struct IniLine {
-    enum Kind { Other, Section, Key } kind = Other;
-    std::string name;  // section or key name, blanks around it removed
+// Whether a program that reads the names marked `running` reads one marked `programs`.
+bool reads(ConfigPrograms running, ConfigPrograms programs) {
+    return programs == ConfigPrograms::Both || programs == running;
+}
+
+// A catalogued name as spelled there, and which program reads it.
+struct KnownName {
+    std::string spelling;
+    ConfigPrograms programs;
 };
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
-
-std::string trimmed(const std::string& text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return text.substr(begin, end - begin);
+// A key catalogued for both programs in separate rows (two defaults) is read by both.
+void addProgram(ConfigPrograms& programs, ConfigPrograms more) {
+    if (programs != more) programs = ConfigPrograms::Both;
 }
 
-// Comments start with ';' or '#'; a section line without its ']' and a key line
-// without '=' are skipped, as the reader skips them.
-IniLine parseLine(const std::string& raw) {
-    const std::string line = trimmed(raw);
-    IniLine parsed;
-    if (line.empty() || line[0] == ';' || line[0] == '#') return parsed;
-    if (line[0] == '[') {
-        const size_t close = line.find(']');
-        if (close == std::string::npos) return parsed;
-        parsed.kind = IniLine::Section;
-        parsed.name = trimmed(line.substr(1, close - 1));
-        return parsed;
+// "[A]", "[A] and [B]", "[A], [B] and [C]".
+std::string sectionList(const std::vector<std::string>& sections) {
+    std::string list;
+    for (size_t k = 0; k < sections.size(); ++k) {
+        if (k > 0) list += k + 1 == sections.size() ? " and " : ", ";
+        list += "[" + sections[k] + "]";
     }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) return parsed;
-    parsed.name = trimmed(line.substr(0, equals));
-    if (!parsed.name.empty()) parsed.kind = IniLine::Key;
-    return parsed;
+    return list;
 }
 
-// Lines end at "\r\n", "\n" or a lone "\r"; a UTF-8 byte-order mark is skipped, and
-// the reader stops at a NUL byte, so the scan does too.
-std::vector<std::string> splitLines(const std::string& wholeText) {
-    const std::string text = wholeText.substr(0, wholeText.find('\0'));
-    std::vector<std::string> lines;
-    size_t start = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] != '\n' && text[i] != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-// The known names, normalised, and their spellings for suggestions.
+// The known names by normalised name: sections, and each section's keys.
 class KnownNames {
 public:
     KnownNames() {
-        for (const ConfigSection& s : configSections()) addSection(s.name);
+        for (const ConfigSection& s : configSections()) addSection(s.name, s.programs);
         for (const std::string& name : loggerSectionNames()) {
-            addSection(name);
+            addSection(name, ConfigPrograms::Both);
             loggers_.insert(normalized(name));
         }
         for (const std::string& block : perImageSectionBlocks()) blocks_.insert(normalized(block));
-        for (const ConfigKey& k : configKeys()) addKey(normalized(k.section), k.key);
+        for (const ConfigKey& k : configKeys()) addKey(k.section, k.key, k.programs);
     }
+
+    const KnownName* section(const std::string& name) const { return find(sections_, normalized(name)); }
 
     bool isPerImageSection(const std::string& name) const {
         const std::string n = normalized(name);
@@ -103,35 +78,113 @@ public:
         while (digits > 0 && n[digits - 1] >= '0' && n[digits - 1] <= '9') --digits;
         if (digits == n.size() || digits == 0) return false;
         const std::string block = n.substr(0, digits);
-        return sectionSet_.count(block) != 0 || blocks_.count(block) != 0;
+        return sections_.count(block) != 0 || blocks_.count(block) != 0;
     }
-    bool isSection(const std::string& name) const { return sectionSet_.count(normalized(name)) != 0; }
-    const std::vector<std::string>& sectionSpellings() const { return sections_; }
 
-    // The keys of a section, logging keys included when a logger is named so.
-    std::vector<std::string> keysOf(const std::string& section) const {
-        const std::string n = normalized(section);
-        std::vector<std::string> keys;
-        const auto it = keys_.find(n);
-        if (it != keys_.end()) keys = it->second;
-        if (loggers_.count(n) != 0)
-            for (const ConfigKey& k : loggingKeys()) keys.emplace_back(k.key);
-        return keys;
+    // The key of a section, logging keys included when a logger is named so.
+    const KnownName* key(const std::string& section, const std::string& key) const {
+        const auto keys = keys_.find(normalized(section));
+        const KnownName* found = keys == keys_.end() ? nullptr : find(keys->second, normalized(key));
+        if (found != nullptr || loggers_.count(normalized(section)) == 0) return found;
+        return find(loggingKeys_, normalized(key));
+    }
+
+    // Spellings the running program reads, for suggestions.
+    std::vector<std::string> sectionSpellings(ConfigPrograms running) const {
+        return readSpellings(sectionOrder_, sections_, running);
+    }
+    std::vector<std::string> keySpellings(const std::string& section, ConfigPrograms running) const {
+        std::vector<std::string> spellings;
+        const auto keys = keys_.find(normalized(section));
+        if (keys != keys_.end()) spellings = readSpellings(keyOrder_.at(normalized(section)), keys->second, running);
+        if (loggers_.count(normalized(section)) != 0)
+            for (const ConfigKey& k : loggingKeys()) spellings.emplace_back(k.key);
+        return spellings;
+    }
+
+    // The sections, in catalogue order, whose key of that name the running program reads.
+    std::vector<std::string> sectionsHolding(const std::string& key, ConfigPrograms running) const {
+        std::vector<std::string> holders;
+        for (const std::string& section : sectionOrder_) {
+            const auto keys = keys_.find(section);
+            const KnownName* found = keys == keys_.end() ? nullptr : find(keys->second, normalized(key));
+            if (found != nullptr && reads(running, found->programs)) holders.push_back(sections_.at(section).spelling);
+        }
+        return holders;
     }
 
 private:
-    void addSection(const std::string& name) {
-        if (sectionSet_.insert(normalized(name)).second) sections_.push_back(name);
+    using Names = std::map<std::string, KnownName>;
+
+    static const KnownName* find(const Names& names, const std::string& normalizedName) {
+        const auto it = names.find(normalizedName);
+        return it == names.end() ? nullptr : &it->second;
     }
-    void addKey(const std::string& section, const std::string& key) {
-        std::vector<std::string>& keys = keys_[section];
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    static std::vector<std::string> readSpellings(const std::vector<std::string>& order, const Names& names,
+                                                  ConfigPrograms running) {
+        std::vector<std::string> spellings;
+        for (const std::string& n : order) {
+            const KnownName& name = names.at(n);
+            if (reads(running, name.programs)) spellings.push_back(name.spelling);
+        }
+        return spellings;
+    }
+    void addSection(const std::string& name, ConfigPrograms programs) {
+        if (sections_.emplace(normalized(name), KnownName{name, programs}).second) sectionOrder_.push_back(normalized(name));
+    }
+    void addKey(const std::string& section, const std::string& key, ConfigPrograms programs) {
+        Names& keys = keys_[normalized(section)];
+        const auto [it, added] = keys.emplace(normalized(key), KnownName{key, programs});
+        if (added)
+            keyOrder_[normalized(section)].push_back(normalized(key));
+        else
+            addProgram(it->second.programs, programs);
     }
 
-    std::set<std::string> sectionSet_, loggers_, blocks_;
-    std::vector<std::string> sections_;
-    std::map<std::string, std::vector<std::string>> keys_;
+    Names sections_;
+    std::vector<std::string> sectionOrder_;
+    std::map<std::string, Names> keys_;  // by normalised section
+    std::map<std::string, std::vector<std::string>> keyOrder_;
+    Names loggingKeys_ = [] {
+        Names names;
+        for (const ConfigKey& k : loggingKeys()) names.emplace(normalized(k.key), KnownName{k.key, k.programs});
+        return names;
+    }();
+    std::set<std::string> loggers_, blocks_;
 };
+
+// What is wrong with a section header, or "" when the running program reads it.
+std::string sectionProblem(const KnownNames& known, const std::string& section, ConfigPrograms running) {
+    // quirk: the reader takes a header without its ']' for the start of a section name
+    // that runs on to the first key after it, and files the keys below under that name.
+    const size_t lineEnd = section.find_first_of("\r\n");
+    if (lineEnd != std::string::npos)
+        return "'[" + section.substr(0, lineEnd) + "' has no ']'; the keys below it are not read";
+    if (const KnownName* name = known.section(section)) {
+        if (reads(running, name->programs)) return "";
+        return "[" + section + "] is read only by " + configProgramName(name->programs);
+    }
+    if (known.isPerImageSection(section)) return "";
+    std::string problem = "unknown section [" + section + "]";
+    const std::string nearest = nearestConfigName(section, known.sectionSpellings(running));
+    if (!nearest.empty()) problem += "; did you mean [" + nearest + "]?";
+    return problem;
+}
+
+// What is wrong with a key of a section the running program reads, or "".
+std::string keyProblem(const KnownNames& known, const std::string& section, const std::string& key,
+                       ConfigPrograms running) {
+    if (const KnownName* name = known.key(section, key)) {
+        if (reads(running, name->programs)) return "";
+        return "'" + key + "' in [" + section + "] is read only by " + configProgramName(name->programs);
+    }
+    std::string problem = "unknown key '" + key + "' in [" + section + "]";
+    const std::vector<std::string> holders = known.sectionsHolding(key, running);
+    if (!holders.empty()) return problem + "; '" + key + "' is a key of " + sectionList(holders);
+    const std::string nearest = nearestConfigName(key, known.keySpellings(section, running));
+    if (!nearest.empty()) problem += "; did you mean '" + nearest + "'?";
+    return problem;
+}
 
 }  // namespace
 
@@ -153,62 +206,44 @@ std::string nearestConfigName(const std::string& name, const std::vector<std::st
     return nearest;
 }
 
-std::vector<std::string> unknownConfigNameWarnings(const std::string& text, const std::string& fileName) {
+std::vector<std::string> configNameWarnings(const std::string& fileName, ConfigPrograms running) {
     static const KnownNames known;
     std::vector<std::string> warnings;
     // A file of nothing but unknown names (a wrong file, say) gets a page, not a flood.
     constexpr size_t kMostWarnings = 100;
-    // Adds a warning; past the limit, the line that ends the list, and false.
-    const auto addWarning = [&](const std::string& message) {
-        if (warnings.size() < kMostWarnings) {
-            warnings.push_back(message);
-            return true;
-        }
-        warnings.push_back("warning: " + fileName + ": further unknown names are not listed");
-        return false;
-    };
     std::set<std::string> warned;  // normalised section, or section and key
-    std::string section;
-    bool haveSection = false;
-    bool checkKeys = false;
-    std::vector<std::string> sectionKeys;
-    std::set<std::string> normalizedKeys;
-    const std::vector<std::string> lines = splitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const IniLine line = parseLine(lines[i]);
-        const std::string where = "warning: " + fileName + ":" + std::to_string(i + 1) + ": ";
-        if (line.kind == IniLine::Section) {
-            section = line.name;
-            haveSection = true;
-            const bool isKnown = known.isSection(section);
-            checkKeys = isKnown;
-            sectionKeys = isKnown ? known.keysOf(section) : std::vector<std::string>();
-            normalizedKeys.clear();
-            for (const std::string& key : sectionKeys) normalizedKeys.insert(normalized(key));
-            if (isKnown || known.isPerImageSection(section) || !warned.insert(normalized(section)).second) continue;
-            std::string message = where + "unknown section [" + section + "]";
-            const std::string nearest = nearestConfigName(section, known.sectionSpellings());
-            if (!nearest.empty()) message += "; did you mean [" + nearest + "]?";
-            if (!addWarning(message)) break;
-        } else if (line.kind == IniLine::Key) {
-            if (!haveSection) {
-                if (warned.insert("\n" + normalized(line.name)).second &&
-                    !addWarning(where + "key '" + line.name + "' is outside any section and is not read"))
-                    break;
-                continue;
-            }
-            if (!checkKeys || normalizedKeys.count(normalized(line.name)) != 0) continue;
-            if (!warned.insert(normalized(section) + "\n" + normalized(line.name)).second) continue;
-            std::string message = where + "unknown key '" + line.name + "' in [" + section + "]";
-            const std::string nearest = nearestConfigName(line.name, sectionKeys);
-            if (!nearest.empty()) message += "; did you mean '" + nearest + "'?";
-            if (!addWarning(message)) break;
+    for (const Parameters::WrittenName& written : Parameters::writtenNames()) {
+        std::string problem;
+        switch (written.kind) {
+            case Parameters::WrittenName::LineWithoutValue:
+                problem = "'" + written.name + "' has no '=' and is not read";
+                break;
+            case Parameters::WrittenName::Section:
+                if (warned.insert(normalized(written.name)).second)
+                    problem = sectionProblem(known, written.name, running);
+                break;
+            case Parameters::WrittenName::Key:
+                if (!warned.insert(normalized(written.section) + "\n" + normalized(written.name)).second) break;
+                if (written.section.empty()) {
+                    problem = "key '" + written.name + "' is outside any section and is not read";
+                } else if (const KnownName* section = known.section(written.section)) {
+                    // The keys of an unknown or per-image section, or of one the other program
+                    // reads, are not checked one by one.
+                    if (reads(running, section->programs))
+                        problem = keyProblem(known, written.section, written.name, running);
+                }
+                break;
         }
+        if (problem.empty()) continue;
+        if (warnings.size() == kMostWarnings) {
+            warnings.push_back(fileName + ": further unknown names are not listed");
+            break;
+        }
+        warnings.push_back(fileName + ":" + std::to_string(written.line) + ": " + problem);
     }
     return warnings;
 }
 
-void warnUnknownConfigNames(const char* fileName, const std::string& text) {
-    for (const std::string& warning : unknownConfigNameWarnings(text, fileName))
-        std::fprintf(stderr, "%s\n", warning.c_str());
+void warnConfigNames(const std::string& fileName, ConfigPrograms running) {
+    for (const std::string& warning : configNameWarnings(fileName, running)) printWarning("%s", warning.c_str());
 }

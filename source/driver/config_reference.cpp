@@ -16,13 +16,8 @@ const char* typeName(ConfigValueType type) {
     return "";
 }
 
-const char* programsNote(ConfigPrograms programs) {
-    switch (programs) {
-        case ConfigPrograms::Both: return "";
-        case ConfigPrograms::CurrentOnly: return "pipeline_sim only";
-        case ConfigPrograms::EarlierOnly: return "pipeline_sim_v1 only";
-    }
-    return "";
+std::string programsNote(ConfigPrograms programs) {
+    return programs == ConfigPrograms::Both ? std::string() : std::string(configProgramName(programs)) + " only";
 }
 
 std::string cell(const std::string& text) {
@@ -72,13 +67,18 @@ const char* const kIntroduction =
     "\n"
     "    warning: c.ini:7: [AWB_gain] awb_gain_r = 5 is outside 0..3.996; 3.996 is used\n"
     "\n"
-    "After reading the file the program also warns about every section or key that\n"
-    "neither program reads, with its line and the nearest known name:\n"
+    "After reading the file the program warns on standard error about every section or key\n"
+    "it does not read, with its line and what the name is instead (the nearest known\n"
+    "name, a name only the other program reads, a key of another section), and about\n"
+    "every line it drops for want of an '=':\n"
     "\n"
     "    warning: c.ini:12: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?\n"
+    "    warning: c.ini:20: [WDR3] is read only by pipeline_sim_v1\n"
+    "    warning: c.ini:25: unknown key 'gamma_value' in [CCM]; 'gamma_value' is a key of [GAMMA]\n"
+    "    warning: c.ini:31: 'gamma_value : 2.2' has no '=' and is not read\n"
     "\n"
-    "and the run goes on. Keys of the other program are known and not warned about.\n"
-    "Every frame's closing summary (\"0 error(s), 2 warning(s), ...\") counts these lines too.\n"
+    "and the run goes on. Every frame's closing summary (\"0 error(s), 2 warning(s), ...\")\n"
+    "counts these lines too.\n"
     "\n"
     "Columns: *range* is what the program does with values outside the field (clamped\n"
     "with a warning, masked to the register field, or refused with status 10); *read by*\n"

@@ -100,9 +100,8 @@ const ConfigStep kConfigSteps[] = {
 
 int configureSimulator(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
-    std::string text;
-    if (const int status = loadConfigFile(fileName, &text)) return status;
-    warnUnknownConfigNames(fileName, text);
+    if (const int status = loadConfigFile(fileName)) return status;
+    warnConfigNames(fileName, activeBuildProfile().configNames);
     checkStageReadValues();
     if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {

@@ -8,6 +8,7 @@
 const BuildProfile& currentBuildProfile() {
     static const BuildProfile profile = {
         "pipeline_sim",
+        ConfigPrograms::CurrentOnly,
         {},
         nullptr,
         {},

@@ -267,13 +267,14 @@ int loadDng(const std::string& name, RawImage& image, float& gain, float& exposu
     if (problem) problem->clear();
     std::printf("\nStart load a dng file: %s\n", name.c_str());
     std::vector<uint8_t> bytes;
-    switch (readInputFile(name, bytes)) {
+    std::string readProblem;
+    switch (readInputFile(name, bytes, &readProblem)) {
         case InputReadStatus::kCannotOpen:
             std::printf("%s is not exist.\n", name.c_str());
-            return refuse(image, problem, "cannot be read");
+            return refuse(image, problem, readProblem);
         case InputReadStatus::kTooLarge:
             reportTooLargeInput(name);
-            return refuse(image, problem, "the file is too large");
+            return refuse(image, problem, readProblem);
         case InputReadStatus::kOk: break;
     }
     if (loadDngFromMemory(bytes.data(), bytes.size(), image, gain, exposureTime, name, problem) != 0) return -1;

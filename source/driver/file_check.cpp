@@ -3,7 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cinttypes>
+
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -15,10 +18,15 @@ int checkRegularFile(const char* fileName, uint64_t& size) {
         std::fclose(file);
         return 0;
     }
-    if (kind == FileKind::kOther)
+    if (kind == FileKind::kOther) {
         std::printf("error: %s is not a regular file (a pipe or a device cannot be read as one)\n", name);
-    else
-        std::printf("error:%s is not exist.\n", name);
+        return -1;
+    }
+    const int error = errno;
+    std::printf("error:%s is not exist.\n", name);
+    // The line above says the same for a missing file, a directory and one that may not
+    // be read; the system's reason tells them apart. An empty name has none of its own.
+    if (*name != '\0') printError("%s: %s", name, openFailureReason(kind, error).c_str());
     return -1;
 }
 

@@ -14,8 +14,9 @@ constexpr uint64_t kMaxConfigurationBytes = uint64_t{4} << 20;
 
 
 // 0 when `fileName` names a regular file that opens for reading; otherwise prints
-// "error:%s is not exist.\n" (missing, unreadable, a directory) or "error: %s is not a
-// regular file" (a FIFO, a device) and returns -1.
+// "error:%s is not exist.\n" (missing, unreadable, a directory) followed, for a name that
+// is not empty, by "error: NAME: " and the reason ("No such file or directory", "Is a
+// directory"), or "error: %s is not a regular file" (a FIFO, a device), and returns -1.
 int checkFileExists(const char* fileName);
 
 // checkFileExists, and refuses a file larger than kMaxConfigurationBytes.

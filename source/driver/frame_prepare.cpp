@@ -8,15 +8,18 @@
 #include "calib/adpf_firmware.h"
 #include "calib/awb_firmware.h"
 #include "calib/calib_db_store.h"
+#include "driver/config_place.h"
 #include "driver/frame_feed.h"
 #include "driver/frame_files.h"
 #include "driver/frame_size_registers.h"
 #include "driver/input_loaders.h"
+#include "driver/input_pattern_check.h"
 #include "driver/input_series.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/output_file.h"
 
 namespace {
@@ -67,8 +70,8 @@ void openExposureDump(int slot, int frameIndex) {
 // and exposure time); a headerless file takes the configured size and depth.
 bool loadExposure(const ExposureInput& input, const std::string& name, RawImage& image, std::string& problem) {
     switch (input.type) {
-        case InputFileType::Pgm: return loadPgm(name, image) == 1;
-        case InputFileType::Vaw: return loadVaw(name, image) == 1;
+        case InputFileType::Pgm: return loadPgm(name, image, &problem) == 1;
+        case InputFileType::Vaw: return loadVaw(name, image, &problem) == 1;
         case InputFileType::Dng:
             if (loadDng(name, image, sensorGain, integration_time, std::string(), &problem) != 0) return false;
             denoise3dSensorGain = sensorGain;
@@ -76,11 +79,18 @@ bool loadExposure(const ExposureInput& input, const std::string& name, RawImage&
             return true;
         case InputFileType::Headerless:
             return loadHeaderlessRaw(name, simConfig.width, simConfig.height, simConfig.exposureBits[input.slot],
-                                     image) == 1;
+                                     image, &problem) == 1;
         case InputFileType::Text:
         case InputFileType::Unknown: break;
     }
     return false;
+}
+
+// How the configured series name becomes this frame's file:
+// "[HDR0] filename = chrt.raw (cfg.ini:5) reads chrt0.raw for frame 0".
+std::string seriesRule(const ExposureInput& input, const std::string& name, int frame) {
+    return configKeyWithPlace(kExposureSections[input.slot], "filename", input.configuredName) + " reads " + name +
+           " for frame " + std::to_string(frame);
 }
 
 // The firmware that runs after the inputs when a sensor type is configured: the
@@ -136,10 +146,11 @@ int prepareFrame(IspSim* context, int frameIndex) {
         RawImage& image = slotImage(input.slot);
         std::string problem;
         if (!loadExposure(input, name, image, problem)) {
-            std::printf("error: frame %d: cannot load the HDR%d input %s%s%s\n", frame, input.slot, name.c_str(),
-                        problem.empty() ? "" : ": ", problem.c_str());
+            printError("frame %d: cannot load the HDR%d input %s%s%s; %s", frame, input.slot, name.c_str(),
+                       problem.empty() ? "" : ": ", problem.c_str(), seriesRule(input, name, frame).c_str());
             return kStatusFrameInput;
         }
+        if (input.type == InputFileType::Dng) warnOfOtherPattern(image, name, input.slot, frame);
         if (input.type != InputFileType::Headerless) {
             simConfig.width = image.width;
             simConfig.height = image.height;

@@ -29,8 +29,8 @@ const char* const kOutputs =
     "  log files                              a logger's logFile\n"
     "\n"
     "Every section and key of the configuration, with defaults, ranges and units:\n"
-    "docs/configuration.md in the source tree. Misspelled names are named on\n"
-    "standard error.\n"
+    "docs/configuration.md in the source tree. Misspelled names, names the other\n"
+    "program reads and lines without '=' are named on standard error.\n"
     "\n";
 
 }  // namespace

@@ -1,32 +1,38 @@
 // Input loaders' shared file access.
 #include "driver/input_loaders_file.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
 #include "driver/file_check.h"
+#include "vpp_core/diagnostics.h"
 
 const char* const kMemorySourceName = "(memory)";
 
-InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& bytes) {
+InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& bytes, std::string* problem) {
     bytes.clear();
     FileKind kind;
     uint64_t size = 0;
     std::FILE* file = openRegularFile(name, kind, size);
     if (file == nullptr) {
-        if (kind == FileKind::kOther) std::printf("error: %s is not a regular file\n", name.c_str());
+        if (problem) *problem = openFailureReason(kind, errno);
         return InputReadStatus::kCannotOpen;
     }
     if (size > kMaxInputFileBytes) {
         std::fclose(file);
+        if (problem) *problem = "larger than " + std::to_string(kMaxInputFileBytes) + " bytes, the largest input accepted";
         return InputReadStatus::kTooLarge;
     }
     bytes.resize(static_cast<size_t>(size));
     const size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
+    const int readError = errno;
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
         bytes.clear();
+        if (problem) *problem = std::strerror(readError);
         return InputReadStatus::kCannotOpen;
     }
     bytes.resize(got);  // a file that shrank while being read
@@ -48,4 +54,14 @@ bool refuseShortInput(const std::string& name, uint64_t samplesHeld, uint64_t sa
     std::printf("error: %s: its header announces %" PRIu64 " samples, the file holds %" PRIu64 "\n\n", name.c_str(),
                 samplesAnnounced, samplesHeld);
     return true;
+}
+
+void warnLongInput(const std::string& name, uint64_t bytes, size_t sampleBytes, int32_t width, int32_t height) {
+    const uint64_t frameSamples = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+    const uint64_t partBytes = bytes % sampleBytes;
+    const std::string held = std::to_string(bytes / sampleBytes) + " samples" +
+                             (partBytes != 0 ? " and " + std::to_string(partBytes) + " byte(s)" : std::string());
+    printWarning("%s holds %s, more than the %" PRIu64 " samples of the configured %dx%d frame; only the first %" PRIu64
+                 " are read",
+                 name.c_str(), held.c_str(), frameSamples, width, height, frameSamples);
 }

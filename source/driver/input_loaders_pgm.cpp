@@ -274,9 +274,9 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
     return 1;
 }
 
-int loadPgm(const std::string& name, RawImage& image) {
+int loadPgm(const std::string& name, RawImage& image, std::string* problem) {
     std::vector<uint8_t> bytes;
-    switch (readInputFile(name, bytes)) {
+    switch (readInputFile(name, bytes, problem)) {
         case InputReadStatus::kCannotOpen:
             std::printf("error: cannot open file\n\n");
             clearRawImage(image);

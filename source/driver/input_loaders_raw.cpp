@@ -27,13 +27,16 @@ int loadHeaderlessRawFromMemory(const uint8_t* data, size_t size, int32_t width,
     std::copy(data, data + copied, image.buffer.begin());
     if (copied < image.buffer.size()) {
         warnShortInput(sourceName, copied / sampleBytes, image.buffer.size() / sampleBytes);
+    } else if (size > image.buffer.size()) {
+        warnLongInput(sourceName, size, sampleBytes, width, height);
     }
     return 1;
 }
 
-int loadHeaderlessRaw(const std::string& name, int32_t width, int32_t height, int32_t bits, RawImage& image) {
+int loadHeaderlessRaw(const std::string& name, int32_t width, int32_t height, int32_t bits, RawImage& image,
+                      std::string* problem) {
     std::vector<uint8_t> bytes;
-    switch (readInputFile(name, bytes)) {
+    switch (readInputFile(name, bytes, problem)) {
         case InputReadStatus::kCannotOpen:
             std::printf("Can NOT Load the bayer raw image: %s\n\n", name.c_str());
             clearRawImage(image);

@@ -41,9 +41,9 @@ int loadVawFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
     return 1;
 }
 
-int loadVaw(const std::string& name, RawImage& image) {
+int loadVaw(const std::string& name, RawImage& image, std::string* problem) {
     std::vector<uint8_t> bytes;
-    switch (readInputFile(name, bytes)) {
+    switch (readInputFile(name, bytes, problem)) {
         case InputReadStatus::kCannotOpen:
             std::printf("error:Can NOT Load the vaw image: %s\n\n", name.c_str());
             clearRawImage(image);

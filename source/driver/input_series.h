@@ -6,6 +6,9 @@
 
 #include <string>
 
+// The configuration section of each exposure's input series, HDR0 first.
+constexpr const char* kExposureSections[3] = {"HDR0", "HDR1", "HDR2"};
+
 enum class InputFileType {
     Text,        // ".txt": an input dump; refused as an input
     Pgm,         // ".pgm"

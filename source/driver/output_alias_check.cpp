@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr const char* kExposureSections[3] = {"HDR0", "HDR1", "HDR2"};
-
 struct AliasKeys {
     std::vector<std::string> series;  // configured input names of HDR0-HDR2
     std::string outputName;

@@ -33,6 +33,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
@@ -133,7 +134,7 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     for (void (*action)() : profile.startUpActions) action();
     printBanner(profile.programName);
     CommandLine commandLine;
-    switch (parseCommandLine(argc, argv, commandLine)) {
+    switch (parseCommandLine(argc, argv, commandLine, profile.programName)) {
     case CommandLineResult::usageError:
         return kStatusUsage;
     case CommandLineResult::missingOptionValue:
@@ -143,7 +144,10 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
         break;
     }
     reportEnabled = commandLine.reportEnabled ? 1 : 0;
-    if (checkConfigurationFile(commandLine.configFile.c_str()) != 0) return kStatusConfiguration;
+    if (checkConfigurationFile(commandLine.configFile.c_str()) != 0) {
+        if (commandLine.configFile.empty()) printError("no configuration file is given: -pf CONFIG.ini names it");
+        return kStatusConfiguration;
+    }
     // Held until the run has closed its last file.
     RunLock lock;
     if (const int status = lock.acquire()) return status;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "driver/config_access.h"
+#include "driver/input_series.h"
 #include "driver/report.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
@@ -16,8 +17,6 @@
 #include "vpp_core/output_file.h"
 
 namespace {
-
-constexpr const char* kExposureSections[3] = {"HDR0", "HDR1", "HDR2"};
 
 // Width code of an input depth in ISP_STITCHING0_EXP_BITS, standing for 2 * code + 6
 // bits. Inputs up to 16 bits reach the simulator left-aligned to 16 bits: code 5.

@@ -1,13 +1,17 @@
 // Section `RESIZE`: programs the main-path resizer's active registers once.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "driver/config_access.h"
+#include "driver/config_place.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "isp_core/self_resize/src/default/resize_config.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -15,12 +19,43 @@ constexpr int kDefaultTargetSize = 500;
 
 // Control bits of one direction: MRSZ_CTRL_SHD bits 0-3 enable horizontal luma,
 // horizontal chroma, vertical luma, vertical chroma; bits 4-7 mark them as scaling up.
+// With them the keys that give the direction's scale, for messages.
 struct AxisBits {
     uint32_t down;
     uint32_t up;
+    const char* sizeKey;    // of [read]
+    const char* targetKey;  // of [RESIZE]
+    const char* scaleName;  // the luma scale register
 };
-constexpr AxisBits kHorizontal = {0x03, 0x33};
-constexpr AxisBits kVertical = {0x0C, 0xCC};
+constexpr AxisBits kHorizontal = {0x03, 0x33, "width", "width_out", "MRSZ_SCALE_HY"};
+constexpr AxisBits kVertical = {0x0C, 0xCC, "height", "height_out", "MRSZ_SCALE_VY"};
+
+// The 16.16 scale the resizer accepts: 0 would divide by zero, above 0xFFFF it would
+// read past the line it scales.
+bool resizerTakesScale(int32_t scale) {
+    return scale >= 1 && static_cast<uint32_t>(scale) <= algmod::resize::kMaxScale;
+}
+
+// A scale the resizer would refuse at the first frame is refused here, naming the
+// keys that gave it. The scale comes from the configured frame size, so an input that
+// brings its own size (PGM, VAW, DNG) cannot stand in for [read] width and height.
+int refuseScale(const AxisBits& axis, int resizeEnable, int size, int target, int32_t scale) {
+    const uint32_t word = static_cast<uint32_t>(scale);
+    if (size == 0) {
+        printError("%s: the resize scale %s = 0x%08x is computed from the configured frame size, and [read] %s is "
+                   "not set; set [read] width and height to the frame's size, also for an input that brings its own",
+                   configKeyWithPlace("RESIZE", "resize_enable", std::to_string(resizeEnable)).c_str(),
+                   axis.scaleName, word, axis.sizeKey);
+        return kStatusConfiguration;
+    }
+    // Up to this target a frame of `size` scales with a scale of at least 1.
+    const int64_t largestTarget = (int64_t{size} - 1) * 65536 + 1;
+    printError("%s gives the resize scale %s = 0x%08x for [read] %s = %d, outside 1..0xFFFF; %s must lie in "
+               "1..%lld",
+               configKeyWithPlace("RESIZE", axis.targetKey, std::to_string(target)).c_str(), axis.scaleName, word,
+               axis.sizeKey, size, axis.targetKey, static_cast<long long>(largestTarget));
+    return kStatusConfiguration;
+}
 
 // (a * 65536 - 65536) / divisor in the hardware's signed 32-bit arithmetic: the
 // product wraps at 32 bits and the quotient truncates toward zero.
@@ -52,7 +87,8 @@ bool resizeAxis(int32_t size, int32_t target, const AxisBits& bits, uint32_t& co
 
 int readResizeSection(IspSim& sim) {
     selectConfigSection("RESIZE");
-    if (getConfigInt("resize_enable", 0) == 0) return 0;
+    const int resizeEnable = getConfigInt("resize_enable", 0);
+    if (resizeEnable == 0) return 0;
     const int widthOut = getConfigInt("width_out", kDefaultTargetSize);
     const int heightOut = getConfigInt("height_out", kDefaultTargetSize);
 
@@ -65,6 +101,10 @@ int readResizeSection(IspSim& sim) {
                     heightOut);
         return kStatusConfiguration;
     }
+    if (widthOut != simConfig.width && !resizerTakesScale(scaleH))
+        return refuseScale(kHorizontal, resizeEnable, simConfig.width, widthOut, scaleH);
+    if (heightOut != simConfig.height && !resizerTakesScale(scaleV))
+        return refuseScale(kVertical, resizeEnable, simConfig.height, heightOut, scaleV);
     writeRegisterLogged(&sim, reg::MRSZ_CTRL_SHD, control);
     writeRegisterLogged(&sim, reg::MRSZ_SCALE_HY_SHD, static_cast<uint32_t>(scaleH));
     writeRegisterLogged(&sim, reg::MRSZ_SCALE_HCB_SHD, static_cast<uint32_t>(scaleH));

@@ -36,6 +36,7 @@ const BuildProfile& earlierBuildProfile() {
     static const CalibSensorEntryRules sensorEntryRules = {{}, true};
     static const BuildProfile profile = {
         "pipeline_sim_v1",
+        ConfigPrograms::EarlierOnly,
         {
             {"DrcBayer", stage<algmod::v1::IspDrcBayer>},
             {"2DNR", stage<algmod::v1::IspDenoise2D>},

@@ -36,6 +36,8 @@ struct ParameterSection {
 struct Store {
     std::map<std::string, ParameterSection> sections;  // by normalised name
     ParameterSection* current = nullptr;
+    std::vector<Parameters::WrittenName> written;  // of the text last loaded, in line order
+    std::string sourceName;                        // of the text last loaded
 };
 
 Store& store() {
@@ -166,7 +168,11 @@ bool Parameters::load(const std::string& fileName) {
 }
 
 bool Parameters::loadFromMemory(const char* data, size_t size, const std::string& sourceName) {
-    CSimpleIniCaseA ini(/*isUtf8=*/false, /*multiKey=*/false, /*multiLine=*/false);
+    // Every key line stays an entry of its own (multiKey) and a line without '=' is
+    // handed out as well (key-only), so that the walk below sees each line the reader
+    // took and each it would drop; only the latest value of a key reaches the store.
+    CSimpleIniCaseA ini(/*isUtf8=*/false, /*multiKey=*/true, /*multiLine=*/false);
+    ini.SetAllowKeyOnly(true);
     std::string text(data, size);
     // The reader skips a byte-order mark only at the very start, before the sentinel.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
@@ -185,7 +191,6 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
     // it and are stored under the empty section name, as the reader alone files them.
     CSimpleIniCaseA::TNamesDepend names;
     ini.GetAllSections(names);
-    const char* parsedText = nullptr;
     const char* sentinelName = nullptr;
     for (const auto& name : names) {
         if (name.nOrder == 1) sentinelName = name.pItem;
@@ -194,40 +199,52 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
         parametersLogger.print(LOG_ERROR, "configuration `%s' cannot be read", sourceName.c_str());
         return false;
     }
-    parsedText = sentinelName - 1;  // just after the sentinel's '['
+    const char* parsedText = sentinelName - 1;  // just after the sentinel's '['
     const LineIndex lines(text);
+    const auto lineOfItem = [&](const char* item) { return lineOfParsed(item, parsedText, text, lines); };
     std::vector<std::pair<std::string, const char*>> sections;
     for (const auto& name : names) sections.emplace_back(name.pItem == sentinelName ? "" : name.pItem, name.pItem);
     std::sort(sections.begin(), sections.end());
+    std::vector<WrittenName>& written = store().written;
+    written.clear();
+    store().sourceName = sourceName;
     for (const auto& [sectionName, parsedName] : sections) {
         const bool outsideAnySection = parsedName == sentinelName;
-        if (outsideAnySection) {
-            CSimpleIniCaseA::TNamesDepend keys;
-            ini.GetAllKeys(parsedName, keys);
-            if (keys.empty()) continue;
+        const int headerLine = outsideAnySection ? 0 : lineOfItem(parsedName);
+        if (!outsideAnySection) written.push_back({WrittenName::Section, sectionName, sectionName, headerLine});
+        // Of each spelling of a key, the entry the reader met last, with its value.
+        std::map<std::string, std::pair<int, const char*>> latest;
+        for (const auto& [key, value] : *ini.GetSection(parsedName)) {
+            const int keyLine = lineOfItem(key.pItem);
+            // A key-only entry carries no value of its own line (the reader leaves it the
+            // one of the entry before, or none).
+            const bool hasValue = keyLine != 0 && lineOfItem(value) == keyLine;
+            written.push_back({hasValue ? WrittenName::Key : WrittenName::LineWithoutValue, sectionName, key.pItem,
+                               keyLine});
+            if (!hasValue) continue;
+            std::pair<int, const char*>& slot = latest[key.pItem];
+            if (slot.second == nullptr || slot.first < key.nOrder) slot = {key.nOrder, value};
         }
+        if (outsideAnySection && latest.empty()) continue;
         addSection(sectionName);
         // Of two spellings merged into one section, the earlier header's line.
-        const int headerLine = outsideAnySection ? 0 : lineOfParsed(parsedName, parsedText, text, lines);
         int& sectionLine = store().current->line;
         if (sectionLine == 0 || (headerLine != 0 && headerLine < sectionLine)) sectionLine = headerLine;
-        CSimpleIniCaseA::TNamesDepend keys;
-        ini.GetAllKeys(parsedName, keys);
-        std::vector<std::string> keyNames;
-        for (const auto& key : keys) keyNames.emplace_back(key.pItem);
-        std::sort(keyNames.begin(), keyNames.end());
-        for (const std::string& key : keyNames) {
-            const char* value = ini.GetValue(parsedName, key.c_str(), "");
-            setValue(key, value != nullptr ? value : "");
-            store().current->entries[normalizeName(key)].line = lineOfParsed(value, parsedText, text, lines);
+        for (const auto& [key, entry] : latest) {
+            setValue(key, entry.second);
+            store().current->entries[normalizeName(key)].line = lineOfItem(entry.second);
         }
     }
+    std::stable_sort(written.begin(), written.end(),
+                     [](const WrittenName& a, const WrittenName& b) { return a.line < b.line; });
     return true;
 }
 
 void Parameters::clear() {
     store().sections.clear();
     store().current = nullptr;
+    store().written.clear();
+    store().sourceName.clear();
 }
 
 void Parameters::addSection(const std::string& name) {
@@ -273,6 +290,17 @@ int Parameters::lineOf(const std::string& key) {
 int Parameters::sectionLine() {
     return store().current != nullptr ? store().current->line : 0;
 }
+
+int Parameters::lineOf(const std::string& section, const std::string& key) {
+    const auto it = store().sections.find(normalizeName(section));
+    if (it == store().sections.end()) return 0;
+    const auto entry = it->second.entries.find(normalizeName(key));
+    return entry == it->second.entries.end() ? 0 : entry->second.line;
+}
+
+const std::vector<Parameters::WrittenName>& Parameters::writtenNames() { return store().written; }
+
+const std::string& Parameters::sourceName() { return store().sourceName; }
 
 bool Parameters::getValue(const std::string& key, std::string& value) {
     const ParameterEntry* entry = findEntry(key);

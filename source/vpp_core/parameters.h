@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class Parameters {
 public:
@@ -52,6 +53,24 @@ public:
     // The line of the current section's first header in the loaded text; 0 when no
     // section is current or it was not loaded from text.
     static int sectionLine();
+    // lineOf for the key of the named section, whichever section is current.
+    static int lineOf(const std::string& section, const std::string& key);
+
+    // A name of the text last loaded, as the reader found it, with its line.
+    struct WrittenName {
+        enum Kind {
+            Section,          // a header; a spelling written again is listed once, at its first line
+            Key,              // every key line, a key written twice at each of its lines
+            LineWithoutValue  // a line with no '=' (`gamma_value : 2.2`): not read, no key of the store
+        } kind;
+        std::string section;  // the section as written; "" before the first header
+        std::string name;     // the header's name or the line's key, blanks around it removed
+        int line;
+    };
+    // The names of the text last loaded in line order; empty after clear().
+    static const std::vector<WrittenName>& writtenNames();
+    // The name of the text last loaded (the file name given to load); empty after clear().
+    static const std::string& sourceName();
 
     // True and the value when the current section holds the key; otherwise false
     // and the empty text (also when no section is current, without a message).

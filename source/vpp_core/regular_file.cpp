@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& size) {
     kind = FileKind::kMissing;
     size = 0;
@@ -13,7 +16,9 @@ std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& si
     if (fd < 0) return nullptr;
     struct stat info {};
     if (fstat(fd, &info) != 0) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return nullptr;
     }
     kind = S_ISREG(info.st_mode) ? FileKind::kRegular : S_ISDIR(info.st_mode) ? FileKind::kDirectory : FileKind::kOther;
@@ -27,6 +32,16 @@ std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& si
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) close(fd);
     return file;
+}
+
+std::string openFailureReason(FileKind kind, int error) {
+    switch (kind) {
+        case FileKind::kDirectory: return std::strerror(EISDIR);
+        case FileKind::kOther: return "Not a regular file (a pipe or a device cannot be read as one)";
+        case FileKind::kMissing:
+        case FileKind::kRegular: break;
+    }
+    return std::strerror(error);
 }
 
 std::FILE* openStateFile(const std::string& name) {

@@ -23,7 +23,8 @@ const std::string kBanner = "/" + std::string(50, '*') + "\n*\n" +
 const std::string kUsage =
     "\n Usage: pipeline_sim.exe -pf isp_confile_name.txt\n"
     "\n For how to create isp config file, please refer to the readme.txt in the package.\n"
-    "\n";
+    "\n"
+    "'pipeline_sim --help' lists the options, the files a run writes and the exit statuses.\n";
 const std::string kFailed = "\n-----------------Run simulator failed!-----------------\n\n";
 
 // Every frame reads a 4x2 12-bit headerless raw input of the series in.raw: frame N
@@ -60,17 +61,21 @@ std::string usageError(const char* problem) { return std::string("\n error: ") +
 
 const std::string kMissingArguments = usageError("missing arguments") + kFailed;
 const std::string kWrongArguments = usageError("wrong arguments") + kFailed;
-const std::string kNoName = "error: is not exist.\n" + kFailed;
-const std::string kRptAsName = "error:-rpt is not exist.\n" + kFailed;
-const std::string kAbsent = "error:absent.ini is not exist.\n" + kFailed;
-const std::string kDirectory = "error:. is not exist.\n" + kFailed;
+const std::string kNoName =
+    "error: is not exist.\nerror: no configuration file is given: -pf CONFIG.ini names it\n" + kFailed;
+const std::string kRptAsName = "error:-rpt is not exist.\nerror: -rpt: No such file or directory\n" + kFailed;
+const std::string kAbsent = "error:absent.ini is not exist.\nerror: absent.ini: No such file or directory\n" + kFailed;
+const std::string kDirectory = "error:. is not exist.\nerror: .: Is a directory\n" + kFailed;
+std::string ignored(const std::string& argument) { return "warning: argument '" + argument + "' is ignored; see --help\n"; }
+const std::string kUpperCasePf = ignored("-PF") + ignored("cfg.ini") + kNoName;
 
 const std::vector<CommandLineCase> kCases = {
     {"no arguments", {}, kOneFrame, 15, kMissingArguments.c_str(), {}, {}, false},
     {"-pf alone", {"-pf"}, kOneFrame, 15, kMissingArguments.c_str(), {}, {}, false},
     {"four arguments", {"-pf", "cfg.ini", "-rpt", "x"}, kOneFrame, 15, kWrongArguments.c_str(), {}, {}, false},
-    {"-pf as last argument", {"x", "-pf"}, kOneFrame, 2, "error: missing argument for -pf\n", {}, {}, false},
-    {"upper-case -PF is no option", {"-PF", "cfg.ini"}, kOneFrame, 10, kNoName.c_str(), {}, {}, false},
+    {"-pf as last argument", {"x", "-pf"}, kOneFrame, 2, nullptr,
+     {ignored("x") + "error: missing argument for -pf\n"}, {}, false},
+    {"upper-case -PF is no option", {"-PF", "cfg.ini"}, kOneFrame, 10, kUpperCasePf.c_str(), {}, {}, false},
     {"-pf takes -rpt as the file", {"-pf", "-rpt"}, kOneFrame, 10, kRptAsName.c_str(), {}, {}, false},
     {"missing configuration", {"-pf", "absent.ini"}, kOneFrame, 10, kAbsent.c_str(), {}, {}, false},
     {"a directory is no configuration", {"-pf", "."}, kOneFrame, 10, kDirectory.c_str(), {}, {}, false},
@@ -80,8 +85,8 @@ const std::vector<CommandLineCase> kCases = {
      true},
     {"-rpt after the file", {"-pf", "cfg.ini", "-rpt"}, kOneFrame, 0, nullptr, {"isp processing 0 frame"},
      {"warning:"}, true},
-    {"a third argument is ignored", {"-pf", "cfg.ini", "x"}, kOneFrame, 0, nullptr, {"isp processing 0 frame"},
-     {"warning:", "failed"}, false},
+    {"a third argument is ignored, with a warning", {"-pf", "cfg.ini", "x"}, kOneFrame, 0, nullptr,
+     {ignored("x"), "isp processing 0 frame"}, {"failed"}, false},
     {"lone dash", {"-pf", "cfg.ini", "-"}, kOneFrame, 0, nullptr,
      {"warning: argument 3 is empty!\n", "isp processing 0 frame"}, {"failed"}, false},
     {"dashes only", {"--", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
@@ -96,14 +101,21 @@ const std::vector<CommandLineCase> kCases = {
     {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n", 10,
      nullptr, {"error: start_frame -1 is negative", kFailed}, {"isp processing"}, false},
     {"sensor type without a calibration file", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n", 10,
-     nullptr, {"error: is not exist.\n", kFailed}, {"isp processing"}, false},
+     nullptr,
+     {"error: is not exist.\nerror: [SENSOR] sensor_type = 1 needs a calibration file, and calib_xml_file is not set\n",
+      kFailed},
+     {"isp processing"}, false},
     {"a calibration file that is no calibration file (the INI itself)", {"-pf", "cfg.ini"},
      "[SENSOR]\nsensor_type = 1\ncalib_xml_file = cfg.ini\n", 10, nullptr,
      {"error:cfg.ini is not a calibration data file.\n", kFailed}, {"isp processing"}, false},
-    {"resize the pipeline refuses (one row scaled up has scale 0)", {"-pf", "cfg.ini"},
+    {"resize the resizer would refuse (one row scaled up has scale 0)", {"-pf", "cfg.ini"},
      "[read]\noutputname = out\nframes = 2\nwidth = 4\nheight = 1\n[HDR0]\nfilename = in.raw\nbit = 12\n"
      "[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 500\n",
-     10, nullptr, {"isp processing 0 frame", "error: frame 0 not processed", kFailed}, {"isp processing 1"}, false},
+     10, nullptr,
+     {"error: [RESIZE] height_out = 500 (cfg.ini:12) gives the resize scale MRSZ_SCALE_VY = 0x00000000 for [read] "
+      "height = 1, outside 1..0xFFFF; height_out must lie in 1..1\n",
+      kFailed},
+     {"isp processing"}, false},
     {"resize that divides by zero", {"-pf", "cfg.ini"},
      "[read]\nwidth = 1\nheight = 1\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\n", 10, nullptr,
      {"error: RESIZE cannot scale 1x1 to 0x500", kFailed}, {"isp processing"}, false},
@@ -231,6 +243,7 @@ TEST(CommandLine, BundledExampleRuns) {
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_NE(run.output.find("isp processing 1 frame..."), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("warning:"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -9,63 +9,101 @@
 
 #include "driver/config_name_check.h"
 #include "driver_test_support.h"
+#include "vpp_core/parameters.h"
 
 namespace {
+
+constexpr ConfigPrograms kCurrent = ConfigPrograms::CurrentOnly;
+constexpr ConfigPrograms kEarlier = ConfigPrograms::EarlierOnly;
+
+// The warnings for INI text, loaded into the store as c.ini, for one program.
+std::vector<std::string> warningsFor(const std::string& text, ConfigPrograms running = kCurrent) {
+    Parameters::clear();
+    EXPECT_TRUE(Parameters::loadFromMemory(text.data(), text.size(), "c.ini"));
+    return configNameWarnings("c.ini", running);
+}
 
 struct NameCase {
     const char* name;
     std::string text;
     std::vector<std::string> warnings;
+    ConfigPrograms running = kCurrent;
 };
 
 const std::vector<NameCase> kCases = {
     {"misspelled key with a near name", "[GAMMA]\ngama_value = 2.2\n",
-     {"warning: c.ini:2: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?"}},
+     {"c.ini:2: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?"}},
     {"misspelled section", "[read]\nwidth = 4\n\n[HDRO]\nfilename = in.raw\n",
-     {"warning: c.ini:4: unknown section [HDRO]; did you mean [HDR0]?"}},
+     {"c.ini:4: unknown section [HDRO]; did you mean [HDR0]?"}},
     {"swapped letters count as one edit", "[read]\nwidht = 640\nheight = 480\n",
-     {"warning: c.ini:2: unknown key 'widht' in [read]; did you mean 'width'?"}},
+     {"c.ini:2: unknown key 'widht' in [read]; did you mean 'width'?"}},
     {"nothing close: no suggestion", "[GAMMA]\nbrightness_boost = 3\n[Foo]\nx = 1\n",
-     {"warning: c.ini:2: unknown key 'brightness_boost' in [GAMMA]",
-      "warning: c.ini:3: unknown section [Foo]"}},
-    {"the other program's section and keys are known",
-     "[WDR3]\nWDR3_enable = 1\nWDR3_strength_fw = 84\n[WDR4]\nWDR4_enable = 1\n[STITCHING]\nextend_bit = 2\n"
-     "hdr_sensor_type = 0\n[DEMOSAIC]\nfilt_denoise_level = 3\ndmsc_sharpen_t1 = 18\n",
-     {}},
+     {"c.ini:2: unknown key 'brightness_boost' in [GAMMA]", "c.ini:3: unknown section [Foo]"}},
+    {"the earlier program's section and keys, in pipeline_sim",
+     "[WDR3]\nWDR3_enable = 0\nWDR3_strength_fw = 84\n[WDR4]\nWDR4_enable = 1\n[STITCHING]\nextend_bit = 2\n"
+     "hdr_sensor_type = 0\ntransVSStart = 0.9\n[DEMOSAIC]\nfilt_denoise_level = 3\ndmsc_sharpen_t1 = 18\n",
+     {"c.ini:1: [WDR3] is read only by pipeline_sim_v1",
+      "c.ini:7: 'extend_bit' in [STITCHING] is read only by pipeline_sim_v1",
+      "c.ini:11: 'filt_denoise_level' in [DEMOSAIC] is read only by pipeline_sim_v1"}},
+    {"the current program's section and keys, in pipeline_sim_v1",
+     "[WDR3]\nWDR3_enable = 0\nWDR3_strength_fw = 84\n[WDR4]\nWDR4_enable = 1\n[STITCHING]\nextend_bit = 2\n"
+     "hdr_sensor_type = 0\ntransVSStart = 0.9\n[DEMOSAIC]\nfilt_denoise_level = 3\ndmsc_sharpen_t1 = 18\n",
+     {"c.ini:4: [WDR4] is read only by pipeline_sim",
+      "c.ini:8: 'hdr_sensor_type' in [STITCHING] is read only by pipeline_sim",
+      "c.ini:12: 'dmsc_sharpen_t1' in [DEMOSAIC] is read only by pipeline_sim"},
+     kEarlier},
+    {"a misspelled section is matched against the current program's sections", "[WDRA]\n",
+     {"c.ini:1: unknown section [WDRA]; did you mean [WDR4]?"}},
+    {"a misspelled section is matched against the earlier program's sections", "[WDRA]\n",
+     {"c.ini:1: unknown section [WDRA]; did you mean [WDR3]?"}, kEarlier},
     {"names compare without case, blanks and underscores",
      "[gamma]\nGamma Value = 2.2\n[ awb_GAIN ]\nAWBGAINR = 1.5\n[Hdr_0]\nFILE_NAME = x.raw\n", {}},
     {"logger sections and their keys", "[main]\nlogLevel = INFO\nfatalityLevel = ERROR\nxtraDmplogFile = x.log\n"
      "[Lsc]\nlogFile = lsc.log\n[DPCC]\ndpcc_enable = 1\nlogEnableStdout = 0\n[MI_MP]\nlogLevel = W\n", {}},
     {"logging key misspelled in a logger section", "[main]\nlogLevl = INFO\n",
-     {"warning: c.ini:2: unknown key 'logLevl' in [main]; did you mean 'logLevel'?"}},
+     {"c.ini:2: unknown key 'logLevl' in [main]; did you mean 'logLevel'?"}},
     {"per-image sections are known and their keys not checked",
      "[LSC_2]\nisp_lsc_r_table_data_0 = 5\n[AwbGain_3]\nm_cfg_anything = 1\n[DPCC_12]\nx = 1\n", {}},
-    {"a key that belongs to another section", "[CCM]\ngamma_value = 2.2\n",
-     {"warning: c.ini:2: unknown key 'gamma_value' in [CCM]"}},
+    {"a key that belongs to another section names it", "[CCM]\ngamma_value = 2.2\n",
+     {"c.ini:2: unknown key 'gamma_value' in [CCM]; 'gamma_value' is a key of [GAMMA]"}},
+    {"a key of several sections names them all", "[read]\nfilename = in.raw\n[CNR]\nstrength = 3\n",
+     {"c.ini:2: unknown key 'filename' in [read]; 'filename' is a key of [HDR0], [HDR1] and [HDR2]",
+      "c.ini:4: unknown key 'strength' in [CNR]; 'strength' is a key of [DENOISE3D] and [DENOISE2D]"}},
+    {"a key of the other program's section is no hint", "[CCM]\nWDR3_enable = 0\n",
+     {"c.ini:2: unknown key 'WDR3_enable' in [CCM]"}},
     {"one warning per name, at its first line", "[GAMMA]\ngama_value = 2\n[GAMMA]\ngama_value = 3\n[HDRO]\n[HDRO]\n",
-     {"warning: c.ini:2: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?",
-      "warning: c.ini:5: unknown section [HDRO]; did you mean [HDR0]?"}},
+     {"c.ini:2: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?",
+      "c.ini:5: unknown section [HDRO]; did you mean [HDR0]?"}},
+    {"a section written in two spellings is one name", "[hdro]\n[read]\n[HDRO]\n",
+     {"c.ini:1: unknown section [hdro]; did you mean [HDR0]?"}},
     {"keys of an unknown section are not warned one by one", "[HDRO]\nfilename = a.raw\nbit = 12\nbti = 1\n",
-     {"warning: c.ini:1: unknown section [HDRO]; did you mean [HDR0]?"}},
-    {"comments, blank lines and lines without '=' are skipped",
-     "; gama_value = 1\n# [HDRO]\n\n[GAMMA]\n  ; widht = 3\nnot a key\n[broken\ngama_value = 2\n",
-     {"warning: c.ini:8: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?"}},
+     {"c.ini:1: unknown section [HDRO]; did you mean [HDR0]?"}},
+    {"a line without '=' is named; comments and blank lines are not",
+     "; gama_value = 1\n# [HDRO]\n\n[GAMMA]\n  ; widht = 3\ngamma_value : 2.2\ngama_value = 2\n",
+     {"c.ini:6: 'gamma_value : 2.2' has no '=' and is not read",
+      "c.ini:7: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?"}},
+    {"a header without ']' takes the keys below it", "[GAMMA]\n[DPCC\ngamma_value = 2\ndpcc_enable = 0\n[read]\n",
+     {"c.ini:2: '[DPCC' has no ']'; the keys below it are not read"}},
+    {"a header without ']' and without keys is dropped", "[GAMMA\n[read]\nwidth = 4\n", {}},
+    {"every line without '=' is named, also before any section and repeated", "width\n[read]\nheight\nheight\n",
+     {"c.ini:1: 'width' has no '=' and is not read", "c.ini:3: 'height' has no '=' and is not read",
+      "c.ini:4: 'height' has no '=' and is not read"}},
     {"line numbers with CRLF and lone CR line ends", "[GAMMA]\r\n\r\ngama_value = 1\r[read]\rwidht = 1\r\n",
-     {"warning: c.ini:3: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?",
-      "warning: c.ini:5: unknown key 'widht' in [read]; did you mean 'width'?"}},
+     {"c.ini:3: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?",
+      "c.ini:5: unknown key 'widht' in [read]; did you mean 'width'?"}},
     {"byte-order mark before the first section", "\xEF\xBB\xBF[GAMMA]\ngamma_value = 2.2\n", {}},
     {"a key before any section is not read", "width = 640\n[read]\nheight = 480\n",
-     {"warning: c.ini:1: key 'width' is outside any section and is not read"}},
+     {"c.ini:1: key 'width' is outside any section and is not read"}},
     {"nothing after a NUL byte is read", std::string("[GAMMA]\ngama_value = 1\n") + '\0' + "[HDRO]\n",
-     {"warning: c.ini:2: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?"}},
-    {"last line without a newline", "[SENSOR]\nsensorGian = 1.0", 
-     {"warning: c.ini:2: unknown key 'sensorGian' in [SENSOR]; did you mean 'sensorGain'?"}},
+     {"c.ini:2: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?"}},
+    {"last line without a newline", "[SENSOR]\nsensorGian = 1.0",
+     {"c.ini:2: unknown key 'sensorGian' in [SENSOR]; did you mean 'sensorGain'?"}},
 };
 
-TEST(ConfigNameCheck, UnknownNamesAreWarnedWithLineAndNearestName) {
+TEST(ConfigNameCheck, MisplacedNamesAreWarnedWithLineAndWhatTheyAre) {
     for (const NameCase& row : kCases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(unknownConfigNameWarnings(row.text, "c.ini"), row.warnings);
+        EXPECT_EQ(warningsFor(row.text, row.running), row.warnings);
     }
 }
 
@@ -73,15 +111,15 @@ TEST(ConfigNameCheck, UnknownNamesAreWarnedWithLineAndNearestName) {
 TEST(ConfigNameCheck, AFloodOfUnknownNamesIsCutAfterAHundred) {
     std::string text = "[GAMMA]\n";
     for (int k = 0; k < 5000; ++k) text += "gamma_valu" + std::to_string(k) + " = 1\n";
-    const std::vector<std::string> warnings = unknownConfigNameWarnings(text, "c.ini");
+    const std::vector<std::string> warnings = warningsFor(text);
     ASSERT_EQ(warnings.size(), 101u);
-    EXPECT_EQ(warnings.front(), "warning: c.ini:2: unknown key 'gamma_valu0' in [GAMMA]; did you mean 'gamma_value'?");
-    EXPECT_EQ(warnings[99], "warning: c.ini:101: unknown key 'gamma_valu99' in [GAMMA]; did you mean 'gamma_value'?");
-    EXPECT_EQ(warnings.back(), "warning: c.ini: further unknown names are not listed");
+    EXPECT_EQ(warnings.front(), "c.ini:2: unknown key 'gamma_valu0' in [GAMMA]; did you mean 'gamma_value'?");
+    EXPECT_EQ(warnings[99], "c.ini:101: unknown key 'gamma_valu99' in [GAMMA]; did you mean 'gamma_value'?");
+    EXPECT_EQ(warnings.back(), "c.ini: further unknown names are not listed");
 
     // Exactly a hundred: all named, no closing line.
     text.resize(text.find("gamma_valu100 "));
-    EXPECT_EQ(unknownConfigNameWarnings(text + "gamma_value = 2\n", "c.ini").size(), 100u);
+    EXPECT_EQ(warningsFor(text + "gamma_value = 2\n").size(), 100u);
 }
 
 // Bytes that are no configuration (a picture given as -pf, say): a bounded list, and
@@ -94,9 +132,11 @@ TEST(ConfigNameCheck, ArbitraryBytesGiveABoundedList) {
         const char pick[] = "[]=;#\n\r ab_\x80";
         bytes += pick[(state >> 16) % (sizeof pick - 1)];
     }
-    const std::vector<std::string> warnings = unknownConfigNameWarnings(bytes, "x.bmp");
+    Parameters::clear();
+    ASSERT_TRUE(Parameters::loadFromMemory(bytes.data(), bytes.size(), "x.bmp"));
+    const std::vector<std::string> warnings = configNameWarnings("x.bmp", kCurrent);
     EXPECT_LE(warnings.size(), 101u);
-    for (const std::string& warning : warnings) EXPECT_EQ(warning.rfind("warning: x.bmp:", 0), 0u) << warning;
+    for (const std::string& warning : warnings) EXPECT_EQ(warning.rfind("x.bmp:", 0), 0u) << warning;
 }
 
 TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
@@ -118,13 +158,18 @@ TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
         EXPECT_EQ(nearestConfigName(row.name, row.candidates), row.nearest) << row.name.substr(0, 40);
 }
 
-// The bundled configurations use only names the programs read.
-TEST(ConfigNameCheck, BundledExamplesHaveNoUnknownName) {
-    for (const char* name : {"example.ini", "example_calibrated.ini"}) {
-        const std::string path = std::string(PIPELINE_SOURCE_DIR) + "/examples/" + name;
+// The bundled configurations use only names the program they are for reads.
+TEST(ConfigNameCheck, BundledExamplesHaveNoMisplacedName) {
+    const struct {
+        const char* name;
+        ConfigPrograms program;
+    } examples[] = {{"example.ini", kCurrent}, {"example_calibrated.ini", kCurrent}, {"example_v1.ini", kEarlier},
+                    {"real_sensor.ini", kCurrent}};
+    for (const auto& example : examples) {
+        const std::string path = std::string(PIPELINE_SOURCE_DIR) + "/examples/" + example.name;
         const std::string text = driver_test::readFile(path);
         ASSERT_FALSE(text.empty()) << path;
-        EXPECT_EQ(unknownConfigNameWarnings(text, name), std::vector<std::string>()) << name;
+        EXPECT_EQ(warningsFor(text, example.program), std::vector<std::string>()) << example.name;
     }
 }
 

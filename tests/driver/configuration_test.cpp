@@ -272,7 +272,8 @@ TEST_F(Configuration, ResizeThatWouldDivideByZeroIsRefused) {
 }
 
 TEST_F(Configuration, DumpCaseLogStartsWithMarkerAndAcquisitionLine) {
-    ASSERT_EQ(configure("[read]\ndump_case_enable = 1\nbayer_pattern = 2\nwidth = 64\n[RESIZE]\nresize_enable = 1\n"
+    ASSERT_EQ(configure("[read]\ndump_case_enable = 1\nbayer_pattern = 2\nwidth = 64\nheight = 48\n[RESIZE]\n"
+                        "resize_enable = 1\n"
                         "[SENSOR]\nsensorGain = 2\n"),
               0);
     EXPECT_EQ(case_directory, "./case/");

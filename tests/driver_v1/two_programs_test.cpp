@@ -141,15 +141,18 @@ TEST_F(TwoPrograms, RegisterLogsDifferOnlyInTheEarlierProgramsRows) {
 }
 
 // The bundled example through the earlier program: two frames with its [WDR3] section,
-// the Bayer tone mapping programming itself on both, and no demosaic debug files.
+// the Bayer tone mapping programming itself on both, no demosaic debug files and no
+// warning.
 TEST_F(TwoPrograms, TheEarlierProgramRunsTheBundledExample) {
     const std::string source = PIPELINE_SOURCE_DIR;
     ASSERT_EQ(std::system(("perl '" + source + "/examples/make_example_input.pl' >/dev/null").c_str()), 0);
-    const driver_test::ProgramRun result = runProgram(PIPELINE_SIM_V1_BINARY, {"-pf", source + "/examples/example.ini"});
+    const driver_test::ProgramRun result =
+        runProgram(PIPELINE_SIM_V1_BINARY, {"-pf", source + "/examples/example_v1.ini"});
     const std::string& console = result.output;
     ASSERT_EQ(result.exitStatus, 0) << console;
     EXPECT_NE(console.find("isp processing 1 frame..."), std::string::npos) << console;
     EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    EXPECT_EQ(console.find("warning:"), std::string::npos) << console;
     EXPECT_EQ(console.find("Wrong block size"), std::string::npos) << console;
     for (const char* frame : {"0", "1"}) {
         SCOPED_TRACE(frame);
@@ -163,22 +166,32 @@ TEST_F(TwoPrograms, TheEarlierProgramRunsTheBundledExample) {
 }
 
 // Both programs answer "--help" with their own name and exit 0; a misspelling is named
-// by both, and neither warns about the other program's keys of the bundled example.
+// by both, and each names the section only the other program reads.
 TEST_F(TwoPrograms, BothProgramsHelpAndNameMisspellings) {
     writeFile("cfg.ini", "[read]\nframes = 0\n[WDR3]\nWDR3_enable = 1\n[WDR4]\nWDR4_enable = 1\n[GAMMA]\n"
                          "gama_value = 2.2\n");
-    for (const auto& [program, name] : {std::pair<const char*, std::string>{PIPELINE_SIM_BINARY, "pipeline_sim"},
-                                        {PIPELINE_SIM_V1_BINARY, "pipeline_sim_v1"}}) {
-        SCOPED_TRACE(name);
-        const driver_test::ProgramRun help = runProgram(program, {"--help"});
+    struct Program {
+        const char* binary;
+        std::string name;
+        std::string otherSection;
+    };
+    for (const Program& program : {Program{PIPELINE_SIM_BINARY, "pipeline_sim", "warning: cfg.ini:3: [WDR3] is read "
+                                                                                 "only by pipeline_sim_v1\n"},
+                                   Program{PIPELINE_SIM_V1_BINARY, "pipeline_sim_v1", "warning: cfg.ini:5: [WDR4] is "
+                                                                                      "read only by pipeline_sim\n"}}) {
+        SCOPED_TRACE(program.name);
+        const driver_test::ProgramRun help = runProgram(program.binary, {"--help"});
         EXPECT_EQ(help.exitStatus, 0);
-        EXPECT_EQ(help.output.rfind("Usage: " + name + " -pf CONFIG.ini [-rpt]\n", 0), 0u) << help.output;
-        const driver_test::ProgramRun run = runProgram(program, {"-pf", "cfg.ini"});
+        EXPECT_EQ(help.output.rfind("Usage: " + program.name + " -pf CONFIG.ini [-rpt]\n", 0), 0u) << help.output;
+        const driver_test::ProgramRun run = runProgram(program.binary, {"-pf", "cfg.ini"});
         EXPECT_NE(run.output.find("warning: cfg.ini:8: unknown key 'gama_value' in [GAMMA]; did you mean "
                                   "'gamma_value'?\n"),
                   std::string::npos)
             << run.output;
-        EXPECT_EQ(run.output.find("WDR"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(program.otherSection), std::string::npos) << run.output;
+        size_t mentions = 0;
+        for (size_t at = run.output.find("WDR"); at != std::string::npos; at = run.output.find("WDR", at + 1)) ++mentions;
+        EXPECT_EQ(mentions, 1u) << "only the other program's section is named\n" << run.output;
     }
 }
 

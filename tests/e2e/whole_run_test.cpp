@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,9 @@ struct OddSizeCase {
     int width, height;          // of the picture
     size_t lumaLines, zeroLumaLines, chromaLines;
 };
+
+// The label names the case in listings, instead of a dump of its bytes (pointers among them).
+void PrintTo(const OddSizeCase& c, std::ostream* os) { *os << c.label; }
 
 class OddSizeRun : public ::testing::TestWithParam<OddSizeCase> {};
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <climits>
+#include <iterator>
 #include <string>
 
 #include "test_support.h"
@@ -295,6 +296,70 @@ TEST_F(ParametersTest, LinesOfKeysAndSectionsComeFromTheReader) {
     }
     Parameters::setValue("set", "1");
     EXPECT_EQ(Parameters::lineOf("set"), 0) << "a value not loaded from text has no line";
+    EXPECT_EQ(logText(), "");
+}
+
+// What the reader found, line by line: each header spelling once at its first line, every
+// key line (a key written twice at both), and the lines it drops for want of '=', which
+// never become keys (not even when a real key of the same name stands before them).
+TEST_F(ParametersTest, WrittenNamesListEveryKeyLineAndTheLinesWithoutEquals) {
+    using Name = Parameters::WrittenName;
+    const std::string text =
+        "loose = 1\n"            // 1
+        "bare\n"                 // 2
+        "[read]\n"               // 3
+        "width = 640\n"          // 4
+        "width\n"                // 5
+        "; comment\n"            // 6
+        "height : 480\n"         // 7
+        "width = 320\n"          // 8
+        "[Read]\n"               // 9
+        "frames = 2\n"           // 10
+        "[read]\n"               // 11
+        "empty =\n"              // 12
+        "after_empty\n";         // 13
+    Parameters::clear();
+    ASSERT_TRUE(Parameters::loadFromMemory(text.data(), text.size(), "names"));
+    const struct {
+        Name::Kind kind;
+        const char* section;
+        const char* name;
+        int line;
+    } expected[] = {
+        {Name::Key, "", "loose", 1},           {Name::LineWithoutValue, "", "bare", 2},
+        {Name::Section, "read", "read", 3},    {Name::Key, "read", "width", 4},
+        {Name::LineWithoutValue, "read", "width", 5}, {Name::LineWithoutValue, "read", "height : 480", 7},
+        {Name::Key, "read", "width", 8},       {Name::Section, "Read", "Read", 9},
+        {Name::Key, "Read", "frames", 10},     {Name::Key, "read", "empty", 12},
+        {Name::LineWithoutValue, "read", "after_empty", 13},
+    };
+    const std::vector<Name>& names = Parameters::writtenNames();
+    ASSERT_EQ(names.size(), std::size(expected));
+    for (size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(expected[k].line);
+        EXPECT_EQ(names[k].kind, expected[k].kind);
+        EXPECT_EQ(names[k].section, expected[k].section);
+        EXPECT_EQ(names[k].name, expected[k].name);
+        EXPECT_EQ(names[k].line, expected[k].line);
+    }
+    Parameters::selectSection("read");
+    EXPECT_EQ(Parameters::getIntOr("width", 0), 320) << "a line without '=' replaces no value";
+    EXPECT_EQ(Parameters::lineOf("width"), 8);
+    EXPECT_FALSE(Parameters::hasKey("height : 480"));
+    EXPECT_FALSE(Parameters::hasKey("after_empty"));
+    EXPECT_EQ(Parameters::getString("empty", "x"), "");
+    Parameters::selectSection("");
+    EXPECT_EQ(Parameters::getIntOr("loose", 0), 1);
+    EXPECT_FALSE(Parameters::hasKey("bare"));
+    EXPECT_EQ(Parameters::lineOf("read", "frames"), 10) << "the line of another section's key";
+    EXPECT_EQ(Parameters::lineOf("gamma", "frames"), 0);
+
+    // Another text replaces the list; clear() empties it.
+    ASSERT_TRUE(Parameters::loadFromMemory("[GAMMA]\n", 8, "more"));
+    ASSERT_EQ(Parameters::writtenNames().size(), 1u);
+    EXPECT_EQ(Parameters::writtenNames()[0].name, "GAMMA");
+    Parameters::clear();
+    EXPECT_TRUE(Parameters::writtenNames().empty());
     EXPECT_EQ(logText(), "");
 }
 

@@ -14,12 +14,15 @@
 namespace frame_test {
 namespace {
 
+// Prepares a frame; `text` receives what it printed, standard output then standard error.
 int prepare(IspSim* sim, int frameIndex, std::string* text = nullptr) {
     int status = -1;
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     status = prepareFrame(sim, frameIndex);
     const std::string output = ::testing::internal::GetCapturedStdout();
-    if (text) *text = output;
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    if (text) *text = output + errors;
     return status;
 }
 

@@ -170,7 +170,8 @@ TEST(RunFailure, RefusedRunsWriteNothingAndLeaveTheirInputsAlone) {
          "error: the output in0_frame0_awb_cc.txt is the input in1.raw"},
         {"input that is a FIFO", [] { ASSERT_EQ(mkfifo("pipe0.raw", 0666), 0); },
          "[read]\n" + kFrame + "[HDR0]\nfilename = pipe.raw\nbit = 12\n", runArgs, kStatusRefused,
-         "error: pipe0.raw is not a regular file"},
+         "error: frame 0: cannot load the HDR0 input pipe0.raw: Not a regular file (a pipe or a device cannot be read "
+         "as one)"},
         {"configuration that is a FIFO", [] { ASSERT_EQ(mkfifo("fifo.ini", 0666), 0); }, "", {"-pf", "fifo.ini"},
          kStatusRefused, "error: fifo.ini is not a regular file"},
         {"configuration that is a device", [] {}, "", {"-pf", "/dev/zero"}, kStatusRefused,

@@ -2,12 +2,15 @@
 // inputs: each mistake is named (file, line, key, value, reason) with the status it
 // deserves, in a child process, one row per mistake.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../driver_test_support.h"
+#include "../loaders/dng_test_writer.h"
+#include "driver/shared/run_status.h"
 #include "frame_driver_fixture.h"
 
 namespace frame_test {
@@ -80,11 +83,86 @@ std::vector<MistakeCase> valueMistakes() {
     };
 }
 
+// A DNG of the test writer's 32x24 ramp with a colour filter of the given plane colours
+// (0 R, 1 G, 2 B, row by row), as frame 0 of the series img.dng.
+void writeDngFrame(std::vector<uint8_t> pattern) {
+    loader_test::TestDng dng;
+    dng.cfaPattern = std::move(pattern);
+    const std::vector<uint8_t> bytes = loader_test::writeTestDng(dng);
+    writeFile("img0.dng", std::string(bytes.begin(), bytes.end()));
+}
+
 // Inputs that do not fit the configuration, names in the wrong place, and messages
 // that give their reason.
 std::vector<MistakeCase> inputAndNameMistakes() {
-    return {
+    // Lines 1-6; a row's own lines start at 7.
+    const std::string frame = "[read]\n" + kFrame + kInput;
+    const std::string ignored = "' is ignored; see --help\n";
+    std::vector<MistakeCase> rows = {
+        // Inputs that do not fit.
+        {"a headerless raw of more samples than the frame", "[read]\nwidth = 4\nheight = 2\n" + kInput, 0,
+         {"warning: in0.raw holds 16 samples, more than the 8 samples of the configured 4x2 frame; only the first 8 "
+          "are read\n"}},
+        {"a DNG of another pattern than bayer_pattern", "[read]\nbayer_pattern = 3\n[HDR0]\nfilename = img.dng\n", 0,
+         {"warning: frame 0: the HDR0 input img0.dng has the colour filter pattern RGGB, but [read] bayer_pattern = 3 "
+          "(BGGR, cfg.ini:2) develops it; bayer_pattern = 0 matches the file\n"},
+         [] { writeDngFrame({0, 1, 1, 2}); }},
+        {"a DNG of another pattern than the default one", "[read]\n[HDR0]\nfilename = img.dng\n", 0,
+         {"warning: frame 0: the HDR0 input img0.dng has the colour filter pattern GBRG, but [read] bayer_pattern = 0 "
+          "(RGGB, the default) develops it; bayer_pattern = 2 matches the file\n"},
+         [] { writeDngFrame({1, 2, 0, 1}); }},
+        // Names in the wrong place.
+        {"the earlier program's section in pipeline_sim", frame + "[WDR3]\nWDR3_enable = 0\n", 0,
+         {"warning: cfg.ini:7: [WDR3] is read only by pipeline_sim_v1\n"}},
+        {"the current program's section in pipeline_sim_v1", frame + "[WDR4]\nWDR4_enable = 0\n", 0,
+         {"warning: cfg.ini:7: [WDR4] is read only by pipeline_sim\n"}, [] {}, PIPELINE_SIM_V1_BINARY},
+        {"a key of another section", frame + "[CCM]\ngamma_value = 2.2\n", 0,
+         {"warning: cfg.ini:8: unknown key 'gamma_value' in [CCM]; 'gamma_value' is a key of [GAMMA]\n"}},
+        {"a line without '='", frame + "[GAMMA]\ngamma_value : 2.2\n", 0,
+         {"warning: cfg.ini:8: 'gamma_value : 2.2' has no '=' and is not read\n"}},
+        // Messages with their reason.
+        {"a missing input", "[read]\n" + kFrame + "[HDR0]\nfilename = chrt.raw\nbit = 12\n", kStatusConfiguration,
+         {"Can NOT Load the bayer raw image: chrt0.raw\n",
+          "error: frame 0: cannot load the HDR0 input chrt0.raw: No such file or directory; [HDR0] filename = chrt.raw "
+          "(cfg.ini:5) reads chrt0.raw for frame 0\n"}},
+        {"a directory as input", "[read]\n" + kFrame + "[HDR0]\nfilename = dir.raw\nbit = 12\n",
+         kStatusConfiguration,
+         {"error: frame 0: cannot load the HDR0 input dir0.raw: Is a directory; [HDR0] filename = dir.raw (cfg.ini:5) "
+          "reads dir0.raw for frame 0\n"},
+         [] { ASSERT_EQ(mkdir("dir0.raw", 0755), 0); }},
+        {"a directory as configuration", "", kStatusConfiguration,
+         {"error:somedir is not exist.\nerror: somedir: Is a directory\n"}, [] { ASSERT_EQ(mkdir("somedir", 0755), 0); },
+         PIPELINE_SIM_BINARY, {"-pf", "somedir"}},
+        {"--pf for -pf", frame, kStatusConfiguration,
+         {"warning: argument '--pf" + ignored, "warning: argument 'cfg.ini" + ignored,
+          "error: is not exist.\nerror: no configuration file is given: -pf CONFIG.ini names it\n"},
+         [] {}, PIPELINE_SIM_BINARY, {"--pf", "cfg.ini"}},
+        {"an unknown option", frame, 0, {"warning: argument '-v" + ignored}, [] {}, PIPELINE_SIM_BINARY,
+         {"-pf", "cfg.ini", "-v"}},
+        {"no arguments", frame, kStatusUsage,
+         {"\n Usage: pipeline_sim.exe -pf isp_confile_name.txt\n",
+          "'pipeline_sim --help' lists the options, the files a run writes and the exit statuses.\n"},
+         [] {}, PIPELINE_SIM_BINARY, {}},
+        {"a calibration file relative to the working directory",
+         frame + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib/sample.xml\n", kStatusConfiguration,
+         {"error:calib/sample.xml is not exist.\nerror: calib/sample.xml: No such file or directory\n",
+          "error: [SENSOR] calib_xml_file = calib/sample.xml (cfg.ini:9) is looked up in the working directory "
+          "/tmp/driver_test_"}},
+        {"a negative output width", frame + "[RESIZE]\nresize_enable = 1\nwidth_out = -5\nheight_out = 4\n",
+         kStatusConfiguration,
+         {"error: [RESIZE] width_out = -5 (cfg.ini:9) gives the resize scale MRSZ_SCALE_HY = 0xfffe0001 for [read] "
+          "width = 4, outside 1..0xFFFF; width_out must lie in 1..196609\n"}},
+        {"a resize of a DNG without the configured frame size",
+         "[read]\n[HDR0]\nfilename = img.dng\n[RESIZE]\nresize_enable = 1\n", kStatusConfiguration,
+         {"error: [RESIZE] resize_enable = 1 (cfg.ini:5): the resize scale MRSZ_SCALE_HY = 0xffffff7d is computed from "
+          "the configured frame size, and [read] width is not set"},
+         [] { writeDngFrame({0, 1, 1, 2}); }},
+        {"a stitching extension above 31", frame + "[STITCHING]\nstitching_enable = 1\nls_extend_bit = 32\n",
+         kStatusConfiguration,
+         {"error: [STITCHING] ls_extend_bit = 32 (cfg.ini:9) is more than the stitching supports: 0..31 bits, or a "
+          "negative value to let the exposure ratios derive the extension\n"}},
     };
+    return rows;
 }
 
 TEST(UserMistakes, ValuesThatBreakARegisterAreRefusedAndClampsAreNamed) { runMistakes(valueMistakes()); }

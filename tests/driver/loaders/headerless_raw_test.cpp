@@ -12,7 +12,7 @@ struct RawCase {
     int32_t width, height, bits;
     int result;
     std::vector<uint32_t> samples;
-    const char* message;  // besides the load line
+    std::string message;  // besides the load line, on either stream; %s stands for the file's name
 };
 
 TEST(HeaderlessRaw, SizesDepthsAndSizeCheck) {
@@ -20,7 +20,11 @@ TEST(HeaderlessRaw, SizesDepthsAndSizeCheck) {
         {"8 bits, exact size", {1, 255, 3, 4, 5, 6, 7, 8}, 4, 2, 8, 1, {1, 255, 3, 4, 5, 6, 7, 8}, ""},
         {"12 bits, little-endian pairs", {0xFF, 0x0F, 0x01, 0x00}, 2, 1, 12, 1, {0x0FFF, 1}, ""},
         {"20 bits, four bytes each", {1, 2, 3, 0, 4, 5, 6, 0}, 2, 1, 20, 1, {0x030201, 0x060504}, ""},
-        {"longer file: first w*h samples", {1, 2, 3, 4, 5}, 2, 1, 8, 1, {1, 2}, ""},
+        {"longer file: first w*h samples", {1, 2, 3, 4, 5}, 2, 1, 8, 1, {1, 2},
+         "warning: %s holds 5 samples, more than the 2 samples of the configured 2x1 frame; only the "
+         "first 2 are read\n"},
+        {"longer by part of a sample", {1, 0, 2, 0, 3}, 2, 1, 16, 1, {1, 2},
+         "%s holds 2 samples and 1 byte(s), more than the 2 samples of the configured 2x1 frame"},
         {"short file: rest 0", {1, 0, 2}, 3, 1, 16, 1, {1, 0, 0},
          "holds 1 of the 3 samples its frame announces; the rest are 0"},
         {"empty file: no frame can come of it", {}, 2, 2, 8, 0, {}, "is empty"},
@@ -37,11 +41,15 @@ TEST(HeaderlessRaw, SizesDepthsAndSizeCheck) {
         loader_test::writeFile(path, c.file);
         RawImage image = loader_test::staleImage();
         loader_test::ConsoleCapture console;
+        testing::internal::CaptureStderr();
         const int result = loadHeaderlessRaw(path, c.width, c.height, c.bits, image);
+        const std::string errors = testing::internal::GetCapturedStderr();
         const std::string text = console.text();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(text.rfind("Load the raw image: " + path + "\n\n", 0), 0u) << text;
-        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        std::string message = c.message;
+        if (message.find("%s") != std::string::npos) message.replace(message.find("%s"), 2, path);
+        EXPECT_NE((text + errors).find(message), std::string::npos) << text << errors;
         if (c.result == 0) {
             loader_test::expectCleared(image);
             continue;
@@ -54,14 +62,20 @@ TEST(HeaderlessRaw, SizesDepthsAndSizeCheck) {
     }
 }
 
-TEST(HeaderlessRaw, MissingFileLeavesNoImage) {
+// A file that cannot be read: the system's reason for the caller's message.
+TEST(HeaderlessRaw, MissingFileLeavesNoImageAndGivesItsReason) {
     loader_test::TempDir dir;
     const std::string path = dir.file("in.b7.bayer");
     RawImage image = loader_test::staleImage();
     loader_test::ConsoleCapture console;
-    EXPECT_EQ(loadHeaderlessRaw(path, 4, 4, 12, image), 0);
+    std::string problem;
+    EXPECT_EQ(loadHeaderlessRaw(path, 4, 4, 12, image, &problem), 0);
     EXPECT_EQ(console.text(), "Can NOT Load the bayer raw image: " + path + "\n\n");
+    EXPECT_EQ(problem, "No such file or directory");
     loader_test::expectCleared(image);
+
+    EXPECT_EQ(loadHeaderlessRaw(dir.path(), 4, 4, 12, image, &problem), 0);
+    EXPECT_EQ(problem, "Is a directory");
 }
 
 TEST(HeaderlessRaw, FullHdFrameReadsWhole) {

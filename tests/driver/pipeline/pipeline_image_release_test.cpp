@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,9 @@ struct ReleaseCase {
     std::string afterChain;              // storage once the chain has run and finished
     int32_t lastValue;                   // what the last stage handed on
 };
+
+// The label names the case in listings, instead of a dump of its bytes (pointers among them).
+void PrintTo(const ReleaseCase& c, std::ostream* os) { *os << c.label; }
 
 class ChainImageReleaseTest : public ::testing::TestWithParam<ReleaseCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct FlatCase {
     bool colourProcessing;
     bool demosaicBypass;
 };
+
+// The label names the case in listings, instead of a dump of its bytes (pointers among them).
+void PrintTo(const FlatCase& c, std::ostream* os) { *os << c.label; }
 
 class FlatFrame : public ::testing::TestWithParam<FlatCase> {};
 
@@ -200,6 +204,9 @@ struct ResizeCase {
     int width, height, widthOut, heightOut;
 };
 
+// The label names the case in listings, instead of a dump of its bytes (pointers among them).
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.label; }
+
 class PipelineResize : public ::testing::TestWithParam<ResizeCase> {};
 
 TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
@@ -324,6 +331,9 @@ struct RefusedCase {
     const char* label;
     int width, height, widthOut, heightOut;
 };
+
+// The label names the case in listings, instead of a dump of its bytes (pointers among them).
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.label; }
 
 class PipelineRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
