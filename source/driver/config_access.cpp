@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
-#include <utility>
 
+#include "driver/config_place.h"
 #include "driver/shared/run_status.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
@@ -39,8 +39,8 @@ bool firstTimeNamed(std::set<std::string>& named, const char* key) {
 
 // "FILE:LINE: [SECTION] key = value", or "FILE: [SECTION] key (not set)".
 std::string placeOf(const char* key) {
-    std::string place = loadedFileName;
-    if (const int line = Parameters::lineOf(key)) place += ":" + std::to_string(line);
+    const std::string keyPlace = configKeyPlace(currentSectionName, key);
+    std::string place = keyPlace.empty() ? loadedFileName : keyPlace;
     place += ": [" + currentSectionName + "] " + key;
     std::string value;
     place += Parameters::getValue(key, value) ? " = " + value : " (not set)";
@@ -59,7 +59,7 @@ void refuse(const char* key, const std::string& what) {
 
 void setConfigReadObserver(ConfigReadObserver observer) { readObserver = observer; }
 
-int loadConfigFile(const char* fileName, std::string* text) {
+int loadConfigFile(const char* fileName) {
     loadedFileName = fileName ? fileName : "";
     refusedValues = 0;
     refusedKeys.clear();
@@ -73,7 +73,6 @@ int loadConfigFile(const char* fileName, std::string* text) {
         return kStatusConfiguration;
     }
     Parameters::load(loadedFileName);
-    if (text != nullptr) *text = std::move(bytes);
     return 0;
 }
 

@@ -13,9 +13,8 @@
 // Loads the INI file into the store; a file that cannot be loaded leaves the store
 // empty after the store's ERROR line, and every reader then takes its defaults.
 // Returns 0, or kStatusConfiguration (nothing loaded) after an "error:" line naming the
-// line of a NUL byte: the reader would silently drop everything after it. With `text`,
-// the file's bytes as read (empty when unreadable), for checks of the text itself.
-int loadConfigFile(const char* fileName, std::string* text = nullptr);
+// line of a NUL byte: the reader would silently drop everything after it.
+int loadConfigFile(const char* fileName);
 
 // Makes the section current; a missing section leaves none current.
 void selectConfigSection(const char* sectionName);
