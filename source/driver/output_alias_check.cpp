@@ -23,8 +23,8 @@
 #include "isp_core/filt/src/v2/filt_debug_files.h"
 #include "vpp_core/file_name_pattern.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/output_file.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/run_inputs.h"
 
 namespace {
 
@@ -110,35 +110,6 @@ std::string framePictureName(const std::string& outputName, int frame) {
     return pattern.makeName(1);
 }
 
-// The existing files among the run's inputs, by device and inode.
-class InputFiles {
-public:
-    void add(const std::string& name) {
-        struct stat info {};
-        if (name.empty() || stat(name.c_str(), &info) != 0) return;
-        files_.push_back({info.st_dev, info.st_ino, name});
-        // Whatever name a later output takes, it never replaces this file.
-        protectFromOutputs(name);
-    }
-    // The input that `output` names, or "".
-    std::string namedBy(const std::string& output) const {
-        struct stat info {};
-        if (stat(output.c_str(), &info) != 0) return "";
-        for (const File& file : files_) {
-            if (file.device == info.st_dev && file.inode == info.st_ino) return file.name;
-        }
-        return "";
-    }
-
-private:
-    struct File {
-        dev_t device;
-        ino_t inode;
-        std::string name;
-    };
-    std::vector<File> files_;
-};
-
 int refuse(const std::string& output, const std::string& input) {
     std::printf("error: the output %s is the input %s; it would be overwritten\n", output.c_str(), input.c_str());
     return kStatusConfiguration;
@@ -155,11 +126,10 @@ int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
     addWorkingDirectoryFiles(outputs);
     if (!keys.caseDirectory.empty()) outputs.push_back(dumpCaseFilePathIn(keys.caseDirectory, kBlockListFileName));
 
-    clearProtectedInputs();
-    InputFiles inputs;
-    inputs.add(configFile);
-    inputs.add(keys.calibration);
-    inputs.add(algmod::dnr3d::kSensorFile);
+    clearRunInputs();
+    registerRunInput(configFile);
+    registerRunInput(keys.calibration);
+    registerRunInput(algmod::dnr3d::kSensorFile);
     // Frame by frame while the frame's inputs exist: a missing input ends the run at
     // that frame anyway, so a long series costs a few look-ups per existing file. Any
     // frame's output may name any frame's input.
@@ -178,12 +148,12 @@ int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
                 allPresent = false;
                 continue;
             }
-            inputs.add(input);
+            registerRunInput(input);
         }
         if (!allPresent) break;
     }
     for (const std::string& output : outputs) {
-        const std::string input = inputs.namedBy(output);
+        const std::string input = runInputNamedBy(output);
         if (!input.empty()) return refuse(output, input);
     }
     return 0;

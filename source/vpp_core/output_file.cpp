@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "vpp_core/run_inputs.h"
+
 namespace {
 
 std::atomic<int> failureCount{0};
@@ -105,28 +107,7 @@ std::FILE* createTemporary(const std::string& target, std::string& temporary) {
     return nullptr;
 }
 
-// Device and inode of the files no output may replace. Each is held open, so that its
-// inode cannot be handed to another file while it is registered.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    int fd;
-};
-// Never destroyed: outputs closed by static destructors at exit still consult it.
-std::vector<FileIdentity>& protectedInputs() {
-    static auto* inputs = new std::vector<FileIdentity>;
-    return *inputs;
-}
 constexpr const char* kInputRefusal = "it is an input of this run";
-
-bool isProtectedInput(const std::string& path) {
-    struct stat info {};
-    if (protectedInputs().empty() || stat(path.c_str(), &info) != 0) return false;
-    for (const FileIdentity& input : protectedInputs()) {
-        if (input.device == info.st_dev && input.inode == info.st_ino) return true;
-    }
-    return false;
-}
 
 // `path` made independent of the working directory, which may change before the file
 // is closed.
@@ -150,7 +131,7 @@ bool OutputFile::open(const std::string& path) {
     writeError_ = 0;
     target_ = absolutePath(path);
     temporary_.clear();
-    if (isProtectedInput(path)) {
+    if (!runInputNamedBy(path).empty()) {
         reportOutputFailure(path_, kInputRefusal);
         failed_ = true;
         return false;
@@ -195,7 +176,7 @@ bool OutputFile::close() {
     const char* refusal = nullptr;
     // Checked again at the rename: a file opened before the run's inputs were known (a
     // debug file made at start) must not replace one either.
-    if (complete && !temporary_.empty() && isProtectedInput(target_)) {
+    if (complete && !temporary_.empty() && !runInputNamedBy(target_).empty()) {
         refusal = kInputRefusal;
         complete = false;
     }
@@ -232,23 +213,6 @@ void reportOutputFailure(const std::string& path, const char* reason) {
     std::printf("error: cannot write %s: %s\n", path.c_str(), reason);
     std::fflush(stdout);
     failureCount.fetch_add(1);
-}
-
-void protectFromOutputs(const std::string& path) {
-    if (path.empty()) return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0) return;
-    if (fstat(fd, &info) != 0 || isProtectedInput(path)) {
-        ::close(fd);
-        return;
-    }
-    protectedInputs().push_back({info.st_dev, info.st_ino, fd});
-}
-
-void clearProtectedInputs() {
-    for (const FileIdentity& input : protectedInputs()) ::close(input.fd);
-    protectedInputs().clear();
 }
 
 int outputFailureCount() { return failureCount.load(); }

@@ -6,8 +6,8 @@
 // ("<name>.<pid>.partial", created exclusively and never through a link) and renamed to its final name only when it was closed complete; an interrupted run
 // (SIGINT, SIGTERM) removes the temporary files, so every file with a final name is whole.
 // An existing non-regular target (a device such as /dev/null or /dev/full) is written
-// directly, opened without waiting on a reader. No output may replace a file registered
-// with protectFromOutputs (the run's inputs).
+// directly, opened without waiting on a reader. No output may replace an input of the
+// run (run_inputs.h): neither when it is opened nor when it takes its final name.
 #pragma once
 
 #include <cstdio>
@@ -69,13 +69,6 @@ bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
 
 // Prints "error: cannot write <path>: <reason>" and counts the failure.
 void reportOutputFailure(const std::string& path, const char* reason);
-
-// Registers an existing file as an input of the run: opening it (under any name, link
-// or path) as an output, or giving an output its name at close, fails with "it is an
-// input of this run". The file is held open until clearProtectedInputs, which the next
-// run's check calls; outputs closed at process exit are still checked.
-void protectFromOutputs(const std::string& path);
-void clearProtectedInputs();
 
 // Outputs that failed since the program started (or since the last reset).
 int outputFailureCount();

@@ -1,12 +1,15 @@
 // Checked output files: a file carries its final name only once it is complete; a
 // failed create, write, flush or rename is reported with the file's name and counted;
-// an interrupt removes what was still being written.
+// an interrupt removes what was still being written; the run's inputs are never outputs.
 #include "vpp_core/output_file.h"
+#include "vpp_core/run_inputs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -32,6 +35,7 @@ protected:
     }
     void TearDown() override {
         resetOutputFailures();
+        clearRunInputs();
         if (chdir(previous_.c_str()) == 0) (void)std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static bool exists(const std::string& path) {
@@ -160,7 +164,7 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
     OutputFile openedEarlier;  // before the run knew its inputs
     ASSERT_TRUE(openedEarlier.open("in.raw"));
     openedEarlier.write("debug", 5);
-    protectFromOutputs("in.raw");
+    registerRunInput("in.raw");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(openedEarlier.close()) << "nor is it replaced at the rename";
     EXPECT_NE(testing::internal::GetCapturedStdout().find("error: cannot write in.raw: it is an input of this run"),
@@ -178,7 +182,7 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
             << printed;
         EXPECT_EQ(outputFailureCount(), 1);
     }
-    clearProtectedInputs();
+    clearRunInputs();
     EXPECT_EQ(read("in.raw"), "input bytes");
 }
 
@@ -224,6 +228,55 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
             EXPECT_FALSE(exists(OutputFile::temporaryName(name))) << name;
         }
     }
+}
+
+// The run's input registry: any path that reaches a registered file names it, by the
+// name it was registered under, and registering holds no descriptor.
+int openDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST_F(OutputFileTest, EveryPathThatReachesAnInputNamesIt) {
+    std::ofstream("in0.raw") << "samples";
+    std::ofstream("other.raw") << "not an input";
+    ASSERT_EQ(symlink("in0.raw", "alias.bmp"), 0);
+    ASSERT_EQ(link("in0.raw", "hard.bmp"), 0);
+    registerRunInput("in0.raw");
+    registerRunInput("hard.bmp");  // the same file: it keeps its first name
+    registerRunInput("missing.raw");
+    const struct {
+        const char* path;
+        const char* input;
+    } cases[] = {
+        {"in0.raw", "in0.raw"}, {"./in0.raw", "in0.raw"}, {"alias.bmp", "in0.raw"},
+        {"hard.bmp", "in0.raw"}, {"other.raw", ""},       {"missing.raw", ""},
+        {"", ""},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(runInputNamedBy(row.path), row.input) << row.path;
+    }
+    EXPECT_EQ(runInputNamedBy(dir_ + "/in0.raw"), "in0.raw");
+    clearRunInputs();
+    EXPECT_EQ(runInputNamedBy("in0.raw"), "");
+}
+
+// A series of any length: the registry keeps identities, never open files.
+TEST_F(OutputFileTest, ALongSeriesOfInputsHoldsNoDescriptor) {
+    const int before = openDescriptors();
+    constexpr int kInputs = 2000;
+    for (int i = 0; i < kInputs; ++i) {
+        const std::string name = "in" + std::to_string(i) + ".raw";
+        std::ofstream(name) << i;
+        registerRunInput(name);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(runInputNamedBy("in0.raw"), "in0.raw");
+    EXPECT_EQ(runInputNamedBy("./in1999.raw"), "in1999.raw");
 }
 
 }  // namespace

@@ -39,14 +39,49 @@ std::string headerOnlyVaw() {
     return header;
 }
 
+const std::vector<std::string> kRunArguments = {"-pf", "cfg.ini"};
+
+// One run of the program: what the directory holds before it (setUp, and in0.raw holding
+// a 4x4 frame), the configuration and arguments, how the child starts, what the test does
+// while the program runs, and the outcome: its status (-1 for a run a signal ended), a
+// line it prints (or nullptr for a run that prints no "error:" at all), the files besides
+// the input and the configuration that keep their bytes, and what else the directory
+// must hold afterwards.
 struct SafetyCase {
     const char* name;
     std::function<void()> setUp;
     std::string config;
     int status;
     const char* message;
-    const char* alsoKept = nullptr;  // another input that must keep its bytes
+    std::vector<std::string> kept = {};
+    std::vector<std::string> arguments = kRunArguments;
+    driver_test::ProgramOptions options = {};
+    std::function<void(driver_test::RunningProgram&)> whileRunning = nullptr;
+    std::function<void(const driver_test::ProgramRun&)> check = nullptr;
 };
+
+// What a row holds while its run goes, released after the run.
+struct Holdings {
+    void release() {}
+};
+Holdings held;
+
+// `count` frames of width x height samples, in0.raw .. in<count-1>.raw.
+void writeSeries(int count, int width, int height) {
+    const std::string frame = rawSamples16(std::vector<uint16_t>(static_cast<size_t>(width) * height, 0x123));
+    for (int i = 0; i < count; ++i) writeFile("in" + std::to_string(i) + ".raw", frame);
+}
+
+std::string seriesConfig(int count, int width, int height) {
+    return "[read]\noutputname = o\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
+           "\nframes = " + std::to_string(count) + "\n" + kInput;
+}
+
+driver_test::ProgramOptions limited(int resource, rlim_t value) {
+    driver_test::ProgramOptions options;
+    options.limits.push_back({resource, value});
+    return options;
+}
 
 // Every "error:" line of the run comes with a non-zero status.
 void expectErrorMeansFailure(const driver_test::ProgramRun& run) {
@@ -68,7 +103,7 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "error: cannot write no/such.log: No such file or directory"},
         {"calibration named as a demosaic debug file", [] { writeFile("debugFile_1.txt", "<matfile/>"); },
          "[read]\n" + kFrame + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = debugFile_1.txt\n", 10,
-         "error: the output debugFile_1.txt is the input debugFile_1.txt", "debugFile_1.txt"},
+         "error: the output debugFile_1.txt is the input debugFile_1.txt", {"debugFile_1.txt"}},
         {"input named as the dump case's block list", [] {
              ASSERT_EQ(mkdir("case", 0777), 0);
              ASSERT_EQ(symlink("../in0.raw", "case/feature_list.txt"), 0);
@@ -90,6 +125,10 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "error: cfg.ini: line 4 holds a NUL byte"},
         {"value its key's type cannot read", [] {}, "[read]\n" + kFrame + kInput + "[GAMMA]\ngamma_value = 2.2x\n", 10,
          "error: cfg.ini: [GAMMA] gamma_value = 2.2x cannot be read as a number"},
+        // Each input is known by device and inode, not held open.
+        {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
+         nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
+         [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame199_out0001.bmp")); }},
     };
     for (const SafetyCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -99,16 +138,27 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         row.setUp();
         const std::string inputBefore = readFile("in0.raw");
         const std::string configBefore = readFile("cfg.ini");
-        const std::string keptBefore = row.alsoKept != nullptr ? readFile(row.alsoKept) : "";
-        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+        std::vector<std::string> keptBefore;
+        for (const std::string& name : row.kept) keptBefore.push_back(readFile(name));
+        driver_test::ProgramOptions options = row.options;
+        if (options.timeLimitSeconds == 0) options.timeLimitSeconds = kTimeLimitSeconds;
+        driver_test::RunningProgram program(PIPELINE_SIM_BINARY, row.arguments, options);
+        if (row.whileRunning) row.whileRunning(program);
+        const driver_test::ProgramRun run = program.finish();
+        held.release();
         EXPECT_EQ(run.exitStatus, row.status) << run.output;
-        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        if (row.message != nullptr) {
+            EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+        }
         expectErrorMeansFailure(run);
         EXPECT_EQ(readFile("in0.raw"), inputBefore) << "the input is never written";
         EXPECT_EQ(readFile("cfg.ini"), configBefore) << "the configuration is never written";
-        if (row.alsoKept != nullptr) {
-            EXPECT_EQ(readFile(row.alsoKept), keptBefore) << row.alsoKept;
+        for (size_t k = 0; k < row.kept.size(); ++k) {
+            EXPECT_EQ(readFile(row.kept[k]), keptBefore[k]) << row.kept[k];
         }
+        if (row.check) row.check(run);
     }
 }
 
