@@ -26,8 +26,7 @@ RunLock::~RunLock() {
 }
 
 int RunLock::acquire() {
-    // Never through a link, never truncated: the file only carries the lock.
-    fd_ = open(kRunLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
         std::printf("error: cannot lock %s: %s\n", workingDirectory().c_str(), std::strerror(errno));
         return kStatusConfiguration;

@@ -15,6 +15,7 @@
 
 #include "../driver_test_support.h"
 #include "frame_driver_fixture.h"
+#include "run_safety_support.h"
 
 namespace frame_test {
 namespace {
@@ -23,6 +24,7 @@ using driver_test::runProgram;
 
 const std::string kFrame = "width = 4\nheight = 4\n";
 const std::string kInput = "[HDR0]\nfilename = in.raw\nbit = 12\n";
+const std::string kVideo = "dump_yuv_video = 1\nyuv_video_filename = v.yuv\n";
 // Long enough for a program that hangs to be told apart from one that ends.
 constexpr unsigned kTimeLimitSeconds = 60;
 
@@ -72,9 +74,10 @@ void writeSeries(int count, int width, int height) {
     for (int i = 0; i < count; ++i) writeFile("in" + std::to_string(i) + ".raw", frame);
 }
 
-std::string seriesConfig(int count, int width, int height) {
+// A run of the series with `readKeys` added to its [read] section.
+std::string seriesConfig(int count, int width, int height, const std::string& readKeys = "") {
     return "[read]\noutputname = o\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
-           "\nframes = " + std::to_string(count) + "\n" + kInput;
+           "\nframes = " + std::to_string(count) + "\n" + readKeys + kInput;
 }
 
 driver_test::ProgramOptions limited(int resource, rlim_t value) {
@@ -190,22 +193,56 @@ TEST(RunSafety, PlantedLinkAtATemporaryNameIsNotFollowed) {
 }
 
 // While another process holds the working directory's lock, a run there is refused
-// before it writes anything; once the lock is free the same run succeeds.
+// before it writes anything; once the lock is free the same run succeeds. A lock file an
+// earlier version left is nobody's lock: it is left as it was.
 TEST(RunSafety, SecondRunInOneDirectoryIsRefused) {
     driver_test::ScratchDir scratch;
     writeFile("in0.raw", fourByFour(0x123));
     writeFile("cfg.ini", "[read]\noutputname = o\n" + kFrame + kInput);
-    const int lock = open(".pipeline_sim.lock", O_RDWR | O_CREAT, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    writeFile(".pipeline_sim.lock", "an earlier version's lock file");
+    DirectoryLock lock;
+    ASSERT_TRUE(lock.held());
     driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
     EXPECT_EQ(run.exitStatus, 10) << run.output;
     EXPECT_NE(run.output.find("error: another run is using " + scratch.path()), std::string::npos) << run.output;
     EXPECT_FALSE(fileExists("o_frame0_out0001.bmp"));
-    close(lock);
+    lock.release();
     run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_TRUE(fileExists("o_frame0_out0001.bmp"));
+    EXPECT_EQ(readFile(".pipeline_sim.lock"), "an earlier version's lock file");
+}
+
+// The lock needs no write permission and leaves nothing behind: in a directory two users
+// share, a run of the second user is refused while the first user's run works, and runs
+// once it has ended.
+TEST(RunSafety, AnotherUsersRunIsRefusedOnlyWhileTheFirstRuns) {
+    const std::vector<std::string> launcher = otherUserLauncher();
+    if (launcher.empty()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+    driver_test::ScratchDir scratch;
+    ASSERT_EQ(chmod(".", 0777), 0);
+    writeSeries(1, 256, 256);
+    writeFile("first.ini", seriesConfig(1, 256, 256, kVideo));
+    writeFile("second.ini", "[read]\noutputname = second\nwidth = 256\nheight = 256\n" + kInput);
+    driver_test::ProgramOptions asOtherUser;
+    asOtherUser.launcher = launcher;
+    asOtherUser.timeLimitSeconds = kTimeLimitSeconds;
+    {
+        FifoReader video("v.yuv");
+        driver_test::RunningProgram first(PIPELINE_SIM_BINARY, {"-pf", "first.ini"});
+        ASSERT_EQ(video.read(1), 1u) << "the first run writes its video";
+        const driver_test::ProgramRun refused = runProgram(PIPELINE_SIM_BINARY, {"-pf", "second.ini"}, asOtherUser);
+        EXPECT_EQ(refused.exitStatus, 10) << refused.output;
+        EXPECT_NE(refused.output.find("error: another run is using " + scratch.path()), std::string::npos)
+            << refused.output;
+        video.drain();
+        const driver_test::ProgramRun firstRun = first.finish();
+        EXPECT_EQ(firstRun.exitStatus, 0) << firstRun.output;
+    }
+    const driver_test::ProgramRun second = runProgram(PIPELINE_SIM_BINARY, {"-pf", "second.ini"}, asOtherUser);
+    EXPECT_EQ(second.exitStatus, 0) << second.output;
+    EXPECT_TRUE(fileExists("second_frame0_out0001.bmp"));
+    EXPECT_FALSE(fileExists(".pipeline_sim.lock")) << "no lock file";
 }
 
 }  // namespace
