@@ -34,6 +34,7 @@
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/logger.h"
+#include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
 

@@ -1,5 +1,5 @@
-// Checked output files: temporary name, checked writes and close, rename, and the
-// removal of unfinished files when the run is interrupted.
+// Checked output files: where the bytes go, checked writes and close, the rename into
+// place, and the discarding of what is unfinished.
 #include "vpp_core/output_file.h"
 
 #include <fcntl.h>
@@ -8,79 +8,48 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "vpp_core/output_cleanup.h"
+#include "vpp_core/output_target.h"
 #include "vpp_core/run_inputs.h"
 
 namespace {
 
 std::atomic<int> failureCount{0};
 
-// Temporary names of the open outputs, read by the signal handler: plain C strings in
-// fixed slots, so the handler needs neither allocation nor locks. More open outputs
-// than slots are still written; only their clean-up on interrupt is lost.
-constexpr int kTemporarySlots = 64;
-std::atomic<char*> temporaryNames[kTemporarySlots];
+constexpr const char* kInputRefusal = "it is an input of this run";
 
-int claimSlot(const std::string& name) {
-    char* copy = strdup(name.c_str());
-    if (copy == nullptr) return -1;
-    for (int k = 0; k < kTemporarySlots; ++k) {
-        char* expected = nullptr;
-        if (temporaryNames[k].compare_exchange_strong(expected, copy)) return k;
-    }
-    std::free(copy);
-    return -1;
-}
-
-void releaseSlot(int& slot) {
-    if (slot < 0) return;
-    std::free(temporaryNames[slot].exchange(nullptr));
-    slot = -1;
-}
-
-void removeTemporariesAndDie(int signalNumber) {
-    for (std::atomic<char*>& slot : temporaryNames) {
-        if (const char* name = slot.load()) unlink(name);
-    }
-    static const char kMessage[] = "\nerror: interrupted; unfinished output files were removed\n";
-    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-}
-
-// A device or pipe named as an output is written as it is: it cannot be replaced by a
-// renamed file (and must not be). Opened without waiting, so a FIFO nobody reads fails
-// at once instead of blocking the run; null (errno set) on failure, or when `path` is a
-// regular file after all (`direct` then false).
-std::FILE* openDirect(const std::string& path, bool& direct) {
-    direct = false;
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
-    direct = true;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+std::FILE* streamOf(int fd) {
     if (fd < 0) return nullptr;
-    if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
-        ::close(fd);
-        direct = false;
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) ::close(fd);
+    if (stream == nullptr) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+    }
     return stream;
 }
 
-// The temporary name of `target` for this process: "<target>.<pid>.partial", then
-// "<target>.<pid>.<attempt>.partial" while earlier ones are taken.
-std::string temporaryNameOf(const std::string& target, int attempt) {
-    std::string name = target + "." + std::to_string(getpid());
-    if (attempt > 0) name += "." + std::to_string(attempt);
-    return name + ".partial";
+// A device or FIFO is written as it is. Opened without waiting, so a FIFO nobody reads
+// fails at once instead of blocking the run; null (errno set) on failure, or when `path`
+// has become a regular file since it was looked at (`regular` then true).
+std::FILE* openExisting(const std::string& path, bool& regular) {
+    regular = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
+        ::close(fd);
+        regular = true;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return streamOf(fd);
 }
+
+// A descriptor of this process: a copy of it is written, at its own position.
+std::FILE* openDescriptor(int descriptor) { return streamOf(fcntl(descriptor, F_DUPFD_CLOEXEC, 0)); }
 
 // Creates the temporary file beside `target`: a name of this process only, created
 // exclusively, so neither a planted link nor another run's file of that name is ever
@@ -94,10 +63,9 @@ std::FILE* createTemporary(const std::string& target, std::string& temporary) {
             if (errno == EEXIST) continue;
             return nullptr;
         }
-        std::FILE* stream = fdopen(fd, "wb");
+        std::FILE* stream = streamOf(fd);
         if (stream == nullptr) {
             const int reason = errno;
-            ::close(fd);
             unlink(temporary.c_str());
             errno = reason;
         }
@@ -105,17 +73,6 @@ std::FILE* createTemporary(const std::string& target, std::string& temporary) {
     }
     errno = EEXIST;
     return nullptr;
-}
-
-constexpr const char* kInputRefusal = "it is an input of this run";
-
-// `path` made independent of the working directory, which may change before the file
-// is closed.
-std::string absolutePath(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char directory[4096];
-    if (getcwd(directory, sizeof directory) == nullptr) return path;
-    return std::string(directory) + "/" + path;
 }
 
 }  // namespace
@@ -129,19 +86,22 @@ bool OutputFile::open(const std::string& path) {
     path_ = path;
     failed_ = false;
     writeError_ = 0;
-    target_ = absolutePath(path);
+    target_.clear();
     temporary_.clear();
     if (!runInputNamedBy(path).empty()) {
         reportOutputFailure(path_, kInputRefusal);
         failed_ = true;
         return false;
     }
-    bool direct = false;
-    errno = 0;
-    stream_ = openDirect(path_, direct);
-    if (!direct) {
+    const OutputTarget target = resolveOutputTarget(path);
+    errno = target.error;
+    bool regular = target.kind == OutputTarget::Kind::kRegularFile;
+    if (target.kind == OutputTarget::Kind::kDescriptor) stream_ = openDescriptor(target.descriptor);
+    if (target.kind == OutputTarget::Kind::kOther) stream_ = openExisting(target.path, regular);
+    if (regular) {
+        target_ = target.path;
         stream_ = createTemporary(target_, temporary_);
-        if (stream_ != nullptr) slot_ = claimSlot(temporary_);
+        if (stream_ != nullptr) slot_ = recordUnfinishedOutput(temporary_);
     }
     if (stream_ == nullptr) {
         reportOutputFailure(path_, std::strerror(errno != 0 ? errno : EIO));
@@ -160,7 +120,7 @@ bool OutputFile::write(const void* data, size_t size) {
 }
 
 void OutputFile::finishStream() {
-    releaseSlot(slot_);
+    forgetUnfinishedOutput(slot_);
     stream_ = nullptr;
     temporary_.clear();
 }
@@ -174,8 +134,8 @@ bool OutputFile::close() {
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
     const char* refusal = nullptr;
-    // Checked again at the rename: a file opened before the run's inputs were known (a
-    // debug file made at start) must not replace one either.
+    // Checked again at the rename: the file at the final name may have become an input
+    // since the output was opened.
     if (complete && !temporary_.empty() && !runInputNamedBy(target_).empty()) {
         refusal = kInputRefusal;
         complete = false;
@@ -218,11 +178,3 @@ void reportOutputFailure(const std::string& path, const char* reason) {
 int outputFailureCount() { return failureCount.load(); }
 
 void resetOutputFailures() { failureCount.store(0); }
-
-void removeUnfinishedOutputsOnInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = removeTemporariesAndDie;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}

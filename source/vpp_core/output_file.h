@@ -2,12 +2,15 @@
 // failed create, write or close is reported with an "error:" line naming the file and
 // counted, and the run can end non-zero instead of leaving a cut file behind.
 //
-// A regular file is written under a temporary name of this process in its own directory
-// ("<name>.<pid>.partial", created exclusively and never through a link) and renamed to its final name only when it was closed complete; an interrupted run
-// (SIGINT, SIGTERM) removes the temporary files, so every file with a final name is whole.
-// An existing non-regular target (a device such as /dev/null or /dev/full) is written
-// directly, opened without waiting on a reader. No output may replace an input of the
-// run (run_inputs.h): neither when it is opened nor when it takes its final name.
+// A regular file is written under a temporary name of this process in its target's
+// directory ("<name>.<pid>.partial", created exclusively and never through a link) and
+// renamed over its target only when it was closed complete; an interrupted run (SIGINT,
+// SIGTERM) removes the temporary files, so every file with a final name is whole. A final
+// name that is a link is followed to its target, and the link stays; a descriptor of the
+// process or an existing file that is not a regular file (a device such as /dev/null or
+// /dev/full, a FIFO) is written directly, opened without waiting on a reader
+// (output_target.h). No output may replace an input of the run (run_inputs.h): neither
+// when it is opened nor when it takes its final name.
 #pragma once
 
 #include <cstdio>
@@ -46,18 +49,19 @@ public:
     // The final name of the file last opened.
     const std::string& path() const { return path_; }
 
-    // The temporary name of `path` in this process ("<path>.<pid>.partial"); when that
-    // name is taken already (a stale file, a second open of the same name) a numbered
-    // variant "<path>.<pid>.<n>.partial" is used instead.
+    // The temporary name of `path` in this process ("<path>.<pid>.partial", its file name
+    // shortened when the whole would be too long for a directory); when that name is taken
+    // already (a stale file, a second open of the same name) a numbered variant
+    // "<path>.<pid>.<n>.partial" is used instead.
     static std::string temporaryName(const std::string& path);
 
 private:
     void finishStream();
     std::FILE* stream_ = nullptr;
     std::string path_;
-    std::string target_;     // path_ from the root: the working directory may change
+    std::string target_;     // the regular file replaced at close, from the root; empty when written directly
     std::string temporary_;  // beside target_; empty when the target is written directly
-    int slot_ = -1;          // the interrupt clean-up's entry of the temporary name
+    int slot_ = -1;          // the temporary name's entry among the unfinished outputs
     bool failed_ = false;
     int writeError_ = 0;  // errno of the first failed write()
 };
@@ -73,7 +77,3 @@ void reportOutputFailure(const std::string& path, const char* reason);
 // Outputs that failed since the program started (or since the last reset).
 int outputFailureCount();
 void resetOutputFailures();
-
-// Makes SIGINT and SIGTERM remove the temporary files of the outputs still open and
-// then end the process by the signal. Called once by the program's entry.
-void removeUnfinishedOutputsOnInterrupt();

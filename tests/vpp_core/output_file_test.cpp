@@ -2,9 +2,11 @@
 // failed create, write, flush or rename is reported with the file's name and counted;
 // an interrupt removes what was still being written; the run's inputs are never outputs.
 #include "vpp_core/output_file.h"
+#include "vpp_core/output_cleanup.h"
 #include "vpp_core/run_inputs.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -228,6 +230,87 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
             EXPECT_FALSE(exists(OutputFile::temporaryName(name))) << name;
         }
     }
+}
+
+// A final name that is a link stands for its target: the finished file replaces the
+// target, wherever it is, and the link stays.
+TEST_F(OutputFileTest, LinkAtTheFinalNameIsFollowedAndKept) {
+    struct Case {
+        const char* name;
+        const char* link;        // the final name, a link
+        const char* linkTarget;  // what the link says
+        const char* filled;      // the file that receives the output
+    };
+    ASSERT_EQ(mkdir("big", 0777), 0);
+    ASSERT_EQ(symlink("big/chained.yuv", "step.yuv"), 0);
+    const Case cases[] = {
+        {"to an existing file in another directory", "out.yuv", "big/out.yuv", "big/out.yuv"},
+        {"to a file not there yet", "new.yuv", "big/new.yuv", "big/new.yuv"},
+        {"through a second link", "first.yuv", "step.yuv", "big/chained.yuv"},
+        {"from another directory, relative to the link", "big/up.yuv", "../top.yuv", "top.yuv"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::ofstream("big/out.yuv") << "an earlier video";
+        ASSERT_EQ(symlink(row.linkTarget, row.link), 0);
+        OutputFile file;
+        ASSERT_TRUE(file.open(row.link));
+        file.write("video", 5);
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(read(row.filled), "video");
+        struct stat info {};
+        ASSERT_EQ(lstat(row.link, &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+        ASSERT_EQ(lstat(row.filled, &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
+    EXPECT_EQ(outputFailureCount(), 0);
+}
+
+// A name that reaches one of the process's descriptors is written through it: the file
+// behind it is written at the descriptor's position, never replaced.
+TEST_F(OutputFileTest, DescriptorOfTheProcessIsWrittenDirectly) {
+    std::ofstream("console.txt") << "text before\n";
+    const int console = ::open("console.txt", O_WRONLY | O_APPEND);
+    ASSERT_GE(console, 0);
+    struct stat before {};
+    ASSERT_EQ(fstat(console, &before), 0);
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(console)).c_str(), "video.yuv"), 0);
+    for (const std::string& name : {"/dev/fd/" + std::to_string(console), "/proc/self/fd/" + std::to_string(console),
+                                    std::string("video.yuv")}) {
+        SCOPED_TRACE(name);
+        OutputFile file;
+        ASSERT_TRUE(file.open(name));
+        file.write("[bytes]", 7);
+        EXPECT_TRUE(file.close());
+    }
+    ::close(console);
+    EXPECT_EQ(read("console.txt"), "text before\n[bytes][bytes][bytes]");
+    struct stat after {};
+    ASSERT_EQ(stat("console.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written, not replaced";
+    ASSERT_EQ(lstat("video.yuv", &after), 0);
+    EXPECT_TRUE(S_ISLNK(after.st_mode));
+    EXPECT_EQ(outputFailureCount(), 0);
+}
+
+// A temporary name fits wherever its final name fits: a file name of the longest length
+// a directory holds still gets a temporary name of its own, also beside another long
+// name that starts the same.
+TEST_F(OutputFileTest, LongestFileNamesGetTemporaryNamesThatFit) {
+    const std::string first = std::string(250, 'a') + ".bmp";
+    const std::string second = std::string(250, 'a') + ".yuv";
+    EXPECT_LE(OutputFile::temporaryName(first).size(), 255u);
+    OutputFile one, two;
+    ASSERT_TRUE(one.open(first));
+    ASSERT_TRUE(two.open(second));
+    one.write("1", 1);
+    two.write("2", 1);
+    EXPECT_TRUE(one.close());
+    EXPECT_TRUE(two.close());
+    EXPECT_EQ(read(first), "1");
+    EXPECT_EQ(read(second), "2");
+    EXPECT_EQ(outputFailureCount(), 0);
 }
 
 // The run's input registry: any path that reaches a registered file names it, by the

@@ -86,6 +86,17 @@ driver_test::ProgramOptions limited(int resource, rlim_t value) {
     return options;
 }
 
+driver_test::ProgramOptions toFile(const std::string& standardOutput) {
+    driver_test::ProgramOptions options;
+    options.standardOutputFile = standardOutput;
+    return options;
+}
+
+bool isLink(const std::string& name) {
+    struct stat info {};
+    return lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 // Every "error:" line of the run comes with a non-zero status.
 void expectErrorMeansFailure(const driver_test::ProgramRun& run) {
     if (run.output.find("error:") != std::string::npos) {
@@ -132,6 +143,31 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
          nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
          [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame199_out0001.bmp")); }},
+        // A link at an output's name stands for its target.
+        {"video named by a link into another directory",
+         [] {
+             ASSERT_EQ(mkdir("big", 0777), 0);
+             ASSERT_EQ(symlink("big/v.yuv", "v.yuv"), 0);
+         },
+         "[read]\n" + kFrame + kVideo + kInput, 0, nullptr, {}, kRunArguments, {}, nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
+             EXPECT_EQ(readFile("big/v.yuv").size(), 24u) << "the video fills the link's target";
+         }},
+        {"video named by a link to standard output", [] { ASSERT_EQ(symlink("/dev/stdout", "v.yuv"), 0); },
+         "[read]\n" + kFrame + kVideo + kInput, 0, nullptr, {}, kRunArguments, toFile("console.txt"), nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
+             EXPECT_NE(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
+                 << "the console text is kept beside the video";
+         }},
+        // The picture's name is 255 characters long, the most a directory holds.
+        {"236-character outputname", [] {},
+         "[read]\noutputname = " + std::string(236, 'n') + "\n" + kFrame + kInput, 0, nullptr, {}, kRunArguments, {},
+         nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(fileExists(std::string(236, 'n') + "_frame0_out0001.bmp"));
+         }},
     };
     for (const SafetyCase& row : cases) {
         SCOPED_TRACE(row.name);
