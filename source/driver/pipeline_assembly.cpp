@@ -172,6 +172,8 @@ void runMainPath(FrameObjects& objects, globalRegiVari& record) {
     record.mpPlaneSize[1] = written.height;
     record.mpColorFormat = written.colorFormat;
 
+    // The logs hold the frame's lines up to here before its files are written.
+    flushLogs();
     writeFramePicture(*picture, framePicturePattern(outputname, getFrameNumber()));
     if (dump_yuv_video != 0 && yuvVideoFile != nullptr && !appendYuvFrame(yuvVideoFile, *picture))
         std::printf("warning: frame %d could not be appended to the YUV video\n", getFrameNumber());
@@ -248,6 +250,7 @@ int runIspPipeline(IspSim& sim) {
     keepFrameMemoryForNextFrame();
     initLogging("");
     printPipelineBanner();
+    flushLogs();  // a log shows the frame has started, whatever ends it
     const int status = runFrame(sim, control);
     closeLogging(true);
     return status;

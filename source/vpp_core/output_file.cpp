@@ -48,6 +48,25 @@ std::FILE* openExisting(const std::string& path, bool& regular) {
     return streamOf(fd);
 }
 
+// A regular file (or none yet) written under its final name: opened without following a
+// link, and checked on the descriptor itself before it is truncated, so a file swapped in
+// after the name was resolved is never cut. Null, errno set, on failure; `refusal` says
+// when the file turned out to be an input.
+std::FILE* openInPlace(const std::string& path, const char*& refusal) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (!runInputOfDescriptor(fd).empty()) refusal = kInputRefusal;
+    if (refusal != nullptr || fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
+        const int reason = errno;
+        ::close(fd);
+        errno = reason;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return streamOf(fd);
+}
+
 // A descriptor of this process: a copy of it is written, at its own position.
 std::FILE* openDescriptor(int descriptor) { return streamOf(fcntl(descriptor, F_DUPFD_CLOEXEC, 0)); }
 
@@ -81,7 +100,11 @@ std::string OutputFile::temporaryName(const std::string& path) { return temporar
 
 OutputFile::~OutputFile() { close(); }
 
-bool OutputFile::open(const std::string& path) {
+bool OutputFile::open(const std::string& path) { return openAs(path, Placement::kReplacedWhenComplete); }
+
+bool OutputFile::openLog(const std::string& path) { return openAs(path, Placement::kWrittenInPlace); }
+
+bool OutputFile::openAs(const std::string& path, Placement placement) {
     close();
     path_ = path;
     failed_ = false;
@@ -96,15 +119,18 @@ bool OutputFile::open(const std::string& path) {
     const OutputTarget target = resolveOutputTarget(path);
     errno = target.error;
     bool regular = target.kind == OutputTarget::Kind::kRegularFile;
+    const char* refusal = nullptr;
     if (target.kind == OutputTarget::Kind::kDescriptor) stream_ = openDescriptor(target.descriptor);
     if (target.kind == OutputTarget::Kind::kOther) stream_ = openExisting(target.path, regular);
-    if (regular) {
+    if (regular && placement == Placement::kWrittenInPlace) {
+        stream_ = openInPlace(target.path, refusal);
+    } else if (regular) {
         target_ = target.path;
         stream_ = createTemporary(target_, temporary_);
         if (stream_ != nullptr) slot_ = recordUnfinishedOutput(temporary_);
     }
     if (stream_ == nullptr) {
-        reportOutputFailure(path_, std::strerror(errno != 0 ? errno : EIO));
+        reportOutputFailure(path_, refusal != nullptr ? refusal : std::strerror(errno != 0 ? errno : EIO));
         temporary_.clear();
         failed_ = true;
         return false;
@@ -115,6 +141,13 @@ bool OutputFile::open(const std::string& path) {
 bool OutputFile::write(const void* data, size_t size) {
     if (stream_ == nullptr) return false;
     if (size == 0 || std::fwrite(data, 1, size, stream_) == size) return true;
+    if (writeError_ == 0) writeError_ = errno;
+    return false;
+}
+
+bool OutputFile::flush() {
+    if (stream_ == nullptr) return false;
+    if (std::fflush(stream_) == 0) return true;
     if (writeError_ == 0) writeError_ = errno;
     return false;
 }

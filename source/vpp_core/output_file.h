@@ -28,6 +28,12 @@ public:
     // dropped.
     bool open(const std::string& path);
 
+    // The same for a log, which records the run as it goes: written straight to its
+    // final name (a regular file there is truncated, opened without following a link once
+    // the name is resolved, and checked on the open descriptor against the run's inputs),
+    // so what was written and flushed stays whatever ends the run; it is never removed.
+    bool openLog(const std::string& path);
+
     bool isOpen() const { return stream_ != nullptr; }
 
     // The stream to write to; null when the file is not open. A write that fails marks
@@ -37,13 +43,17 @@ public:
     // Appends `size` bytes; false when they were not all written (reported at close).
     bool write(const void* data, size_t size);
 
+    // Writes what the stream holds; false when that failed (reported at close).
+    bool flush();
+
     // Flushes and closes the file and gives it its final name. False, after the
     // "error:" line, when any write, the flush, the close or the rename failed; the
     // temporary file is then removed. Closing a file that is not open does nothing.
     bool close();
 
     // Closes and removes what was written, without reporting (an unfinished file of
-    // a failed run). The final name is left as it was.
+    // a failed run). The final name is left as it was; a file written directly (a log, a
+    // device) keeps what it was given.
     void discard();
 
     // The final name of the file last opened.
@@ -56,6 +66,8 @@ public:
     static std::string temporaryName(const std::string& path);
 
 private:
+    enum class Placement { kReplacedWhenComplete, kWrittenInPlace };
+    bool openAs(const std::string& path, Placement placement);
     void finishStream();
     std::FILE* stream_ = nullptr;
     std::string path_;

@@ -218,6 +218,10 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
             log.open("register.txt");
             std::fputs("0 00000400 0002", log.stream());  // cut mid-line
             std::fflush(log.stream());
+            OutputFile runLog;
+            runLog.openLog("run.log");
+            runLog.write("frame 2\n", 8);
+            runLog.flush();
             std::raise(signalNumber);
             _exit(0);  // not reached: the signal ends the process
         }
@@ -225,11 +229,52 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "ended by the signal itself";
         EXPECT_EQ(read("done.txt"), "whole\n");
+        EXPECT_EQ(read("run.log"), "frame 2\n") << "a log keeps what it was given";
         for (const char* name : {"report.rpt", "register.txt"}) {
             EXPECT_FALSE(exists(name)) << name;
             EXPECT_FALSE(exists(OutputFile::temporaryName(name))) << name;
         }
     }
+}
+
+// A log is written straight to its final name, as it goes, and is never the run's input
+// by any name; a failed write is reported with its reason.
+TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
+    std::ofstream("in.raw") << "input bytes";
+    ASSERT_EQ(symlink("in.raw", "alias.log"), 0);
+    ASSERT_EQ(link("in.raw", "hard.log"), 0);
+    registerRunInput("in.raw");
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* error;  // part of the "error:" line, or nullptr when the log is written
+    };
+    std::ofstream("run.log") << "an earlier run's log, longer than the new one";
+    const Case cases[] = {
+        {"an earlier log", "run.log", nullptr},
+        {"a link to the input", "alias.log", "error: cannot write alias.log: it is an input of this run"},
+        {"a second name of the input", "hard.log", "error: cannot write hard.log: it is an input of this run"},
+        {"a full device", "/dev/full", "error: cannot write /dev/full: No space left on device"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        testing::internal::CaptureStdout();
+        OutputFile log;
+        if (log.openLog(row.path)) {
+            log.write("line\n", 5);
+            EXPECT_EQ(log.flush(), row.error == nullptr);
+            if (row.error == nullptr) {
+                EXPECT_EQ(read(row.path), "line\n") << "under its final name while it is written";
+            }
+        }
+        EXPECT_EQ(log.close(), row.error == nullptr);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (row.error != nullptr) {
+            EXPECT_NE(printed.find(row.error), std::string::npos) << printed;
+        }
+    }
+    EXPECT_EQ(read("in.raw"), "input bytes");
+    EXPECT_EQ(read("run.log"), "line\n");
 }
 
 // A final name that is a link stands for its target: the finished file replaces the

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,11 +64,19 @@ struct SafetyCase {
     std::function<void(const driver_test::ProgramRun&)> check = nullptr;
 };
 
-// What a row holds while its run goes, released after the run.
+// What a row holds while its run goes, released after the run: the reading end of the
+// FIFO "v.yuv" the run writes its video to.
 struct Holdings {
-    void release() {}
+    std::unique_ptr<FifoReader> video;
+    void release() { video.reset(); }
 };
 Holdings held;
+
+// The video of a 256x256 frame: more than a pipe holds, so a run writing it to a FIFO
+// waits inside that frame's video write until the test reads.
+constexpr size_t kVideoFrameBytes = 256 * 256 * 3 / 2;
+
+void videoToFifo() { held.video = std::make_unique<FifoReader>("v.yuv"); }
 
 // `count` frames of width x height samples, in0.raw .. in<count-1>.raw.
 void writeSeries(int count, int width, int height) {
@@ -143,6 +153,25 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
          nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
          [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame199_out0001.bmp")); }},
+        // Logs are written as they go: what a frame wrote before a signal stays.
+        {"SIGTERM during frame 2 of 3",
+         [] {
+             writeSeries(3, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(3, 256, 256, kVideo) + "[main]\nlogFile = run.log\n", -1, "error: interrupted", {},
+         kRunArguments, {},
+         [](driver_test::RunningProgram& program) {
+             ASSERT_EQ(held.video->read(2 * kVideoFrameBytes + 1), 2 * kVideoFrameBytes + 1);
+             program.signal(SIGTERM);
+         },
+         [](const driver_test::ProgramRun& run) {
+             EXPECT_EQ(run.signal, SIGTERM);
+             const std::string log = readFile("run.log");
+             EXPECT_NE(log.find("ISP pipeline CModel"), std::string::npos) << "frame 2's first lines:\n" << log;
+             EXPECT_EQ(log.find("lines total"), std::string::npos) << "not frame 1's whole log:\n" << log;
+             EXPECT_TRUE(fileExists("o_frame2_out0001.bmp")) << "frame 2's picture was written before its video";
+         }},
         // A link at an output's name stands for its target.
         {"video named by a link into another directory",
          [] {
