@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +19,6 @@
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
-#include "isp_core/filt/src/v2/filt_debug_files.h"
 #include "vpp_core/file_name_pattern.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
@@ -97,10 +95,8 @@ AliasKeys readAliasKeys() {
 // Files of the working directory the run writes or deletes whatever its frames.
 void addWorkingDirectoryFiles(std::vector<std::string>& outputs) {
     for (const char* name : kFrameStateFiles) outputs.push_back(name);
-    const auto& startUp = activeBuildProfile().startUpActions;
-    if (std::find(startUp.begin(), startUp.end(), &dmsc::FiltDebugFiles::openProcessWide) != startUp.end()) {
-        for (const char* name : dmsc::kDebugFileNames) outputs.push_back(name);
-    }
+    for (const RunWideFiles& files : activeBuildProfile().runWideFiles)
+        outputs.insert(outputs.end(), files.names.begin(), files.names.end());
 }
 
 // The picture's file: the BMP writer numbers it 1.

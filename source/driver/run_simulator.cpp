@@ -1,5 +1,6 @@
-// The program's run: banner, command line, context, configuration, frame loop and
-// end-of-run clean-up.
+// The program's run, in the order of its life: banner, command line, configuration, the
+// working directory's lock, the run's outputs, frames, and every output finished before
+// the lock is released.
 #include "driver/run_simulator.h"
 
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "driver/help_text.h"
 #include "driver/report.h"
 #include "driver/run_lock.h"
+#include "driver/run_outputs.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
@@ -108,7 +110,8 @@ int guarded(const std::string& where, Step step) {
     }
 }
 
-int runFrames(IspSim& sim) {
+// The frames of the run; `completed` counts those that ended well.
+int runFrames(IspSim& sim, int& completed) {
     for (int i = 0; i < simConfig.frames; ++i) {
         const std::string where = "frame " + std::to_string(start_frame + i);
         if (const int status = guarded(where, [&] { return runFrame(sim, i); })) {
@@ -116,8 +119,38 @@ int runFrames(IspSim& sim) {
             discardFrameDumpFiles();
             return status;
         }
+        ++completed;
     }
     return 0;
+}
+
+void releaseCalibration() {
+    if (sensor_type == 0) return;
+    awbRelease();
+    if (calibDbHandle) calibDbRelease(calibDbHandle);
+}
+
+// Everything the run does in its working directory, while it holds the lock: the
+// outputs are created by the configuration (video, report, dump case) and after it (the
+// program's run-wide files), the frames run, and every output still open is finished,
+// or discarded when no frame was completed, so that a run that ends before its first
+// frame leaves every file it found as it was.
+int runInLockedDirectory(const char* configFile) {
+    IspSim* sim = createIspSim(0);
+    if (!sim) return kStatusOutOfMemory;
+    int status = guarded("configuration", [&] { return applyConfiguration(sim, configFile); });
+    if (status == 0) createRunWideFiles();
+    if (status == 0) status = outputStatus();
+    if (status == 0) startThreadsBeforeFrames();
+    int completed = 0;
+    if (status == 0) status = runFrames(*sim, completed);
+    destroyIspSim(sim);
+    releaseCalibration();
+    if (status != 0 && completed == 0)
+        discardRunOutputs();
+    else
+        finishRunOutputs();
+    return status != 0 ? status : outputStatus();
 }
 
 }  // namespace
@@ -131,7 +164,6 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
         return 0;
     }
     if (profile.sensorEntryRules != nullptr) CalibDb::setSensorEntryRules(*profile.sensorEntryRules);
-    for (void (*action)() : profile.startUpActions) action();
     printBanner(profile.programName);
     CommandLine commandLine;
     switch (parseCommandLine(argc, argv, commandLine)) {
@@ -144,34 +176,19 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
         break;
     }
     reportEnabled = commandLine.reportEnabled ? 1 : 0;
-    if (checkConfigurationFile(commandLine.configFile.c_str()) != 0) return kStatusConfiguration;
-    // Held until the run has closed its last file.
+    const char* configFile = commandLine.configFile.c_str();
+    if (checkConfigurationFile(configFile) != 0) return kStatusConfiguration;
+    if (const int status = guarded("configuration", [&] { return loadConfiguration(configFile); })) return status;
+    // The first thing the run does in its directory; released when the run returns,
+    // after its last file.
     RunLock lock;
     if (const int status = lock.acquire()) return status;
-
-    IspSim* sim = createIspSim(0);
-    if (!sim) return kStatusOutOfMemory;
-    int status =
-        guarded("configuration", [&] { return configureSimulator(sim, commandLine.configFile.c_str()); });
-    if (status == 0) status = outputStatus();
-    if (status == 0) startThreadsBeforeFrames();
-    if (status == 0) status = runFrames(*sim);
-    // A failed run is cleaned up as well, so its files are complete and closed.
-    destroyIspSim(sim);
-    const int finishStatus = finishSimulator();
-    if (status == 0) status = finishStatus;
-    return status != 0 ? status : outputStatus();
+    return runInLockedDirectory(configFile);
 }
 
 int finishSimulator() {
-    if (sensor_type != 0) {
-        awbRelease();
-        if (calibDbHandle) calibDbRelease(calibDbHandle);
-    }
-    closeYuvVideo();
-    closeReport();
-    // A run of no frames leaves the configuration's register log open.
-    closeFrameDumpFiles();
+    releaseCalibration();
+    finishRunOutputs();
     return 0;
 }
 

@@ -63,6 +63,8 @@ int checkFrameKeys() {
 
 void closeYuvVideo() { closeOutputStream(yuvVideoOutput, yuvVideoFile); }
 
+void discardYuvVideo() { discardOutputStream(yuvVideoOutput, yuvVideoFile); }
+
 int readInputSection(IspSim& sim) {
     selectConfigSection("read");
     outputname = getConfigString("outputname");

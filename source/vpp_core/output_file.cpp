@@ -98,7 +98,7 @@ std::FILE* createTemporary(const std::string& target, std::string& temporary) {
 
 std::string OutputFile::temporaryName(const std::string& path) { return temporaryNameOf(path, 0); }
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& path) { return openAs(path, Placement::kReplacedWhenComplete); }
 
@@ -199,6 +199,12 @@ bool closeOutputStream(OutputFile& owner, std::FILE*& stream) {
     if (stream != nullptr && stream != owner.stream()) std::fclose(stream);
     stream = nullptr;
     return owner.close();
+}
+
+void discardOutputStream(OutputFile& owner, std::FILE*& stream) {
+    if (stream != nullptr && stream != owner.stream()) std::fclose(stream);
+    stream = nullptr;
+    owner.discard();
 }
 
 void reportOutputFailure(const std::string& path, const char* reason) {

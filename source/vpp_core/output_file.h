@@ -19,7 +19,9 @@
 class OutputFile {
 public:
     OutputFile() = default;
-    ~OutputFile();  // close()
+    // discard(): only close() gives a file its final name, so an output that the run did
+    // not finish (a static destructor at exit, the runtime's exit) never replaces one.
+    ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -82,6 +84,9 @@ private:
 // when `owner` opened it, otherwise with a plain fclose; `stream` becomes null. False
 // when the checked close failed.
 bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
+
+// The same without naming the file: `owner` discards what it opened.
+void discardOutputStream(OutputFile& owner, std::FILE*& stream);
 
 // Prints "error: cannot write <path>: <reason>" and counts the failure.
 void reportOutputFailure(const std::string& path, const char* reason);

@@ -237,6 +237,26 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
     }
 }
 
+// Only the run's own close names a file: at any other exit (the C library's exit with
+// its static destructors, which the OpenMP runtime calls when it cannot start a thread)
+// an output still open is discarded, and the earlier file keeps its name and bytes.
+TEST_F(OutputFileTest, ExitWithoutTheCloseDiscardsTheOutput) {
+    std::ofstream("out.yuv") << "an earlier run's complete video";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static OutputFile video;
+        video.open("out.yuv");
+        video.write("a first frame", 13);
+        std::exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(read("out.yuv"), "an earlier run's complete video");
+    EXPECT_FALSE(exists("out.yuv." + std::to_string(child) + ".partial"));
+}
+
 // A log is written straight to its final name, as it goes, and is never the run's input
 // by any name; a failed write is reported with its reason.
 TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {

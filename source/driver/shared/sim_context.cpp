@@ -139,13 +139,6 @@ void closeFrameDumpFiles() {
 }
 
 void discardFrameDumpFiles() {
-    if (registerLogFile && registerLogOutput.stream() == registerLogFile) {
-        registerLogOutput.discard();
-        registerLogFile = nullptr;
-    }
-    if (inputDumpFile && inputDumpOutput.stream() == inputDumpFile) {
-        inputDumpOutput.discard();
-        inputDumpFile = nullptr;
-    }
-    closeFrameDumpFiles();
+    discardOutputStream(registerLogOutput, registerLogFile);
+    discardOutputStream(inputDumpOutput, inputDumpFile);
 }

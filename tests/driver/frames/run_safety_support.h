@@ -1,9 +1,10 @@
-// Test support for whole runs that a test acts on while they go: the reading end of a
-// FIFO the run writes its video to (the run waits in its video write until the test
-// reads, so the test knows where the run is), and the working directory's lock taken
-// by the test process itself.
+// Test support for whole runs around their files: the reading end of a FIFO the run
+// writes its video to (the run waits in its video write until the test reads, so the
+// test knows where the run is), the working directory's lock taken by the test process
+// itself, another user to run as, and the unfinished files a run left.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace frame_test {
 
@@ -56,6 +58,19 @@ private:
     int fd_ = -1;
 };
 
+// Names of the files in `directory` that end in ".partial" (unfinished outputs).
+inline std::vector<std::string> unfinishedFiles(const std::string& directory) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(directory.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
 // An exclusive lock on the working directory, as a run takes it, held by the test.
 class DirectoryLock {
 public:
@@ -76,11 +91,13 @@ private:
     int fd_ = -1;
 };
 
-// The words that run a program as the unprivileged user 65534 when the test runs as root
-// and setpriv is there; empty otherwise.
-inline std::vector<std::string> otherUserLauncher() {
+// The words that run a program as the unprivileged user `uid` when the test runs as root
+// and setpriv is there; empty otherwise. Tests that run at the same time use users of
+// their own.
+inline std::vector<std::string> otherUserLauncher(int uid) {
     if (geteuid() != 0 || std::system("command -v setpriv >/dev/null 2>&1") != 0) return {};
-    return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    const std::string id = std::to_string(uid);
+    return {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
 }
 
 }  // namespace frame_test

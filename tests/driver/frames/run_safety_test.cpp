@@ -65,12 +65,23 @@ struct SafetyCase {
 };
 
 // What a row holds while its run goes, released after the run: the reading end of the
-// FIFO "v.yuv" the run writes its video to.
+// FIFO "v.yuv" the run writes its video to, the working directory's lock.
 struct Holdings {
     std::unique_ptr<FifoReader> video;
-    void release() { video.reset(); }
+    std::unique_ptr<DirectoryLock> lock;
+    void release() {
+        video.reset();
+        lock.reset();
+    }
 };
 Holdings held;
+
+// Files an earlier run left: the demosaic's debug files, a complete video and a report.
+const std::vector<std::string> kEarlierFiles = {"debugFile_1.txt", "debugFile_2.txt", "debugFile_3.txt", "v.yuv",
+                                                "o.rpt"};
+void writeEarlierFiles() {
+    for (const std::string& name : kEarlierFiles) writeFile(name, "an earlier run's " + name + "\n");
+}
 
 // The video of a 256x256 frame: more than a pipe holds, so a run writing it to a FIFO
 // waits inside that frame's video write until the test reads.
@@ -149,6 +160,31 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "error: cfg.ini: line 4 holds a NUL byte"},
         {"value its key's type cannot read", [] {}, "[read]\n" + kFrame + kInput + "[GAMMA]\ngamma_value = 2.2x\n", 10,
          "error: cfg.ini: [GAMMA] gamma_value = 2.2x cannot be read as a number"},
+        // A run that ends before its first frame leaves every file as it found it.
+        {"no arguments", writeEarlierFiles, "", 15, "error: missing arguments", kEarlierFiles, {}},
+        {"-pf without a file name", writeEarlierFiles, "", 2, "error: missing argument for -pf", kEarlierFiles,
+         {"-rpt", "-pf"}},
+        {"missing configuration", writeEarlierFiles, "", 10, "error:absent.ini is not exist.", kEarlierFiles,
+         {"-pf", "absent.ini", "-rpt"}},
+        {"lock held by another process",
+         [] {
+             writeEarlierFiles();
+             held.lock = std::make_unique<DirectoryLock>();
+             ASSERT_TRUE(held.lock->held());
+         },
+         "[read]\noutputname = o\n" + kFrame + kVideo + kInput, 10, "error: another run is using", kEarlierFiles,
+         {"-pf", "cfg.ini", "-rpt"}},
+        {"value refused after the video and report were created", writeEarlierFiles,
+         "[read]\noutputname = o\n" + kFrame + kVideo + kInput + "[GAMMA]\ngamma_value = 2.2x\n", 10,
+         "error: cfg.ini: [GAMMA] gamma_value = 2.2x cannot be read as a number", kEarlierFiles,
+         {"-pf", "cfg.ini", "-rpt"}},
+        {"calibration file that is not one",
+         [] {
+             writeEarlierFiles();
+             writeFile("calib.xml", "<html/>");
+         },
+         "[read]\noutputname = o\n" + kFrame + kVideo + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n",
+         10, "error:calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
         // Each input is known by device and inode, not held open.
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
          nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
@@ -282,7 +318,7 @@ TEST(RunSafety, SecondRunInOneDirectoryIsRefused) {
 // share, a run of the second user is refused while the first user's run works, and runs
 // once it has ended.
 TEST(RunSafety, AnotherUsersRunIsRefusedOnlyWhileTheFirstRuns) {
-    const std::vector<std::string> launcher = otherUserLauncher();
+    const std::vector<std::string> launcher = otherUserLauncher(65534);
     if (launcher.empty()) GTEST_SKIP() << "needs root and setpriv to run as another user";
     driver_test::ScratchDir scratch;
     ASSERT_EQ(chmod(".", 0777), 0);
@@ -308,6 +344,31 @@ TEST(RunSafety, AnotherUsersRunIsRefusedOnlyWhileTheFirstRuns) {
     EXPECT_EQ(second.exitStatus, 0) << second.output;
     EXPECT_TRUE(fileExists("second_frame0_out0001.bmp"));
     EXPECT_FALSE(fileExists(".pipeline_sim.lock")) << "no lock file";
+}
+
+// The OpenMP runtime ends the process when it cannot start its threads (here: a limit of
+// one process for the user), through the C library's exit: the video the run had
+// started is discarded, never renamed over the complete one an earlier run left.
+TEST(RunSafety, RuntimeThatCannotStartItsThreadsLeavesTheVideoWhole) {
+    driver_test::ProgramOptions options;
+    options.limits.push_back({RLIMIT_NPROC, 1});
+    options.environment.push_back({"OMP_NUM_THREADS", "4"});
+    options.timeLimitSeconds = kTimeLimitSeconds;
+    if (geteuid() == 0) {
+        // The process limit does not hold for root.
+        options.launcher = otherUserLauncher(65533);
+        if (options.launcher.empty()) GTEST_SKIP() << "needs setpriv to run as another user";
+    }
+    driver_test::ScratchDir scratch;
+    ASSERT_EQ(chmod(".", 0777), 0);
+    writeFile("in0.raw", fourByFour(0x123));
+    writeFile("cfg.ini", "[read]\noutputname = o\n" + kFrame + kVideo + kInput);
+    writeFile("v.yuv", "an earlier run's complete video");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, options);
+    ASSERT_NE(run.output.find("libgomp: Thread creation failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_EQ(readFile("v.yuv"), "an earlier run's complete video");
+    EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
 }
 
 }  // namespace
