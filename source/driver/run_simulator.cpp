@@ -198,7 +198,7 @@ int processExitStatus(int runStatus) {
 }
 
 int runProgram(const BuildProfile& profile, int argc, char* argv[]) {
-    removeUnfinishedOutputsOnInterrupt();
+    installOutputSignalHandling();
     const int status = runSimulator(profile, argc, argv);
     if (status != 0) {
         std::printf("\n-----------------Run simulator failed!-----------------\n\n");

@@ -20,9 +20,10 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
 // calibration and finishes the run's outputs (finishRunOutputs). Returns 0.
 int finishSimulator();
 
-// What a program's main does: removes unfinished outputs on SIGINT/SIGTERM, runs the
-// simulator with `profile`, and after a failed run prints the failure line and waits
-// for a key when a person is at the terminal. Returns the process exit status.
+// What a program's main does: sets the signals up for the run's outputs
+// (installOutputSignalHandling), runs the simulator with `profile`, and after a failed
+// run prints the failure line and waits for a key when a person is at the terminal.
+// Returns the process exit status.
 int runProgram(const BuildProfile& profile, int argc, char* argv[]);
 
 // The process exit status of a run status: 0 stays 0, and every failure stays

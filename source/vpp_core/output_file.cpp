@@ -20,78 +20,57 @@ std::atomic<int> failureCount{0};
 
 constexpr const char* kInputRefusal = "it is an input of this run";
 
-std::FILE* streamOf(int fd) {
-    if (fd < 0) return nullptr;
-    std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) {
-        const int reason = errno;
-        ::close(fd);
-        errno = reason;
-    }
-    return stream;
+// Closes `fd` keeping errno; returns -1.
+int closeKeepingReason(int fd) {
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+    return -1;
 }
 
 // A device or FIFO is written as it is. Opened without waiting, so a FIFO nobody reads
-// fails at once instead of blocking the run; null (errno set) on failure, or when `path`
+// fails at once instead of blocking the run; -1 (errno set) on failure, or when `path`
 // has become a regular file since it was looked at (`regular` then true).
-std::FILE* openExisting(const std::string& path, bool& regular) {
+int openExisting(const std::string& path, bool& regular) {
     regular = false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
-        ::close(fd);
         regular = true;
-        return nullptr;
+        return closeKeepingReason(fd);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return streamOf(fd);
+    return fd;
 }
 
 // A regular file (or none yet) written under its final name: opened without following a
 // link, and checked on the descriptor itself before it is truncated, so a file swapped in
-// after the name was resolved is never cut. Null, errno set, on failure; `refusal` says
+// after the name was resolved is never cut. -1, errno set, on failure; `refusal` says
 // when the file turned out to be an input.
-std::FILE* openInPlace(const std::string& path, const char*& refusal) {
+int openInPlace(const std::string& path, const char*& refusal) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     struct stat info {};
     if (!runInputOfDescriptor(fd).empty()) refusal = kInputRefusal;
-    if (refusal != nullptr || fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0)) {
-        const int reason = errno;
-        ::close(fd);
-        errno = reason;
-        return nullptr;
-    }
+    if (refusal != nullptr || fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0))
+        return closeKeepingReason(fd);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return streamOf(fd);
+    return fd;
 }
-
-// A descriptor of this process: a copy of it is written, at its own position.
-std::FILE* openDescriptor(int descriptor) { return streamOf(fcntl(descriptor, F_DUPFD_CLOEXEC, 0)); }
 
 // Creates the temporary file beside `target`: a name of this process only, created
 // exclusively, so neither a planted link nor another run's file of that name is ever
 // written through (a stale temporary file is left alone and another name is taken).
-std::FILE* createTemporary(const std::string& target, std::string& temporary) {
+int createTemporary(const std::string& target, std::string& temporary) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary = temporaryNameOf(target, attempt);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        std::FILE* stream = streamOf(fd);
-        if (stream == nullptr) {
-            const int reason = errno;
-            unlink(temporary.c_str());
-            errno = reason;
-        }
-        return stream;
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
-    return nullptr;
+    return -1;
 }
 
 }  // namespace
@@ -120,22 +99,58 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     errno = target.error;
     bool regular = target.kind == OutputTarget::Kind::kRegularFile;
     const char* refusal = nullptr;
-    if (target.kind == OutputTarget::Kind::kDescriptor) stream_ = openDescriptor(target.descriptor);
-    if (target.kind == OutputTarget::Kind::kOther) stream_ = openExisting(target.path, regular);
+    int fd = -1;
+    // A descriptor of this process: a copy of it is written, at its own position.
+    if (target.kind == OutputTarget::Kind::kDescriptor) fd = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+    if (target.kind == OutputTarget::Kind::kOther) fd = openExisting(target.path, regular);
     if (regular && placement == Placement::kWrittenInPlace) {
-        stream_ = openInPlace(target.path, refusal);
+        fd = openInPlace(target.path, refusal);
     } else if (regular) {
         target_ = target.path;
-        stream_ = createTemporary(target_, temporary_);
-        if (stream_ != nullptr) slot_ = recordUnfinishedOutput(temporary_);
+        fd = createTemporary(target_, temporary_);
     }
+    stream_ = attach(fd);
     if (stream_ == nullptr) {
+        if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
         reportOutputFailure(path_, refusal != nullptr ? refusal : std::strerror(errno != 0 ? errno : EIO));
         temporary_.clear();
         failed_ = true;
         return false;
     }
+    if (!temporary_.empty()) slot_ = recordUnfinishedOutput(temporary_);
     return true;
+}
+
+std::FILE* OutputFile::attach(int fd) {
+    if (fd < 0) return nullptr;
+    static const cookie_io_functions_t kSink = {nullptr, writeToDescriptor, nullptr, closeDescriptor};
+    fd_ = fd;
+    std::FILE* stream = fopencookie(this, "wb", kSink);
+    if (stream == nullptr) fd_ = closeKeepingReason(fd);
+    return stream;
+}
+
+ssize_t OutputFile::writeToDescriptor(void* cookie, const char* data, size_t size) {
+    OutputFile& file = *static_cast<OutputFile*>(cookie);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(file.fd_, data + written, size - written);
+        if (n >= 0) {
+            written += static_cast<size_t>(n);
+        } else if (errno != EINTR) {
+            if (file.writeError_ == 0) file.writeError_ = errno;
+            break;  // fewer bytes than asked: the stream marks the error
+        }
+    }
+    return static_cast<ssize_t>(written);
+}
+
+int OutputFile::closeDescriptor(void* cookie) {
+    OutputFile& file = *static_cast<OutputFile*>(cookie);
+    const int result = ::close(file.fd_);
+    if (result != 0 && file.writeError_ == 0) file.writeError_ = errno;
+    file.fd_ = -1;
+    return result;
 }
 
 bool OutputFile::write(const void* data, size_t size) {

@@ -4,14 +4,16 @@
 //
 // A regular file is written under a temporary name of this process in its target's
 // directory ("<name>.<pid>.partial", created exclusively and never through a link) and
-// renamed over its target only when it was closed complete; an interrupted run (SIGINT,
-// SIGTERM) removes the temporary files, so every file with a final name is whole. A final
+// renamed over its target only when it was closed complete; a run ended by a signal
+// removes the temporary files (output_cleanup.h), so every file with a final name is whole. A final
 // name that is a link is followed to its target, and the link stays; a descriptor of the
 // process or an existing file that is not a regular file (a device such as /dev/null or
 // /dev/full, a FIFO) is written directly, opened without waiting on a reader
 // (output_target.h). No output may replace an input of the run (run_inputs.h): neither
 // when it is opened nor when it takes its final name.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -70,14 +72,21 @@ public:
 private:
     enum class Placement { kReplacedWhenComplete, kWrittenInPlace };
     bool openAs(const std::string& path, Placement placement);
+    // The stream over `fd`: stdio's buffer, and every write the buffer makes checked
+    // here, so the first failure's reason (EPIPE, EFBIG, ENOSPC) is known at the close,
+    // whoever wrote through the stream. Null (fd closed, errno set) on failure.
+    std::FILE* attach(int fd);
+    static ssize_t writeToDescriptor(void* cookie, const char* data, size_t size);
+    static int closeDescriptor(void* cookie);
     void finishStream();
     std::FILE* stream_ = nullptr;
+    int fd_ = -1;
     std::string path_;
     std::string target_;     // the regular file replaced at close, from the root; empty when written directly
     std::string temporary_;  // beside target_; empty when the target is written directly
     int slot_ = -1;          // the temporary name's entry among the unfinished outputs
     bool failed_ = false;
-    int writeError_ = 0;  // errno of the first failed write()
+    int writeError_ = 0;  // errno of the first failed write
 };
 
 // Closes the stream a process-wide FILE* names: through `owner` (checked and renamed)

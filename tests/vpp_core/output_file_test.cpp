@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -201,13 +202,16 @@ TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A signal that ends the run, or a crash, removes what was still being written.
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
         SCOPED_TRACE(signalNumber);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            removeUnfinishedOutputsOnInterrupt();
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            installOutputSignalHandling();
             OutputFile done;
             done.open("done.txt");
             done.write("whole\n", 6);
@@ -230,9 +234,9 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "ended by the signal itself";
         EXPECT_EQ(read("done.txt"), "whole\n");
         EXPECT_EQ(read("run.log"), "frame 2\n") << "a log keeps what it was given";
-        for (const char* name : {"report.rpt", "register.txt"}) {
+        for (const std::string name : {"report.rpt", "register.txt"}) {
             EXPECT_FALSE(exists(name)) << name;
-            EXPECT_FALSE(exists(OutputFile::temporaryName(name))) << name;
+            EXPECT_FALSE(exists(name + "." + std::to_string(child) + ".partial")) << name;
         }
     }
 }
@@ -295,6 +299,61 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
     }
     EXPECT_EQ(read("in.raw"), "input bytes");
     EXPECT_EQ(read("run.log"), "line\n");
+}
+
+// Signals as the shell set them: one ignored when the program starts (nohup, a
+// background job) stays ignored, and the run goes on to finish its files.
+TEST_F(OutputFileTest, SignalIgnoredAtStartStaysIgnored) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGINT, SIG_IGN);
+        installOutputSignalHandling();
+        OutputFile video;
+        video.open("video.yuv");
+        std::raise(SIGINT);
+        video.write("whole", 5);
+        _exit(video.close() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read("video.yuv"), "whole");
+}
+
+// A pipe whose reader has left and the file-size limit end no run by a signal: the
+// write fails, and the output reports it with its reason.
+TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (std::freopen("printed.txt", "w", stdout) == nullptr) _exit(2);
+        installOutputSignalHandling();
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) _exit(2);
+        ::close(pipeFds[0]);
+        const std::string block(1 << 16, 'v');
+        OutputFile piped;
+        piped.open("/dev/fd/" + std::to_string(pipeFds[1]));
+        piped.write(block.data(), block.size());
+        piped.close();
+        const struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        OutputFile large;
+        large.open("large.bmp");
+        large.write(block.data(), block.size());
+        large.close();
+        std::fflush(stdout);
+        _exit(outputFailureCount());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string printed = read("printed.txt");
+    EXPECT_NE(printed.find(": Broken pipe"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("error: cannot write large.bmp: File too large"), std::string::npos) << printed;
+    EXPECT_FALSE(exists("large.bmp"));
 }
 
 // A final name that is a link stands for its target: the finished file replaces the

@@ -107,6 +107,12 @@ driver_test::ProgramOptions limited(int resource, rlim_t value) {
     return options;
 }
 
+driver_test::ProgramOptions ignoring(int signalNumber) {
+    driver_test::ProgramOptions options;
+    options.ignoredSignals.push_back(signalNumber);
+    return options;
+}
+
 driver_test::ProgramOptions toFile(const std::string& standardOutput) {
     driver_test::ProgramOptions options;
     options.standardOutputFile = standardOutput;
@@ -207,6 +213,31 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              EXPECT_NE(log.find("ISP pipeline CModel"), std::string::npos) << "frame 2's first lines:\n" << log;
              EXPECT_EQ(log.find("lines total"), std::string::npos) << "not frame 1's whole log:\n" << log;
              EXPECT_TRUE(fileExists("o_frame2_out0001.bmp")) << "frame 2's picture was written before its video";
+         }},
+        // Every failed write is reported; signals are as the shell set them.
+        {"video FIFO whose reader leaves after 10 bytes",
+         [] {
+             writeSeries(1, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(1, 256, 256, kVideo), 12, "error: cannot write v.yuv: Broken pipe", {}, kRunArguments, {},
+         [](driver_test::RunningProgram&) {
+             EXPECT_EQ(held.video->read(10), 10u);
+             held.video->close();
+         }},
+        {"file-size limit below the picture", [] { writeSeries(1, 256, 256); }, seriesConfig(1, 256, 256), 12,
+         "error: cannot write o_frame0_out0001.bmp: File too large", {}, kRunArguments,
+         limited(RLIMIT_FSIZE, 64 * 1024)},
+        {"SIGINT ignored when the run starts",
+         [] {
+             writeSeries(1, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(1, 256, 256, kVideo), 0, nullptr, {}, kRunArguments, ignoring(SIGINT),
+         [](driver_test::RunningProgram& program) {
+             ASSERT_EQ(held.video->read(1), 1u);
+             program.signal(SIGINT);
+             EXPECT_EQ(held.video->drain(), kVideoFrameBytes - 1);
          }},
         // A link at an output's name stands for its target.
         {"video named by a link into another directory",
