@@ -8,6 +8,7 @@
 
 #include "driver/shared/run_status.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ void reportUnreadable(const char* key, const char* type) {
         return;
     std::string value;
     Parameters::getValue(key, value);
-    std::printf("error: %s: [%s] %s = %s cannot be read as %s\n", loadedFileName.c_str(), currentSectionName.c_str(),
-                key, value.c_str(), type);
+    printError("%s: [%s] %s = %s cannot be read as %s", loadedFileName.c_str(), currentSectionName.c_str(),
+               key, value.c_str(), type);
     ++unreadableValues;
 }
 
@@ -60,7 +61,7 @@ int loadConfigFile(const char* fileName, std::string* text) {
     Parameters::readFile(loadedFileName, bytes);
     // The INI reader stops at a NUL byte and would drop the rest of the file unseen.
     if (const size_t line = firstNulLine(bytes)) {
-        std::printf("error: %s: line %zu holds a NUL byte; a configuration is text\n", loadedFileName.c_str(), line);
+        printError("%s: line %zu holds a NUL byte; a configuration is text", loadedFileName.c_str(), line);
         return kStatusConfiguration;
     }
     Parameters::load(loadedFileName);
@@ -98,7 +99,7 @@ std::string getConfigString(const char* key) {
 
 int unreadableConfigValues() {
     if (unreadableValues == 0) return 0;
-    std::printf("error: %s: %d value(s) cannot be read; the configuration is refused\n", loadedFileName.c_str(),
-                unreadableValues);
+    printError("%s: %d value(s) cannot be read; the configuration is refused", loadedFileName.c_str(),
+               unreadableValues);
     return kStatusConfiguration;
 }

@@ -9,6 +9,7 @@
 
 #include "driver/config_catalogue.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
             warnings.push_back(message);
             return true;
         }
-        warnings.push_back("warning: " + fileName + ": further unknown names are not listed");
+        warnings.push_back(fileName + ": further unknown names are not listed");
         return false;
     };
     std::set<std::string> warned;  // normalised section, or section and key
@@ -176,7 +177,7 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
     const std::vector<std::string> lines = splitLines(text);
     for (size_t i = 0; i < lines.size(); ++i) {
         const IniLine line = parseLine(lines[i]);
-        const std::string where = "warning: " + fileName + ":" + std::to_string(i + 1) + ": ";
+        const std::string where = fileName + ":" + std::to_string(i + 1) + ": ";
         if (line.kind == IniLine::Section) {
             section = line.name;
             haveSection = true;
@@ -209,6 +210,5 @@ std::vector<std::string> unknownConfigNameWarnings(const std::string& text, cons
 }
 
 void warnUnknownConfigNames(const char* fileName, const std::string& text) {
-    for (const std::string& warning : unknownConfigNameWarnings(text, fileName))
-        std::fprintf(stderr, "%s\n", warning.c_str());
+    for (const std::string& warning : unknownConfigNameWarnings(text, fileName)) printWarning("%s", warning.c_str());
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-// The warnings for INI text `text` named `fileName` in the messages, in line order:
-// "warning: c.ini:12: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?"
-// and "warning: c.ini:3: unknown section [HDRO]; did you mean [HDR0]?". Names compare
+// The warnings' texts for INI text `text` named `fileName` in the messages, in line order:
+// "c.ini:12: unknown key 'gama_value' in [GAMMA]; did you mean 'gamma_value'?" and
+// "c.ini:3: unknown section [HDRO]; did you mean [HDR0]?" (printed after "warning: "). Names compare
 // as the store compares them (case, blanks and underscores aside). Logger sections and
 // per-image sections (a known block name with an image number appended) are known; the
 // keys of a per-image section are not checked. After 100 warnings one line says that

@@ -18,6 +18,7 @@
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/output_file.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -42,13 +43,13 @@ std::vector<ExposureInput> checkedExposures() {
             return {};
         }
         if (type == InputFileType::Unknown) {
-            std::printf("error: HDR%d input %s: file type '%s' is not supported (.raw, .bayer, .pgm, .vaw, .dng)\n",
-                        e, name.c_str(), extension.c_str());
+            printError("HDR%d input %s: file type '%s' is not supported (.raw, .bayer, .pgm, .vaw, .dng)",
+                       e, name.c_str(), extension.c_str());
             return {};
         }
         exposures.push_back({e, type, name});
     }
-    if (exposures.empty()) std::printf("error: no input file is configured in HDR0, HDR1 or HDR2\n");
+    if (exposures.empty()) printError("no input file is configured in HDR0, HDR1 or HDR2");
     return exposures;
 }
 
@@ -100,8 +101,8 @@ int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName
         writeRegisterLogged(sim, reg::ISP_DPF_MODE, 0);
     } else if (frameIndex == 0) {
         if (const int status = adpfDriver(sim, sensorGain)) {
-            std::fprintf(stderr, "warning: adpfDriver: sensor gain %g has no denoise pre-filter setting (status %d);"
-                                 " the filter stays off\n",
+            printWarning("adpfDriver: sensor gain %g has no denoise pre-filter setting (status %d);"
+                         " the filter stays off",
                          static_cast<double>(sensorGain), status);
         }
     }
@@ -113,7 +114,7 @@ int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName
     // A failed set-up wrote no record: no file of the failed run keeps a final name.
     ccFile.discard();
     awbCcFile = nullptr;
-    std::printf("error: awbDriver: %s (status %d)\n", awbFailureReason().c_str(), status);
+    printError("awbDriver: %s (status %d)", awbFailureReason().c_str(), status);
     return kStatusCalibration;
 }
 
@@ -136,8 +137,8 @@ int prepareFrame(IspSim* context, int frameIndex) {
         RawImage& image = slotImage(input.slot);
         std::string problem;
         if (!loadExposure(input, name, image, problem)) {
-            std::printf("error: frame %d: cannot load the HDR%d input %s%s%s\n", frame, input.slot, name.c_str(),
-                        problem.empty() ? "" : ": ", problem.c_str());
+            printError("frame %d: cannot load the HDR%d input %s%s%s", frame, input.slot, name.c_str(),
+                       problem.empty() ? "" : ": ", problem.c_str());
             return kStatusFrameInput;
         }
         if (input.type != InputFileType::Headerless) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "driver/file_check.h"
+#include "vpp_core/diagnostics.h"
 
 const char* const kMemorySourceName = "(memory)";
 
@@ -14,7 +15,7 @@ InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& byt
     uint64_t size = 0;
     std::FILE* file = openRegularFile(name, kind, size);
     if (file == nullptr) {
-        if (kind == FileKind::kOther) std::printf("error: %s is not a regular file\n", name.c_str());
+        if (kind == FileKind::kOther) printError("%s is not a regular file", name.c_str());
         return InputReadStatus::kCannotOpen;
     }
     if (size > kMaxInputFileBytes) {
@@ -34,8 +35,7 @@ InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& byt
 }
 
 void reportTooLargeInput(const std::string& name) {
-    std::printf("error: %s is larger than %" PRIu64 " bytes, the largest input accepted\n\n", name.c_str(),
-                kMaxInputFileBytes);
+    printError("%s is larger than %" PRIu64 " bytes, the largest input accepted", name.c_str(), kMaxInputFileBytes);
 }
 
 void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samplesAnnounced) {
@@ -45,7 +45,7 @@ void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samp
 
 bool refuseShortInput(const std::string& name, uint64_t samplesHeld, uint64_t samplesAnnounced) {
     if (samplesHeld >= samplesAnnounced) return false;
-    std::printf("error: %s: its header announces %" PRIu64 " samples, the file holds %" PRIu64 "\n\n", name.c_str(),
-                samplesAnnounced, samplesHeld);
+    printError("%s: its header announces %" PRIu64 " samples, the file holds %" PRIu64, name.c_str(),
+               samplesAnnounced, samplesHeld);
     return true;
 }

@@ -23,6 +23,7 @@
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
 #include "vpp_core/run_inputs.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ std::string framePictureName(const std::string& outputName, int frame) {
 }
 
 int refuse(const std::string& output, const std::string& input) {
-    std::printf("error: the output %s is the input %s; it would be overwritten\n", output.c_str(), input.c_str());
+    printError("the output %s is the input %s; it would be overwritten", output.c_str(), input.c_str());
     return kStatusConfiguration;
 }
 

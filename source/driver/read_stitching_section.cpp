@@ -14,6 +14,7 @@
 #include "driver/tuning_register_writes.h"
 #include "isp_core/stitching/src/default/stitching.h"
 #include "vpp_core/logger.h"
+#include "vpp_core/diagnostics.h"
 
 // stitching_mode as configured, for the DRC reader's copy.
 int configuredStitchingMode = 0;
@@ -52,8 +53,8 @@ void writeExposureGains(IspSim& sim, const ExposureGains (&gains)[kExposures]) {
 // cannot apply would leave every stitched frame black: refused at configuration.
 int refuseUnsupportedExtension(const char* key, int bits) {
     if (bits <= algmod::kMaxStitchExtensionBits) return 0;
-    std::printf("error: [STITCHING] %s = %d is outside 0..%d, which the stitching supports\n", key, bits,
-                algmod::kMaxStitchExtensionBits);
+    printError("[STITCHING] %s = %d is outside 0..%d, which the stitching supports", key, bits,
+               algmod::kMaxStitchExtensionBits);
     return kStatusConfiguration;
 }
 

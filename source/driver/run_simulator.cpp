@@ -39,6 +39,7 @@
 #include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -96,16 +97,16 @@ int guarded(const std::string& where, Step step) {
     try {
         return step();
     } catch (const XOutOfMemory&) {
-        std::printf("error: %s: out of memory\n", where.c_str());
+        printError("%s: out of memory", where.c_str());
         return kStatusOutOfMemory;
     } catch (const std::bad_alloc&) {
-        std::printf("error: %s: out of memory\n", where.c_str());
+        printError("%s: out of memory", where.c_str());
         return kStatusOutOfMemory;
     } catch (const XFatalError&) {
-        std::printf("error: %s stopped by the FATAL message above\n", where.c_str());
+        printError("%s stopped by the FATAL message above", where.c_str());
         return kStatusFatal;
     } catch (const XNotRegularFile& refused) {
-        std::printf("%s\n", refused.what());
+        printError("%s", refused.what());
         return kStatusConfiguration;
     }
 }
@@ -199,6 +200,7 @@ int processExitStatus(int runStatus) {
 
 int runProgram(const BuildProfile& profile, int argc, char* argv[]) {
     installOutputSignalHandling();
+    trackConsoleLines();
     const int status = runSimulator(profile, argc, argv);
     if (status != 0) {
         std::printf("\n-----------------Run simulator failed!-----------------\n\n");

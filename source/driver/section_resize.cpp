@@ -8,6 +8,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ int readResizeSection(IspSim& sim) {
     int32_t scaleV = 0;
     if (!resizeAxis(simConfig.width, widthOut, kHorizontal, control, scaleH) ||
         !resizeAxis(simConfig.height, heightOut, kVertical, control, scaleV)) {
-        std::printf("error: RESIZE cannot scale %dx%d to %dx%d\n", simConfig.width, simConfig.height, widthOut,
-                    heightOut);
+        printError("RESIZE cannot scale %dx%d to %dx%d", simConfig.width, simConfig.height, widthOut, heightOut);
         return kStatusConfiguration;
     }
     writeRegisterLogged(&sim, reg::MRSZ_CTRL_SHD, control);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_target.h"
 #include "vpp_core/run_inputs.h"
@@ -223,9 +224,7 @@ void discardOutputStream(OutputFile& owner, std::FILE*& stream) {
 }
 
 void reportOutputFailure(const std::string& path, const char* reason) {
-    std::fflush(stdout);
-    std::printf("error: cannot write %s: %s\n", path.c_str(), reason);
-    std::fflush(stdout);
+    printError("cannot write %s: %s", path.c_str(), reason);
     failureCount.fetch_add(1);
 }
 

@@ -75,17 +75,17 @@ TEST_F(Configuration, OnlyInputNamesTakeTheDefaults) {
 // Each unreadable value is named once, with its file, section and key; the readers go on
 // with the defaults and the configuration is refused at its end.
 TEST_F(Configuration, ValuesThatDoNotParseRefuseTheConfiguration) {
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int status = configure("[READ]\nwidth = 12abc\nheight = 0x1E0\nframes = many\n"
                                  "[sensor]\nsensorGain = fast\nintegration_time = 0.5\n");
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 10);
     for (const char* line : {"error: cfg.ini: [read] width = 12abc cannot be read as an integer\n",
                              "error: cfg.ini: [read] frames = many cannot be read as an integer\n",
                              "error: cfg.ini: [SENSOR] sensorGain = fast cannot be read as a number\n",
                              "error: cfg.ini: 3 value(s) cannot be read; the configuration is refused\n"}) {
-        EXPECT_EQ(console.find(line), console.rfind(line)) << line << console;
-        EXPECT_NE(console.find(line), std::string::npos) << line << console;
+        EXPECT_EQ(diagnostics.find(line), diagnostics.rfind(line)) << line << diagnostics;
+        EXPECT_NE(diagnostics.find(line), std::string::npos) << line << diagnostics;
     }
     EXPECT_EQ(simConfig.width, 0);
     EXPECT_EQ(simConfig.height, 480);  // hexadecimal reads; upper-case header selects `read`

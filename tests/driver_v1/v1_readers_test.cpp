@@ -34,15 +34,17 @@ protected:
         TuningReaderTest::TearDown();
     }
 
-    // Runs a reader with its console captured.
+    // Runs a reader with what it prints captured: its console text, then its "error:" lines.
     template <typename Reader>
     Writes quietly(Reader reader, const std::string& ini, int* status = nullptr) {
         ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         const Writes w = run([&](IspSim& sim) {
             const int s = reader(sim);
             if (status) *status = s;
         }, ini);
         console_ = ::testing::internal::GetCapturedStdout();
+        console_ += ::testing::internal::GetCapturedStderr();
         return w;
     }
     std::string console_;

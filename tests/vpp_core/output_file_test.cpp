@@ -101,7 +101,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
         SCOPED_TRACE(row.name);
         resetOutputFailures();
         row.setUp();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         OutputFile file;
         const bool opened = file.open(row.path);
         if (opened) {
@@ -113,7 +113,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
             }
         }
         const bool closed = file.close();
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(opened, row.opens);
         EXPECT_FALSE(closed);
         EXPECT_EQ(outputFailureCount(), 1) << printed;
@@ -168,18 +168,18 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
     ASSERT_TRUE(openedEarlier.open("in.raw"));
     openedEarlier.write("debug", 5);
     registerRunInput("in.raw");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(openedEarlier.close()) << "nor is it replaced at the rename";
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("error: cannot write in.raw: it is an input of this run"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("error: cannot write in.raw: it is an input of this run"),
               std::string::npos);
     EXPECT_FALSE(exists(OutputFile::temporaryName("in.raw")));
     for (const char* name : {"in.raw", "./in.raw", "alias.bmp"}) {
         SCOPED_TRACE(name);
         resetOutputFailures();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         OutputFile file;
         EXPECT_FALSE(file.open(name));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_NE(printed.find(std::string("error: cannot write ") + name + ": it is an input of this run"),
                   std::string::npos)
             << printed;
@@ -192,10 +192,10 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
 // A FIFO named as an output with nobody reading it fails at once; the run is not held.
 TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
     ASSERT_EQ(mkfifo("pipe.log", 0600), 0);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     OutputFile file;
     EXPECT_FALSE(file.open("pipe.log"));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("error: cannot write pipe.log: "), std::string::npos) << printed;
     struct stat info {};
     ASSERT_EQ(lstat("pipe.log", &info), 0);
@@ -282,7 +282,7 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         OutputFile log;
         if (log.openLog(row.path)) {
             log.write("line\n", 5);
@@ -292,7 +292,7 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
             }
         }
         EXPECT_EQ(log.close(), row.error == nullptr);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         if (row.error != nullptr) {
             EXPECT_NE(printed.find(row.error), std::string::npos) << printed;
         }
@@ -327,7 +327,7 @@ TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        if (std::freopen("printed.txt", "w", stdout) == nullptr) _exit(2);
+        if (std::freopen("printed.txt", "w", stderr) == nullptr) _exit(2);
         installOutputSignalHandling();
         int pipeFds[2];
         if (pipe(pipeFds) != 0) _exit(2);
@@ -343,7 +343,6 @@ TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
         large.open("large.bmp");
         large.write(block.data(), block.size());
         large.close();
-        std::fflush(stdout);
         _exit(outputFailureCount());
     }
     int status = 0;

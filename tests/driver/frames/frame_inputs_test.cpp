@@ -14,11 +14,10 @@
 namespace frame_test {
 namespace {
 
+// prepareFrame, with what it prints: its console text, then its "error:" lines.
 int prepare(IspSim* sim, int frameIndex, std::string* text = nullptr) {
     int status = -1;
-    ::testing::internal::CaptureStdout();
-    status = prepareFrame(sim, frameIndex);
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output = printedBy([&] { status = prepareFrame(sim, frameIndex); });
     if (text) *text = output;
     return status;
 }

@@ -190,7 +190,7 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              writeFile("calib.xml", "<html/>");
          },
          "[read]\noutputname = o\n" + kFrame + kVideo + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n",
-         10, "error:calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
+         10, "error: calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
         // Each input is known by device and inode, not held open.
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
          nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
