@@ -25,11 +25,9 @@
 #include "driver/frame_memory.h"
 #include "driver/frame_processing.h"
 #include "driver/help_text.h"
-#include "driver/report.h"
 #include "driver/run_lock.h"
 #include "driver/run_outputs.h"
 #include "driver/shared/run_status.h"
-#include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -131,27 +129,21 @@ void releaseCalibration() {
     if (calibDbHandle) calibDbRelease(calibDbHandle);
 }
 
-// Everything the run does in its working directory, while it holds the lock: the
-// outputs are created by the configuration (video, report, dump case) and after it (the
-// program's run-wide files), the frames run, and every output still open is finished,
-// or discarded when no frame was completed, so that a run that ends before its first
-// frame leaves every file it found as it was.
-int runInLockedDirectory(const char* configFile) {
-    IspSim* sim = createIspSim(0);
-    if (!sim) return kStatusOutOfMemory;
-    int status = guarded("configuration", [&] { return applyConfiguration(sim, configFile); });
-    if (status == 0) createRunWideFiles();
-    if (status == 0) status = outputStatus();
-    if (status == 0) startThreadsBeforeFrames();
-    int completed = 0;
-    if (status == 0) status = runFrames(*sim, completed);
-    destroyIspSim(sim);
-    releaseCalibration();
-    if (status != 0 && completed == 0)
-        discardRunOutputs();
-    else
-        finishRunOutputs();
-    return status != 0 ? status : outputStatus();
+// The banner and the command line: 0 to run, or the usage error's status. "-pf" without
+// a file name ends the process at once.
+int readCommandLine(const char* programName, int argc, const char* const argv[], CommandLine& commandLine) {
+    printBanner(programName);
+    switch (parseCommandLine(argc, argv, commandLine)) {
+    case CommandLineResult::usageError:
+        return kStatusUsage;
+    case CommandLineResult::missingOptionValue:
+        std::fflush(stdout);
+        std::exit(kStatusMissingOptionValue);
+    case CommandLineResult::run:
+        break;
+    }
+    reportEnabled = commandLine.reportEnabled ? 1 : 0;
+    return 0;
 }
 
 }  // namespace
@@ -165,26 +157,40 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
         return 0;
     }
     if (profile.sensorEntryRules != nullptr) CalibDb::setSensorEntryRules(*profile.sensorEntryRules);
-    printBanner(profile.programName);
     CommandLine commandLine;
-    switch (parseCommandLine(argc, argv, commandLine)) {
-    case CommandLineResult::usageError:
-        return kStatusUsage;
-    case CommandLineResult::missingOptionValue:
-        std::fflush(stdout);
-        std::exit(kStatusMissingOptionValue);
-    case CommandLineResult::run:
-        break;
-    }
-    reportEnabled = commandLine.reportEnabled ? 1 : 0;
+    if (const int status = readCommandLine(profile.programName, argc, argv, commandLine)) return status;
+
+    // The configuration is read; nothing is created yet.
     const char* configFile = commandLine.configFile.c_str();
     if (checkConfigurationFile(configFile) != 0) return kStatusConfiguration;
     if (const int status = guarded("configuration", [&] { return loadConfiguration(configFile); })) return status;
-    // The first thing the run does in its directory; released when the run returns,
-    // after its last file.
+
+    // The first thing the run does in its directory; released when the run returns, after
+    // its last file.
     RunLock lock;
     if (const int status = lock.acquire()) return status;
-    return runInLockedDirectory(configFile);
+
+    // The run's outputs: the configuration creates the video, report and dump case, then
+    // the program's run-wide files.
+    IspSim* sim = createIspSim(0);
+    if (!sim) return kStatusOutOfMemory;
+    int status = guarded("configuration", [&] { return applyConfiguration(sim, configFile); });
+    if (status == 0) createRunWideFiles();
+    if (status == 0) status = outputStatus();
+
+    if (status == 0) startThreadsBeforeFrames();
+    int completed = 0;
+    if (status == 0) status = runFrames(*sim, completed);
+    destroyIspSim(sim);
+    releaseCalibration();
+
+    // Every output still open is finished, or discarded when no frame was completed: a run
+    // that ends before its first frame leaves every file it found as it was.
+    if (status != 0 && completed == 0)
+        discardRunOutputs();
+    else
+        finishRunOutputs();
+    return status != 0 ? status : outputStatus();
 }
 
 int finishSimulator() {
