@@ -91,8 +91,9 @@ void trackConsoleLines() {
     // Buffered as the C library buffers standard output: by line on a terminal.
     setvbuf(tracked, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
     stdout = tracked;
-    static CStdoutBuffer coutBuffer;
-    std::cout.rdbuf(&coutBuffer);
+    // Never destroyed: std::cout is flushed at exit, after static objects are gone.
+    static auto* coutBuffer = new CStdoutBuffer;
+    std::cout.rdbuf(coutBuffer);
     tracking = true;
 }
 
