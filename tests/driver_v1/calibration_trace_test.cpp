@@ -1,9 +1,10 @@
 // Both programs on a calibrated configuration: the calibration reader's trace and messages
 // reach standard output exactly, without a line break, and the driver's own lines follow
 // them in order; the diagnostics go to standard error, and where the two streams meet
-// each starts a line although the trace before it ends without one. The calibration has one resolution, a "sensor" entry with an "AF" child
-// (named on the console only) and an unknown child, which the current program reports and
-// reads past, while the earlier one stops there and refuses the file.
+// each starts a line although the trace before it ends without one. The calibration has
+// one resolution, a "sensor" entry with an "AF" child (named on the console only) and an
+// unknown child, which the current program reports and reads past, while the earlier one
+// stops there and refuses the file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

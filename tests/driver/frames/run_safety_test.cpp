@@ -1,8 +1,12 @@
 // Whole runs of pipeline_sim around the files they touch: every run that prints an
 // "error:" line ends non-zero, with the status its fault belongs to, and leaves its input
 // as it was: logs are outputs, no output may be an input, a planted link is never written
-// through, one run per working directory, inputs whose header announces more than they
-// hold, state files that are not regular files, and unreadable configuration text.
+// through, one run per working directory (whoever runs it), inputs whose header announces
+// more than they hold, state files that are not regular files, and unreadable
+// configuration text; a run that ends before its first frame leaves every file as it
+// was, a long series needs no descriptor per input, logs keep what a signal interrupts,
+// every failed write is reported, signals are as the shell set them, and output names
+// that are links, descriptors or as long as a directory allows work as meant.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -189,7 +193,8 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              writeEarlierFiles();
              writeFile("calib.xml", "<html/>");
          },
-         "[read]\noutputname = o\n" + kFrame + kVideo + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n",
+         "[read]\noutputname = o\n" + kFrame + kVideo + kInput +
+             "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n",
          10, "error: calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
         // Each input is known by device and inode, not held open.
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
