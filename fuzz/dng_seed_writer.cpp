@@ -188,21 +188,28 @@ bool makeSeed(const Seed& seed, std::vector<uint8_t>& file, std::vector<uint16_t
     return fuzz_seeds::replaceDataBlocks(file, streams);
 }
 
-// What `action` prints on standard output (the loaders' messages), kept off the console.
+// What `action` prints on standard output and standard error (the loaders' console text
+// and their "error:" lines), kept off the console.
 std::string printedBy(const std::function<void()>& action) {
     std::fflush(stdout);
+    std::fflush(stderr);
     std::FILE* capture = std::tmpfile();
-    const int saved = capture != nullptr ? dup(fileno(stdout)) : -1;
-    if (saved < 0) {
+    const int savedOut = capture != nullptr ? dup(STDOUT_FILENO) : -1;
+    const int savedErr = capture != nullptr ? dup(STDERR_FILENO) : -1;
+    if (savedOut < 0 || savedErr < 0) {
         if (capture != nullptr) std::fclose(capture);
         action();
         return {};
     }
-    dup2(fileno(capture), fileno(stdout));
+    dup2(fileno(capture), STDOUT_FILENO);
+    dup2(fileno(capture), STDERR_FILENO);
     action();
     std::fflush(stdout);
-    dup2(saved, fileno(stdout));
-    close(saved);
+    std::fflush(stderr);
+    dup2(savedOut, STDOUT_FILENO);
+    dup2(savedErr, STDERR_FILENO);
+    close(savedOut);
+    close(savedErr);
     std::string text;
     std::rewind(capture);
     for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);

@@ -10,6 +10,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/diagnostics.h"
 
 aec::AecContext aecContext{};
 
@@ -26,8 +27,7 @@ aec::AecSettings settingsFromStore(const CalibDbStore* store) {
     if (store == nullptr) return aec::defaultAecSettings(set_point);
     // A store without an AEC entry runs on the defaults, like no store at all.
     if (store->aecGlobals == nullptr) {
-        std::fprintf(stderr, "warning: setupAec: the calibration store has no AEC entry; the exposure control"
-                             " uses its defaults\n");
+        printWarning("setupAec: the calibration store has no AEC entry; the exposure control uses its defaults");
         return aec::defaultAecSettings(set_point);
     }
     const CalibDbAecGlobals& g = *store->aecGlobals;

@@ -17,6 +17,7 @@
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/string_format.h"
+#include "vpp_core/diagnostics.h"
 
 AwbContext* awbContext = nullptr;
 FILE* awbCcFile = nullptr;
@@ -182,9 +183,8 @@ int initialiseFrame0(IspSim* sim, const CalibDbStore* store) {
     static bool warned = false;
     if (!awbHasLscProfiles(ctx) && !warned) {
         warned = true;
-        std::fprintf(stderr,
-                     "warning: awbDriver: not every illumination has LSC profiles for resolution %s: the"
-                     " white-balance adaptation fails on every frame (whatever lsc_enable says)\n",
+        printWarning("awbDriver: not every illumination has LSC profiles for resolution %s: the"
+                     " white-balance adaptation fails on every frame (whatever lsc_enable says)",
                      ctx.resolutionName);
     }
     if (lsc_enable != 0) {
@@ -205,7 +205,7 @@ void adaptFrame(IspSim* sim, int frameIndex, float integrationTime, float sensor
     for (const AwbStep& step : kAwbSteps) {
         if (const int status = step.run(ctx)) {
             std::fflush(stdout);  // the warning follows what the frame printed so far
-            std::fprintf(stderr, "warning: awbDriver: frame %d: %s failed (status %d); nothing programmed\n",
+            printWarning("awbDriver: frame %d: %s failed (status %d); nothing programmed",
                          frameIndex, step.name, status);
             return;
         }
@@ -213,9 +213,8 @@ void adaptFrame(IspSim* sim, int frameIndex, float integrationTime, float sensor
     for (float& gain : ctx.gains) gain = gain * kGainHeadroom;
     if (!resultsFinite(ctx)) {
         std::fflush(stdout);
-        std::fprintf(stderr,
-                     "warning: awbDriver: frame %d: a gain, matrix entry or offset is not a number (status 6);"
-                     " nothing programmed\n",
+        printWarning("awbDriver: frame %d: a gain, matrix entry or offset is not a number (status 6);"
+                     " nothing programmed",
                      frameIndex);
         return;
     }

@@ -9,6 +9,7 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ void cacDriver(int enable, IspSim* sim, const CalibDbStore* store, int sensorTyp
     const CalibDbResolution* resolution =
         store ? resolutionOfSize(*store, static_cast<uint16_t>(width), static_cast<uint16_t>(height)) : nullptr;
     if (!resolution) {
-        std::fprintf(stderr,
-                     "warning: cacDriver: no calibration resolution of %ux%u: chromatic-aberration correction off\n",
+        printWarning("cacDriver: no calibration resolution of %ux%u: chromatic-aberration correction off",
                      width & 0xFFFFu, height & 0xFFFFu);
         writeRegisterLogged(sim, reg::ISP_CAC_CTRL, 0);
         return;

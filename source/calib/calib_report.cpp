@@ -4,6 +4,8 @@
 #include <iostream>
 #include <tinyxml2.h>
 
+#include "vpp_core/diagnostics.h"
+
 namespace calibdb {
 namespace {
 
@@ -51,8 +53,10 @@ void warning(const tinyxml2::XMLNode* where, const std::string& text) {
 }
 
 void warningAtLine(int line, const std::string& text) {
-  // The console text before it comes first where both streams meet.
+  // The console text before it comes first where both streams meet, and the trace's
+  // open line is ended, so the diagnostic starts one.
   consoleStream->flush();
+  if (consoleStream == &std::cout && diagnosticStream == &std::cerr) startDiagnosticLine();
   *diagnosticStream << sourceName << ':' << line << ": " << text << '\n';
 }
 

@@ -31,6 +31,18 @@ struct ReaderSlot {
     int (*run)(IspSim& sim);
 };
 
+// Files of the whole run that a program writes besides the driver's own and that no
+// stage of a frame owns (the demosaic's debug files): `names` are checked with the other
+// outputs against the run's inputs; `create` runs once the run holds its directory and
+// its configuration is read; `finish` (closing and naming them) or `discard` (a run
+// that ends before its first frame) runs with the run's other outputs.
+struct RunWideFiles {
+    std::vector<std::string> names;
+    void (*create)();
+    void (*finish)();
+    void (*discard)();
+};
+
 struct BuildProfile {
     const char* programName;
     // The catalogue's mark of the names only this program reads (CurrentOnly or
@@ -48,8 +60,7 @@ struct BuildProfile {
     // Which children of the calibration file's "sensor" entry are known without being
     // read, and whether an unknown child ends the read.
     const CalibSensorEntryRules* sensorEntryRules;
-    // Run once before the banner, in order (files a program creates at start).
-    std::vector<void (*)()> startUpActions;
+    std::vector<RunWideFiles> runWideFiles;
 };
 
 // The profile of the program running; the current program's until a main hands over

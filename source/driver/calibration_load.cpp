@@ -46,12 +46,12 @@ int loadCalibrationDatabase(const std::string& fileName) {
     case CalibDbReadResult::EntryFailed:
         // A half-read store would drive the firmware with whatever came before the
         // failing entry: refuse the run instead.
-        std::printf("error: the calibration file %s could not be read completely\n", fileName.c_str());
+        printError("the calibration file %s could not be read completely", fileName.c_str());
         return kStatusConfiguration;
     case CalibDbReadResult::Unreadable:
     case CalibDbReadResult::NotCalibrationFile:
         break;
     }
-    std::printf("error:%s is not a calibration data file.\n", fileName.c_str());
+    printError("%s is not a calibration data file.", fileName.c_str());
     return kStatusConfiguration;
 }

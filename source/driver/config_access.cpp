@@ -10,6 +10,7 @@
 #include "driver/shared/run_status.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ int loadConfigFile(const char* fileName) {
     Parameters::readFile(loadedFileName, bytes);
     // The INI reader stops at a NUL byte and would drop the rest of the file unseen.
     if (const size_t line = firstNulLine(bytes)) {
-        std::printf("error: %s: line %zu holds a NUL byte; a configuration is text\n", loadedFileName.c_str(), line);
+        printError("%s: line %zu holds a NUL byte; a configuration is text", loadedFileName.c_str(), line);
         return kStatusConfiguration;
     }
     Parameters::load(loadedFileName);

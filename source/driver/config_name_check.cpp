@@ -8,6 +8,7 @@
 
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 

@@ -98,14 +98,25 @@ const ConfigStep kConfigSteps[] = {
 
 }  // namespace
 
-int configureSimulator(IspSim* sim, const char* fileName) {
-    if (!sim || !fileName) return kStatusConfiguration;
+int loadConfiguration(const char* fileName) {
+    if (!fileName) return kStatusConfiguration;
     if (const int status = loadConfigFile(fileName)) return status;
     warnConfigNames(fileName, activeBuildProfile().configNames);
     checkStageReadValues();
+    return 0;
+}
+
+int applyConfiguration(IspSim* sim, const char* fileName) {
+    if (!sim || !fileName) return kStatusConfiguration;
     if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
     return refusedConfigValues();
+}
+
+int configureSimulator(IspSim* sim, const char* fileName) {
+    if (!sim) return kStatusConfiguration;
+    if (const int status = loadConfiguration(fileName)) return status;
+    return applyConfiguration(sim, fileName);
 }

@@ -11,6 +11,15 @@ struct ConfigStep {
     int (*run)(IspSim& sim);
 };
 
-// Loads `fileName` into the configuration store and runs every configuration step in
-// order. Returns 0, 10 for a null argument, or the first non-zero status of a step.
+// Reads the configuration: loads `fileName` into the configuration store and names
+// unknown sections and keys. Creates nothing. Returns 0, or 10 (a null name included).
+int loadConfiguration(const char* fileName);
+
+// Configures the run from the loaded configuration of `fileName`: refuses outputs that
+// are inputs, then runs every configuration step in order (they create the run's video,
+// report and dump case). Returns 0, 10 for a null argument, or the first non-zero status
+// of a step.
+int applyConfiguration(IspSim* sim, const char* fileName);
+
+// loadConfiguration, then applyConfiguration.
 int configureSimulator(IspSim* sim, const char* fileName);

@@ -15,8 +15,11 @@ const BuildProfile& currentBuildProfile() {
         applyDefogSettings,
         programDenoise2dWeights,
         &CalibDb::currentSensorEntryRules(),
-        // The demosaic filter's three debug files exist (empty) from the start of a run.
-        {dmsc::FiltDebugFiles::openProcessWide},
+        // The demosaic filter's three debug files exist (empty) for every run that starts.
+        {{{dmsc::kDebugFileNames[0], dmsc::kDebugFileNames[1], dmsc::kDebugFileNames[2]},
+          dmsc::FiltDebugFiles::createProcessWide,
+          dmsc::FiltDebugFiles::finishProcessWide,
+          dmsc::FiltDebugFiles::discardProcessWide}},
     };
     return profile;
 }

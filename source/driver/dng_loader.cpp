@@ -11,6 +11,7 @@
 #include "driver/dng_metadata.h"
 #include "driver/dng_raw_decoder.h"
 #include "vpp_core/output_file.h"
+#include "vpp_core/diagnostics.h"
 
 const char* const kDngInputDumpName = "dng_in.dat";
 
@@ -123,7 +124,7 @@ bool findCrop(const DngRawIfd& raw, const std::string& sourceName, CropWindow& c
     const tiff::Rational* parts[] = {&raw.cropOriginH, &raw.cropOriginV, &raw.cropSizeH, &raw.cropSizeV};
     for (const tiff::Rational* part : parts) {
         if (part->denominator == 0) {
-            std::printf("error: %s: the default crop has a zero denominator\n", sourceName.c_str());
+            printError("%s: the default crop has a zero denominator", sourceName.c_str());
             return false;
         }
     }
@@ -135,12 +136,12 @@ bool findCrop(const DngRawIfd& raw, const std::string& sourceName, CropWindow& c
     const uint64_t activeWidth = raw.activeRight - raw.activeLeft;
     const uint64_t activeHeight = raw.activeBottom - raw.activeTop;
     if (width == 0 || height == 0 || originH + width > activeWidth || originV + height > activeHeight) {
-        std::printf("error: %s: the default crop %llu x %llu at (%llu, %llu) lies outside the active area "
-                    "%llu x %llu\n",
-                    sourceName.c_str(), static_cast<unsigned long long>(width),
-                    static_cast<unsigned long long>(height), static_cast<unsigned long long>(originH),
-                    static_cast<unsigned long long>(originV), static_cast<unsigned long long>(activeWidth),
-                    static_cast<unsigned long long>(activeHeight));
+        printError("%s: the default crop %llu x %llu at (%llu, %llu) lies outside the active area "
+                   "%llu x %llu",
+                   sourceName.c_str(), static_cast<unsigned long long>(width),
+                   static_cast<unsigned long long>(height), static_cast<unsigned long long>(originH),
+                   static_cast<unsigned long long>(originV), static_cast<unsigned long long>(activeWidth),
+                   static_cast<unsigned long long>(activeHeight));
         return false;
     }
     crop.left = static_cast<uint32_t>(raw.activeLeft + originH);
@@ -163,8 +164,7 @@ bool digestMatches(const DngMetadata& metadata, const std::vector<uint16_t>& sam
         matches = legacyRawImageDigest(stored) == *metadata.rawImageDigest;
     }
     if (!matches) {
-        std::printf("error: %s: the raw image does not match its %s; the file is damaged\n", sourceName.c_str(),
-                    tagName);
+        printError("%s: the raw image does not match its %s; the file is damaged", sourceName.c_str(), tagName);
     }
     return matches;
 }
@@ -198,22 +198,22 @@ int loadDngFromMemory(const uint8_t* data, size_t size, RawImage& image, float& 
     if (!findCrop(raw, sourceName, crop)) return refuse(image, problem, "the default crop lies outside the image");
     const std::string frameProblem = rawFrameProblem(crop.width, crop.height, kDngFeedBits, type);
     if (!frameProblem.empty()) {
-        std::printf("error: %s: %s\n", sourceName.c_str(), frameProblem.c_str());
+        printError("%s: %s", sourceName.c_str(), frameProblem.c_str());
         return refuse(image, problem, frameProblem);
     }
     if (!uncompressedLayoutReadable(raw)) {
         const std::string reason = "uncompressed raw data in tiles or in strips out of sequence is not supported";
-        std::printf("error: %s: %s\n", sourceName.c_str(), reason.c_str());
+        printError("%s: %s", sourceName.c_str(), reason.c_str());
         return refuse(image, problem, reason);
     }
     if (!dataBlocksComplete(raw, size)) {
-        std::printf("error: %s: the raw image data is truncated\n", sourceName.c_str());
+        printError("%s: the raw image data is truncated", sourceName.c_str());
         return refuse(image, problem, "the raw image data is truncated");
     }
     const std::string damaged = damagedLosslessJpegBlock(data, raw);
     if (!damaged.empty()) {
         const std::string reason = "the lossless JPEG raw data is damaged (" + damaged + ")";
-        std::printf("error: %s: %s\n", sourceName.c_str(), reason.c_str());
+        printError("%s: %s", sourceName.c_str(), reason.c_str());
         return refuse(image, problem, reason);
     }
 
@@ -221,7 +221,7 @@ int loadDngFromMemory(const uint8_t* data, size_t size, RawImage& image, float& 
     std::string decodeProblem;
     if (!decodeDngStoredSamples(data, size, raw, stored, decodeProblem)) {
         const std::string reason = "cannot decode the raw image (" + describeLayout(raw) + "): " + decodeProblem;
-        std::printf("error: %s: %s\n", sourceName.c_str(), reason.c_str());
+        printError("%s: %s", sourceName.c_str(), reason.c_str());
         return refuse(image, problem, reason);
     }
     if (!digestMatches(metadata, stored, sourceName))

@@ -1,5 +1,6 @@
 // Checks of the files a run reads before it reads them.
 #include "driver/file_check.h"
+#include "vpp_core/diagnostics.h"
 
 #include <sys/stat.h>
 
@@ -19,7 +20,7 @@ int checkRegularFile(const char* fileName, uint64_t& size) {
         return 0;
     }
     if (kind == FileKind::kOther) {
-        std::printf("error: %s is not a regular file (a pipe or a device cannot be read as one)\n", name);
+        printError("%s is not a regular file (a pipe or a device cannot be read as one)", name);
         return -1;
     }
     const int error = errno;
@@ -41,8 +42,8 @@ int checkConfigurationFile(const char* fileName) {
     uint64_t size = 0;
     if (checkRegularFile(fileName, size) != 0) return -1;
     if (size <= kMaxConfigurationBytes) return 0;
-    std::printf("error: %s holds %" PRIu64 " bytes; a configuration may hold at most %" PRIu64 "\n", fileName, size,
-                kMaxConfigurationBytes);
+    printError("%s holds %" PRIu64 " bytes; a configuration may hold at most %" PRIu64, fileName, size,
+               kMaxConfigurationBytes);
     return -1;
 }
 

@@ -14,6 +14,7 @@
 #include "driver/shared/sim_context.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/plane_pool.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -97,6 +98,6 @@ void startThreadsBeforeFrames() {
 int checkFrameMemory(int frame, int width, int height) {
     const std::string refusal = frameMemoryRefusal(width, height, frameMemoryEstimate(width, height), memoryHeadroom());
     if (refusal.empty()) return 0;
-    std::printf("error: frame %d: out of memory: %s\n", frame, refusal.c_str());
+    printError("frame %d: out of memory: %s", frame, refusal.c_str());
     return kStatusOutOfMemory;
 }

@@ -21,6 +21,7 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/output_file.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -45,13 +46,13 @@ std::vector<ExposureInput> checkedExposures() {
             return {};
         }
         if (type == InputFileType::Unknown) {
-            std::printf("error: HDR%d input %s: file type '%s' is not supported (.raw, .bayer, .pgm, .vaw, .dng)\n",
-                        e, name.c_str(), extension.c_str());
+            printError("HDR%d input %s: file type '%s' is not supported (.raw, .bayer, .pgm, .vaw, .dng)",
+                       e, name.c_str(), extension.c_str());
             return {};
         }
         exposures.push_back({e, type, name});
     }
-    if (exposures.empty()) std::printf("error: no input file is configured in HDR0, HDR1 or HDR2\n");
+    if (exposures.empty()) printError("no input file is configured in HDR0, HDR1 or HDR2");
     return exposures;
 }
 
@@ -110,8 +111,8 @@ int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName
         writeRegisterLogged(sim, reg::ISP_DPF_MODE, 0);
     } else if (frameIndex == 0) {
         if (const int status = adpfDriver(sim, sensorGain)) {
-            std::fprintf(stderr, "warning: adpfDriver: sensor gain %g has no denoise pre-filter setting (status %d);"
-                                 " the filter stays off\n",
+            printWarning("adpfDriver: sensor gain %g has no denoise pre-filter setting (status %d);"
+                         " the filter stays off",
                          static_cast<double>(sensorGain), status);
         }
     }
@@ -123,7 +124,7 @@ int runSensorFirmware(IspSim* sim, int frameIndex, const std::string& ccFileName
     // A failed set-up wrote no record: no file of the failed run keeps a final name.
     ccFile.discard();
     awbCcFile = nullptr;
-    std::printf("error: awbDriver: %s (status %d)\n", awbFailureReason().c_str(), status);
+    printError("awbDriver: %s (status %d)", awbFailureReason().c_str(), status);
     return kStatusCalibration;
 }
 

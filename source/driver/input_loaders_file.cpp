@@ -40,8 +40,7 @@ InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& byt
 }
 
 void reportTooLargeInput(const std::string& name) {
-    std::printf("error: %s is larger than %" PRIu64 " bytes, the largest input accepted\n\n", name.c_str(),
-                kMaxInputFileBytes);
+    printError("%s is larger than %" PRIu64 " bytes, the largest input accepted", name.c_str(), kMaxInputFileBytes);
 }
 
 void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samplesAnnounced) {
@@ -51,8 +50,8 @@ void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samp
 
 bool refuseShortInput(const std::string& name, uint64_t samplesHeld, uint64_t samplesAnnounced) {
     if (samplesHeld >= samplesAnnounced) return false;
-    std::printf("error: %s: its header announces %" PRIu64 " samples, the file holds %" PRIu64 "\n\n", name.c_str(),
-                samplesAnnounced, samplesHeld);
+    printError("%s: its header announces %" PRIu64 " samples, the file holds %" PRIu64, name.c_str(),
+               samplesAnnounced, samplesHeld);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/input_loaders.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -236,7 +237,7 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
     const int32_t bits = bitsForMaximum(header.maximum);
     const std::string problem = rawFrameProblem(header.width, header.height, bits, kRawPlane);
     if (!problem.empty()) {
-        std::printf("error: %s: %s\n\n", sourceName.c_str(), problem.c_str());
+        printError("%s: %s", sourceName.c_str(), problem.c_str());
         clearRawImage(image);
         return 0;
     }
@@ -257,8 +258,8 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
     if (header.ascii) {
         int64_t badValue = 0;
         if (!readTextSamples(samples, available, image, wanted, count, badValue)) {
-            std::printf("error: %s: sample %zu holds %" PRId64 ", outside 0..%d\n\n", sourceName.c_str(), count,
-                        badValue, image.bits <= 8 ? 0xFF : 0xFFFF);
+            printError("%s: sample %zu holds %" PRId64 ", outside 0..%d", sourceName.c_str(), count,
+                       badValue, image.bits <= 8 ? 0xFF : 0xFFFF);
             clearRawImage(image);
             return 0;
         }

@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "driver/input_loaders.h"
+#include "vpp_core/diagnostics.h"
 
 int loadHeaderlessRawFromMemory(const uint8_t* data, size_t size, int32_t width, int32_t height, int32_t bits,
                                 RawImage& image, const std::string& sourceName) {
     const std::string problem = rawFrameProblem(width, height, bits, kRawRggb);
     if (!problem.empty()) {
-        std::printf("error: %s: %s\n\n", sourceName.c_str(), problem.c_str());
+        printError("%s: %s", sourceName.c_str(), problem.c_str());
         clearRawImage(image);
         return 0;
     }
     // A short input is zero-filled, but one without a single byte is no frame at all.
     if (size == 0) {
-        std::printf("error: %s is empty; an input must hold samples\n\n", sourceName.c_str());
+        printError("%s is empty; an input must hold samples", sourceName.c_str());
         clearRawImage(image);
         return 0;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "driver/input_loaders.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -14,8 +15,8 @@ constexpr size_t kVawHeaderBytes = 128;
 
 int loadVawFromMemory(const uint8_t* data, size_t size, RawImage& image, const std::string& sourceName) {
     if (size < kVawHeaderBytes) {
-        std::printf("error: %s: the VAW header needs %zu bytes, the input holds %zu\n\n", sourceName.c_str(),
-                    kVawHeaderBytes, size);
+        printError("%s: the VAW header needs %zu bytes, the input holds %zu", sourceName.c_str(),
+                   kVawHeaderBytes, size);
         clearRawImage(image);
         return 0;
     }
@@ -25,7 +26,7 @@ int loadVawFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
     const int32_t type = data[5];
     const std::string problem = rawFrameProblem(width, height, bits, type);
     if (!problem.empty()) {
-        std::printf("error: %s: %s\n\n", sourceName.c_str(), problem.c_str());
+        printError("%s: %s", sourceName.c_str(), problem.c_str());
         clearRawImage(image);
         return 0;
     }

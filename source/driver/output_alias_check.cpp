@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -20,11 +19,11 @@
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
-#include "isp_core/filt/src/v2/filt_debug_files.h"
 #include "vpp_core/file_name_pattern.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/output_file.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/run_inputs.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -95,10 +94,8 @@ AliasKeys readAliasKeys() {
 // Files of the working directory the run writes or deletes whatever its frames.
 void addWorkingDirectoryFiles(std::vector<std::string>& outputs) {
     for (const char* name : kFrameStateFiles) outputs.push_back(name);
-    const auto& startUp = activeBuildProfile().startUpActions;
-    if (std::find(startUp.begin(), startUp.end(), &dmsc::FiltDebugFiles::openProcessWide) != startUp.end()) {
-        for (const char* name : dmsc::kDebugFileNames) outputs.push_back(name);
-    }
+    for (const RunWideFiles& files : activeBuildProfile().runWideFiles)
+        outputs.insert(outputs.end(), files.names.begin(), files.names.end());
 }
 
 // The picture's file: the BMP writer numbers it 1.
@@ -108,37 +105,8 @@ std::string framePictureName(const std::string& outputName, int frame) {
     return pattern.makeName(1);
 }
 
-// The existing files among the run's inputs, by device and inode.
-class InputFiles {
-public:
-    void add(const std::string& name) {
-        struct stat info {};
-        if (name.empty() || stat(name.c_str(), &info) != 0) return;
-        files_.push_back({info.st_dev, info.st_ino, name});
-        // Whatever name a later output takes, it never replaces this file.
-        protectFromOutputs(name);
-    }
-    // The input that `output` names, or "".
-    std::string namedBy(const std::string& output) const {
-        struct stat info {};
-        if (stat(output.c_str(), &info) != 0) return "";
-        for (const File& file : files_) {
-            if (file.device == info.st_dev && file.inode == info.st_ino) return file.name;
-        }
-        return "";
-    }
-
-private:
-    struct File {
-        dev_t device;
-        ino_t inode;
-        std::string name;
-    };
-    std::vector<File> files_;
-};
-
 int refuse(const std::string& output, const std::string& input) {
-    std::printf("error: the output %s is the input %s; it would be overwritten\n", output.c_str(), input.c_str());
+    printError("the output %s is the input %s; it would be overwritten", output.c_str(), input.c_str());
     return kStatusConfiguration;
 }
 
@@ -153,11 +121,10 @@ int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
     addWorkingDirectoryFiles(outputs);
     if (!keys.caseDirectory.empty()) outputs.push_back(dumpCaseFilePathIn(keys.caseDirectory, kBlockListFileName));
 
-    clearProtectedInputs();
-    InputFiles inputs;
-    inputs.add(configFile);
-    inputs.add(keys.calibration);
-    inputs.add(algmod::dnr3d::kSensorFile);
+    clearRunInputs();
+    registerRunInput(configFile);
+    registerRunInput(keys.calibration);
+    registerRunInput(algmod::dnr3d::kSensorFile);
     // Frame by frame while the frame's inputs exist: a missing input ends the run at
     // that frame anyway, so a long series costs a few look-ups per existing file. Any
     // frame's output may name any frame's input.
@@ -176,12 +143,12 @@ int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
                 allPresent = false;
                 continue;
             }
-            inputs.add(input);
+            registerRunInput(input);
         }
         if (!allPresent) break;
     }
     for (const std::string& output : outputs) {
-        const std::string input = inputs.namedBy(output);
+        const std::string input = runInputNamedBy(output);
         if (!input.empty()) return refuse(output, input);
     }
     return 0;

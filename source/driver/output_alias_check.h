@@ -4,9 +4,9 @@
 // dump case's register logs and block list, and each frame's picture, exposure file and
 // (with a sensor type) white-balance record are compared, by device and inode, with the
 // configuration, the calibration file, "sensor.inf" and every frame's input files. Runs
-// before any output is opened. The inputs found are also registered with
-// protectFromOutputs, so an output named only later in the run (a memory-interface or
-// 3A sample dump, an input dump) can never replace one either.
+// before any output is opened. The inputs found stay in the run's input registry
+// (run_inputs.h), so an output named only later in the run (a memory-interface or 3A
+// sample dump, an input dump) can never replace one either.
 #pragma once
 
 #include <string>

@@ -26,6 +26,7 @@
 #include "vpp_core/data_writer_module.h"
 #include "vpp_core/fixed_point.h"
 #include "vpp_core/logger.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -172,9 +173,11 @@ void runMainPath(FrameObjects& objects, globalRegiVari& record) {
     record.mpPlaneSize[1] = written.height;
     record.mpColorFormat = written.colorFormat;
 
+    // The logs hold the frame's lines up to here before its files are written.
+    flushLogs();
     writeFramePicture(*picture, framePicturePattern(outputname, getFrameNumber()));
     if (dump_yuv_video != 0 && yuvVideoFile != nullptr && !appendYuvFrame(yuvVideoFile, *picture))
-        std::printf("warning: frame %d could not be appended to the YUV video\n", getFrameNumber());
+        printWarning("frame %d could not be appended to the YUV video", getFrameNumber());
     resizer.shutdown();
 }
 
@@ -186,7 +189,7 @@ int runFrame(IspSim& sim, const PipelineControl& control) {
     FrameObjects objects;
     objects.build(sim, control, chainBuffer);
     if (!formatRawInput(sim, control.hdrMode, chainBuffer.data(), chainBuffer.size())) {
-        std::printf("error: frame %d not processed: its raw input could not be prepared\n", frameNumber);
+        printError("frame %d not processed: its raw input could not be prepared", frameNumber);
         return kStatusConfiguration;
     }
 
@@ -235,19 +238,20 @@ int runIspPipeline(IspSim& sim) {
     const PipelineControl control = readPipelineControl(record);
     // A frame that cannot run is turned away before any of it is built or printed.
     if (control.chainWidth == 0 || control.chainHeight == 0) {
-        std::printf("error: frame %d: the output window %dx%d is empty, nothing to process\n", frameNumber,
-                    control.chainWidth, control.chainHeight);
+        printError("frame %d: the output window %dx%d is empty, nothing to process", frameNumber,
+                   control.chainWidth, control.chainHeight);
         return kStatusConfiguration;
     }
     const std::string refused = refusalOf(sim, control);
     if (!refused.empty()) {
-        std::printf("error: frame %d not processed: %s\n", frameNumber, refused.c_str());
+        printError("frame %d not processed: %s", frameNumber, refused.c_str());
         return kStatusConfiguration;
     }
 
     keepFrameMemoryForNextFrame();
     initLogging("");
     printPipelineBanner();
+    flushLogs();  // a log shows the frame has started, whatever ends it
     const int status = runFrame(sim, control);
     closeLogging(true);
     return status;

@@ -10,6 +10,7 @@
 #include "isp_core/chain_format/src/default/chain_format.h"
 #include "isp_core/inform/src/default/inform.h"
 #include "isp_core/stitching/src/default/stitching.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ bool widenFirstExposure(IspSim& sim) {
     IspSimBuffer& first = sim.hdrInput[0];
     const size_t count = inputSampleCount(*sim.regiVari);
     if (widenRawSamples(first.data, first.size, count)) return true;
-    std::printf("error: the input of %zu samples does not fit the exposure buffer as 32-bit words\n", count);
+    printError("the input of %zu samples does not fit the exposure buffer as 32-bit words", count);
     return false;
 }
 

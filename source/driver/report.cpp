@@ -27,6 +27,8 @@ void openReport(std::time_t now) {
 
 void closeReport() { closeOutputStream(reportOutput, reportFile); }
 
+void discardReport() { discardOutputStream(reportOutput, reportFile); }
+
 std::string formatReportLine(const char* format, va_list arguments) {
     char line[kReportLineMax + 1];
     const int length = std::vsnprintf(line, sizeof line, format, arguments);

@@ -16,6 +16,8 @@ void openReport(std::time_t now);
 
 // Closes the report when open, giving it its final name.
 void closeReport();
+// Closes it without naming it: a report already there keeps its bytes.
+void discardReport();
 
 // Appends one printf-formatted line while the report is on and open.
 void writeReportLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

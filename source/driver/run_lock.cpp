@@ -11,6 +11,7 @@
 #include <string>
 
 #include "driver/shared/run_status.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ RunLock::~RunLock() {
 }
 
 int RunLock::acquire() {
-    // Never through a link, never truncated: the file only carries the lock.
-    fd_ = open(kRunLockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
-        std::printf("error: cannot lock %s: %s\n", workingDirectory().c_str(), std::strerror(errno));
+        printError("cannot lock %s: %s", workingDirectory().c_str(), std::strerror(errno));
         return kStatusConfiguration;
     }
     if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
@@ -37,8 +37,8 @@ int RunLock::acquire() {
     close(fd_);
     fd_ = -1;
     if (reason == EWOULDBLOCK)
-        std::printf("error: another run is using %s\n", workingDirectory().c_str());
+        printError("another run is using %s", workingDirectory().c_str());
     else
-        std::printf("error: cannot lock %s: %s\n", workingDirectory().c_str(), std::strerror(reason));
+        printError("cannot lock %s: %s", workingDirectory().c_str(), std::strerror(reason));
     return kStatusConfiguration;
 }

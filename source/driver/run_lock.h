@@ -1,19 +1,21 @@
-// One run per working directory: the run holds an exclusive lock on ".pipeline_sim.lock"
-// in the working directory from its start to its end, because two runs there would share
-// the temporary outputs and the files the 3-D denoise keeps across frames.
+// One run per working directory: the run holds an exclusive lock on the working directory
+// itself from before its first file to after its last, because two runs there would share
+// the temporary outputs and the files the 3-D denoise keeps across frames. The lock is an
+// flock on a read-only descriptor of the directory: there is no lock file to create,
+// remove, replace or plant, no write permission is needed, and the kernel releases the
+// lock when the process ends, however it ends.
 #pragma once
-
-constexpr const char* kRunLockFileName = ".pipeline_sim.lock";
 
 class RunLock {
 public:
     RunLock() = default;
-    ~RunLock();  // releases the lock; the lock file stays for the next run
+    ~RunLock();  // releases the lock
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
     // Takes the lock without waiting. 0, or kStatusConfiguration after "error: another run
-    // is using DIR" (or "error: cannot lock DIR: reason" when the lock file cannot be made).
+    // is using DIR" (or "error: cannot lock DIR: reason" when the directory cannot be
+    // opened or locked).
     int acquire();
 
 private:

@@ -1,5 +1,6 @@
-// The program's run: banner, command line, context, configuration, frame loop and
-// end-of-run clean-up.
+// The program's run, in the order of its life: banner, command line, configuration, the
+// working directory's lock, the run's outputs, frames, and every output finished before
+// the lock is released.
 #include "driver/run_simulator.h"
 
 #include <unistd.h>
@@ -24,10 +25,9 @@
 #include "driver/frame_memory.h"
 #include "driver/frame_processing.h"
 #include "driver/help_text.h"
-#include "driver/report.h"
 #include "driver/run_lock.h"
+#include "driver/run_outputs.h"
 #include "driver/shared/run_status.h"
-#include "driver/section_readers.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -35,8 +35,10 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
+#include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -94,21 +96,22 @@ int guarded(const std::string& where, Step step) {
     try {
         return step();
     } catch (const XOutOfMemory&) {
-        std::printf("error: %s: out of memory\n", where.c_str());
+        printError("%s: out of memory", where.c_str());
         return kStatusOutOfMemory;
     } catch (const std::bad_alloc&) {
-        std::printf("error: %s: out of memory\n", where.c_str());
+        printError("%s: out of memory", where.c_str());
         return kStatusOutOfMemory;
     } catch (const XFatalError&) {
-        std::printf("error: %s stopped by the FATAL message above\n", where.c_str());
+        printError("%s stopped by the FATAL message above", where.c_str());
         return kStatusFatal;
     } catch (const XNotRegularFile& refused) {
-        std::printf("%s\n", refused.what());
+        printError("%s", refused.what());
         return kStatusConfiguration;
     }
 }
 
-int runFrames(IspSim& sim) {
+// The frames of the run; `completed` counts those that ended well.
+int runFrames(IspSim& sim, int& completed) {
     for (int i = 0; i < simConfig.frames; ++i) {
         const std::string where = "frame " + std::to_string(start_frame + i);
         if (const int status = guarded(where, [&] { return runFrame(sim, i); })) {
@@ -116,7 +119,31 @@ int runFrames(IspSim& sim) {
             discardFrameDumpFiles();
             return status;
         }
+        ++completed;
     }
+    return 0;
+}
+
+void releaseCalibration() {
+    if (sensor_type == 0) return;
+    awbRelease();
+    if (calibDbHandle) calibDbRelease(calibDbHandle);
+}
+
+// The banner and the command line: 0 to run, or the usage error's status. "-pf" without
+// a file name ends the process at once.
+int readCommandLine(const char* programName, int argc, const char* const argv[], CommandLine& commandLine) {
+    printBanner(programName);
+    switch (parseCommandLine(argc, argv, commandLine, programName)) {
+    case CommandLineResult::usageError:
+        return kStatusUsage;
+    case CommandLineResult::missingOptionValue:
+        std::fflush(stdout);
+        std::exit(kStatusMissingOptionValue);
+    case CommandLineResult::run:
+        break;
+    }
+    reportEnabled = commandLine.reportEnabled ? 1 : 0;
     return 0;
 }
 
@@ -131,50 +158,48 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
         return 0;
     }
     if (profile.sensorEntryRules != nullptr) CalibDb::setSensorEntryRules(*profile.sensorEntryRules);
-    for (void (*action)() : profile.startUpActions) action();
-    printBanner(profile.programName);
     CommandLine commandLine;
-    switch (parseCommandLine(argc, argv, commandLine, profile.programName)) {
-    case CommandLineResult::usageError:
-        return kStatusUsage;
-    case CommandLineResult::missingOptionValue:
-        std::fflush(stdout);
-        std::exit(kStatusMissingOptionValue);
-    case CommandLineResult::run:
-        break;
-    }
-    reportEnabled = commandLine.reportEnabled ? 1 : 0;
-    if (checkConfigurationFile(commandLine.configFile.c_str()) != 0) {
-        if (commandLine.configFile.empty()) printError("no configuration file is given: -pf CONFIG.ini names it");
+    if (const int status = readCommandLine(profile.programName, argc, argv, commandLine)) return status;
+
+    // The configuration is read; nothing is created yet.
+    const char* configFile = commandLine.configFile.c_str();
+    if (checkConfigurationFile(configFile) != 0) {
+        if (*configFile == '\0') printError("no configuration file is given: -pf CONFIG.ini names it");
         return kStatusConfiguration;
     }
-    // Held until the run has closed its last file.
+    if (const int status = guarded("configuration", [&] { return loadConfiguration(configFile); })) return status;
+
+    // The first thing the run does in its directory; released when the run returns, after
+    // its last file.
     RunLock lock;
     if (const int status = lock.acquire()) return status;
 
+    // The run's outputs: the configuration creates the video, report and dump case, then
+    // the program's run-wide files.
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;
-    int status =
-        guarded("configuration", [&] { return configureSimulator(sim, commandLine.configFile.c_str()); });
+    int status = guarded("configuration", [&] { return applyConfiguration(sim, configFile); });
+    if (status == 0) createRunWideFiles();
     if (status == 0) status = outputStatus();
+
     if (status == 0) startThreadsBeforeFrames();
-    if (status == 0) status = runFrames(*sim);
-    // A failed run is cleaned up as well, so its files are complete and closed.
+    int completed = 0;
+    if (status == 0) status = runFrames(*sim, completed);
     destroyIspSim(sim);
-    const int finishStatus = finishSimulator();
-    if (status == 0) status = finishStatus;
+    releaseCalibration();
+
+    // Every output still open is finished, or discarded when no frame was completed: a run
+    // that ends before its first frame leaves every file it found as it was.
+    if (status != 0 && completed == 0)
+        discardRunOutputs();
+    else
+        finishRunOutputs();
     return status != 0 ? status : outputStatus();
 }
 
 int finishSimulator() {
-    if (sensor_type != 0) {
-        awbRelease();
-        if (calibDbHandle) calibDbRelease(calibDbHandle);
-    }
-    closeYuvVideo();
-    closeReport();
-    // A run of no frames leaves the configuration's register log open.
-    closeFrameDumpFiles();
+    releaseCalibration();
+    finishRunOutputs();
     return 0;
 }
 
@@ -184,7 +209,8 @@ int processExitStatus(int runStatus) {
 }
 
 int runProgram(const BuildProfile& profile, int argc, char* argv[]) {
-    removeUnfinishedOutputsOnInterrupt();
+    installOutputSignalHandling();
+    trackConsoleLines();
     const int status = runSimulator(profile, argc, argv);
     if (status != 0) {
         std::printf("\n-----------------Run simulator failed!-----------------\n\n");

@@ -8,19 +8,22 @@
 // frame step. "-pf" without a file name ends the process at once with status 2.
 int runSimulator(int argc, const char* const argv[]);
 
-// The same for the program of `profile`: makes it the active profile, sets the calibration
-// reader's sensor-entry rules and runs its start-up actions first.
+// The same for the program of `profile`: makes it the active profile and sets the
+// calibration reader's sensor-entry rules first. Reads the command line and the
+// configuration, then locks the working directory before it creates anything there;
+// every output is finished (or, when no frame was completed, discarded) before the lock
+// is released.
 struct BuildProfile;
 int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]);
 
-// End-of-run clean-up: closes the report, the YUV video and any dump-case file still
-// open, giving them their final names (a failure is counted as an output failure).
-// Returns 0.
+// End-of-run clean-up for a run configured with configureSimulator: releases the
+// calibration and finishes the run's outputs (finishRunOutputs). Returns 0.
 int finishSimulator();
 
-// What a program's main does: removes unfinished outputs on SIGINT/SIGTERM, runs the
-// simulator with `profile`, and after a failed run prints the failure line and waits
-// for a key when a person is at the terminal. Returns the process exit status.
+// What a program's main does: sets the signals up for the run's outputs
+// (installOutputSignalHandling), runs the simulator with `profile`, and after a failed
+// run prints the failure line and waits for a key when a person is at the terminal.
+// Returns the process exit status.
 int runProgram(const BuildProfile& profile, int argc, char* argv[]);
 
 // The process exit status of a run status: 0 stays 0, and every failure stays

@@ -15,6 +15,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "vpp_core/output_file.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -38,21 +39,21 @@ int checkFrameKeys() {
     if (start_frame < 0) {
         // A negative start would let a later frame reuse the name of the first
         // frame's register log and truncate it.
-        std::printf("error: start_frame %d is negative; frame numbers start at 0 or above\n", start_frame);
+        printError("start_frame %d is negative; frame numbers start at 0 or above", start_frame);
         return kStatusConfiguration;
     }
     if (simConfig.frames <= 0) {
-        std::printf("error: frames %d: the run would produce no output\n", simConfig.frames);
+        printError("frames %d: the run would produce no output", simConfig.frames);
         return kStatusConfiguration;
     }
     // The last frame number, start_frame + frames - 1, names files: it must be an int.
     if (start_frame > INT_MAX - (simConfig.frames - 1)) {
-        std::printf("error: start_frame %d with %d frames: the last frame number passes %d\n", start_frame,
-                    simConfig.frames, INT_MAX);
+        printError("start_frame %d with %d frames: the last frame number passes %d", start_frame,
+                   simConfig.frames, INT_MAX);
         return kStatusConfiguration;
     }
     if (simConfig.width < 0 || simConfig.height < 0) {
-        std::printf("error: frame size %dx%d is negative\n", simConfig.width, simConfig.height);
+        printError("frame size %dx%d is negative", simConfig.width, simConfig.height);
         return kStatusConfiguration;
     }
     return 0;
@@ -61,6 +62,8 @@ int checkFrameKeys() {
 }  // namespace
 
 void closeYuvVideo() { closeOutputStream(yuvVideoOutput, yuvVideoFile); }
+
+void discardYuvVideo() { discardOutputStream(yuvVideoOutput, yuvVideoFile); }
 
 int readInputSection(IspSim& sim) {
     selectConfigSection("read");

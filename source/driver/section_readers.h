@@ -13,6 +13,8 @@ int readInputSection(IspSim& sim);
 
 // Closes the YUV video opened by readInputSection, giving it its final name.
 void closeYuvVideo();
+// Closes it without naming it: a video already there keeps its bytes.
+void discardYuvVideo();
 
 // Section `RESIZE`: the main-path resizer's active control and scale registers.
 // Refuses (status 10) a size pair whose scale factor would divide by zero.

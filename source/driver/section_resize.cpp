@@ -97,8 +97,7 @@ int readResizeSection(IspSim& sim) {
     int32_t scaleV = 0;
     if (!resizeAxis(simConfig.width, widthOut, kHorizontal, control, scaleH) ||
         !resizeAxis(simConfig.height, heightOut, kVertical, control, scaleV)) {
-        std::printf("error: RESIZE cannot scale %dx%d to %dx%d\n", simConfig.width, simConfig.height, widthOut,
-                    heightOut);
+        printError("RESIZE cannot scale %dx%d to %dx%d", simConfig.width, simConfig.height, widthOut, heightOut);
         return kStatusConfiguration;
     }
     if (widthOut != simConfig.width && !resizerTakesScale(scaleH))

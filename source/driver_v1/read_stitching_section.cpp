@@ -14,6 +14,7 @@
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
 #include "driver/shared/v1_tuning_values.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -44,14 +45,12 @@ int readStitchingSection(IspSim& sim) {
     // The stitching stage runs only when enabled; then its mode and range must be sound.
     if (stitching_enable != 0) {
         if (hdrSensorType < 0 || hdrSensorType > kMaxSensorType) {
-            std::printf("error: [STITCHING] sensor_type %d is not an HDR mode 0..%d\n", hdrSensorType,
-                        kMaxSensorType);
+            printError("[STITCHING] sensor_type %d is not an HDR mode 0..%d", hdrSensorType, kMaxSensorType);
             return kStatusConfiguration;
         }
         const int blackLevel = configuredBlackLevel();
         if (blackLevel >= kBlackLevelLimit) {
-            std::printf("error: [BLS] bls_a %d leaves the stitching no range (at most %d)\n", blackLevel,
-                        kBlackLevelLimit - 1);
+            printError("[BLS] bls_a %d leaves the stitching no range (at most %d)", blackLevel, kBlackLevelLimit - 1);
             return kStatusConfiguration;
         }
     }

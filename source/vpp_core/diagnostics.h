@@ -1,9 +1,9 @@
 // The program's own diagnostics: "error: ..." and "warning: ..." lines for people and
-// scripts. Each goes to standard error as one whole line, after standard output has
-// been flushed, so that it follows the text printed before it wherever the two streams
-// end up. Each counts in the run's summary as a logger's ERROR or WARNING line does.
-// Messages whose wording is the modelled program's own keep the stream they
-// were written to there and do not come through here.
+// scripts. Each goes to standard error as one whole line that starts a line, after
+// standard output has been flushed, so that it follows the text printed before it
+// wherever the two streams end up. Each counts in the run's summary as a logger's ERROR
+// or WARNING line does. Messages whose wording is the modelled program's own keep the
+// stream they were written to there and do not come through here.
 #pragma once
 
 // Prints "error: " and the formatted text, with a final newline when the text has none.
@@ -11,3 +11,15 @@ void printError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints "warning: " and the formatted text, with a final newline when the text has none.
 void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Sends standard output, printf's text and std::cout's alike, through one stream that
+// notes whether the last character it wrote ended a line, in order, so that a
+// diagnostic after text without a newline (the calibration reader's trace) still starts
+// a line. Called once by the program's entry; before it, and in a process that never
+// calls it, diagnostics only flush standard output first.
+void trackConsoleLines();
+
+// What a line on standard error does first: flushes standard output and, when that left
+// a line open and standard error reaches the same file, terminal or pipe, ends the line
+// there with a newline on standard error. Standard output's own bytes never change.
+void startDiagnosticLine();

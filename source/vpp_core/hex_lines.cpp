@@ -20,7 +20,7 @@ void HexLines::flush() {
 
 HexLineFile::HexLineFile() : lines_([this](const char* text, size_t length) { file_.write(text, length); }) {}
 
-HexLineFile::~HexLineFile() { close(); }
+HexLineFile::~HexLineFile() { file_.discard(); }
 
 bool HexLineFile::open(const std::string& path) {
     close();

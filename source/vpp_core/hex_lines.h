@@ -66,7 +66,7 @@ private:
 class HexLineFile {
 public:
     HexLineFile();
-    ~HexLineFile();  // close()
+    ~HexLineFile();  // discards a file not closed: only close() names it
     HexLineFile(const HexLineFile&) = delete;
     HexLineFile& operator=(const HexLineFile&) = delete;
 

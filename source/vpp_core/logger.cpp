@@ -45,9 +45,26 @@ OutputFile extraDumpLogOutput;
 void closeGlobalLog() { closeOutputStream(globalLogOutput, globalLogFile); }
 void closeExtraDumpLog() { closeOutputStream(extraDumpLogOutput, extraDumpLogFile); }
 
+// The loggers' own log files while open. Never destroyed: a logger destroyed at exit
+// still takes its file out.
+std::set<OutputFile*>& ownLogFiles() {
+    static auto* files = new std::set<OutputFile*>;
+    return *files;
+}
+
+// Appends `text` to `stream`, through `owner` when it opened the stream, so a failed
+// write is reported with the file's name when it closes.
+void appendText(std::FILE* stream, OutputFile& owner, const char* text) {
+    if (stream == nullptr) return;
+    if (stream == owner.stream())
+        owner.write(text, std::strlen(text));
+    else
+        std::fputs(text, stream);
+}
+
 void writeText(const char* text, bool toStdout) {
     if (toStdout) std::fputs(text, stdout);
-    if (globalLogFile != nullptr) std::fputs(text, globalLogFile);
+    appendText(globalLogFile, globalLogOutput, text);
 }
 
 }  // namespace
@@ -70,7 +87,12 @@ Logger::Logger(std::string name) : Logger(std::move(name), defaultLogLevel) {}
 
 Logger::Logger(std::string name, int level) : name_(std::move(name)), level_(level) {}
 
-Logger::~Logger() = default;  // file_ closes (and names) the logger's own log
+Logger::~Logger() { closeOwnFile(); }
+
+void Logger::closeOwnFile() {
+    ownLogFiles().erase(&file_);
+    file_.close();
+}
 
 bool Logger::writesToStdout() const { return stdoutSet_ ? stdoutEnabled_ : defaultLogEnableStdout; }
 
@@ -112,25 +134,24 @@ void Logger::vprint(int level, const char* format, va_list args) const {
 
     if (writesToStdout()) std::fputs(line, stdout);
     if (file_.isOpen())
-        std::fputs(line, file_.stream());
-    else if (globalLogFile != nullptr)
-        std::fputs(line, globalLogFile);
+        file_.write(line, length);
+    else
+        appendText(globalLogFile, globalLogOutput, line);
 
     if (level == LOG_OUTPUT) {
         if (extraDumpLogFile == nullptr && !extraDumpLogName.empty()) {
-            extraDumpLogOutput.open(extraDumpLogName);
+            extraDumpLogOutput.openLog(extraDumpLogName);
             extraDumpLogFile = extraDumpLogOutput.stream();
             if (extraDumpLogFile == nullptr)
                 mainLogger.print(LOG_ERROR, "cannot open extra dump log file `%s'", extraDumpLogName.c_str());
         }
         // The message text behind the header (just the newline when the header
         // lost its trailing blank to an empty message).
-        if (extraDumpLogFile != nullptr) std::fputs(line + std::min(headerLength, length - 1), extraDumpLogFile);
+        appendText(extraDumpLogFile, extraDumpLogOutput, line + std::min(headerLength, length - 1));
     }
 
     if (level != LOG_DEFAULT && level <= fatalityLevel) {
-        closeGlobalLog();
-        closeExtraDumpLog();
+        closeLogFiles();
         // Nothing catches the exception: flush every C stream (the other loggers'
         // files, the register log, the video file) so the run's output survives.
         std::fflush(nullptr);
@@ -143,8 +164,11 @@ void Logger::configure() {
     Parameters::selectSection(name_);
     std::string fileName;
     if (Parameters::getValue("logFile", fileName)) {
-        file_.close();
-        if (!file_.open(fileName)) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
+        closeOwnFile();
+        if (file_.openLog(fileName))
+            ownLogFiles().insert(&file_);
+        else
+            print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
     level_ = readLogLevel("logLevel", level_);
     bool enable = true;
@@ -198,10 +222,21 @@ void initLogging(const std::string& defaultFileName) {
     }
     closeGlobalLog();  // a second call without closeLogging must not leak the first file
     if (!fileName.empty()) {
-        globalLogOutput.open(fileName);
+        globalLogOutput.openLog(fileName);
         globalLogFile = globalLogOutput.stream();
         if (globalLogFile == nullptr) mainLogger.print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
+}
+
+void flushLogs() {
+    if (globalLogFile != nullptr && globalLogFile == globalLogOutput.stream()) globalLogOutput.flush();
+    if (extraDumpLogFile != nullptr && extraDumpLogFile == extraDumpLogOutput.stream()) extraDumpLogOutput.flush();
+    for (OutputFile* file : ownLogFiles()) file->flush();
+}
+
+void closeLogFiles() {
+    closeGlobalLog();
+    closeExtraDumpLog();
 }
 
 bool closeLogging(bool printSummary) {
@@ -219,8 +254,7 @@ bool closeLogging(bool printSummary) {
             writeText(firstError.c_str(), defaultLogEnableStdout);
         }
     }
-    closeGlobalLog();
-    closeExtraDumpLog();
+    closeLogFiles();
     std::fflush(stdout);
     return logLineCounts[LOG_ERROR] != 0 || logLineCounts[LOG_FATAL] != 0;
 }

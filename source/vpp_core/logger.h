@@ -80,10 +80,11 @@ public:
 
 private:
     bool writesToStdout() const;
+    void closeOwnFile();
 
     std::string name_;
     int level_;
-    OutputFile file_;  // the logger's own log: a checked output, renamed when closed
+    mutable OutputFile file_;  // the logger's own log, written as it goes (printing is const)
     bool stdoutSet_ = false;     // the logger's own section gave a valid logEnableStdout
     bool stdoutEnabled_ = true;  // that choice, used only while stdoutSet_
 };
@@ -93,7 +94,7 @@ extern int defaultLogLevel;                 // LOG_MESSAGE: level of every new l
 extern int fatalityLevel;                   // LOG_FATAL
 extern bool defaultLogEnableStdout;         // true
 extern FILE* globalLogFile;                 // run log, shared by loggers without a file
-                                            // (the stream of a checked output file)
+                                            // (the stream of a checked log file)
 extern std::string extraDumpLogName;        // "xtraDump.log"
 extern FILE* extraDumpLogFile;              // OUTPUT lines' message text (checked output)
 extern int logLineCounts[LOG_LEVEL_COUNT];  // [0] every printed line, [1..9] per level
@@ -127,3 +128,10 @@ void initLogging(const std::string& defaultFileName);
 // Prints the run-wide summary when asked, closes the run log and the extra dump
 // log; true when an ERROR or FATAL line has been counted.
 bool closeLogging(bool printSummary);
+
+// Logs are written straight to their final names: what is flushed stays whatever ends
+// the run. Writes what the run log, the extra dump log and every logger's own file hold.
+void flushLogs();
+
+// Closes the run log and the extra dump log, whatever step of a frame left them open.
+void closeLogFiles();

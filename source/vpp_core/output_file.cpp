@@ -1,5 +1,5 @@
-// Checked output files: temporary name, checked writes and close, rename, and the
-// removal of unfinished files when the run is interrupted.
+// Checked output files: where the bytes go, checked writes and close, the rename into
+// place, and the discarding of what is unfinished.
 #include "vpp_core/output_file.h"
 
 #include <fcntl.h>
@@ -8,167 +8,150 @@
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <vector>
+
+#include "vpp_core/diagnostics.h"
+#include "vpp_core/output_cleanup.h"
+#include "vpp_core/output_target.h"
+#include "vpp_core/run_inputs.h"
 
 namespace {
 
 std::atomic<int> failureCount{0};
 
-// Temporary names of the open outputs, read by the signal handler: plain C strings in
-// fixed slots, so the handler needs neither allocation nor locks. More open outputs
-// than slots are still written; only their clean-up on interrupt is lost.
-constexpr int kTemporarySlots = 64;
-std::atomic<char*> temporaryNames[kTemporarySlots];
+constexpr const char* kInputRefusal = "it is an input of this run";
 
-int claimSlot(const std::string& name) {
-    char* copy = strdup(name.c_str());
-    if (copy == nullptr) return -1;
-    for (int k = 0; k < kTemporarySlots; ++k) {
-        char* expected = nullptr;
-        if (temporaryNames[k].compare_exchange_strong(expected, copy)) return k;
-    }
-    std::free(copy);
+// Closes `fd` keeping errno; returns -1.
+int closeKeepingReason(int fd) {
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
     return -1;
 }
 
-void releaseSlot(int& slot) {
-    if (slot < 0) return;
-    std::free(temporaryNames[slot].exchange(nullptr));
-    slot = -1;
-}
-
-void removeTemporariesAndDie(int signalNumber) {
-    for (std::atomic<char*>& slot : temporaryNames) {
-        if (const char* name = slot.load()) unlink(name);
-    }
-    static const char kMessage[] = "\nerror: interrupted; unfinished output files were removed\n";
-    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-    std::signal(signalNumber, SIG_DFL);
-    std::raise(signalNumber);
-}
-
-// A device or pipe named as an output is written as it is: it cannot be replaced by a
-// renamed file (and must not be). Opened without waiting, so a FIFO nobody reads fails
-// at once instead of blocking the run; null (errno set) on failure, or when `path` is a
-// regular file after all (`direct` then false).
-std::FILE* openDirect(const std::string& path, bool& direct) {
-    direct = false;
+// A device or FIFO is written as it is. Opened without waiting, so a FIFO nobody reads
+// fails at once instead of blocking the run; -1 (errno set) on failure, or when `path`
+// has become a regular file since it was looked at (`regular` then true).
+int openExisting(const std::string& path, bool& regular) {
+    regular = false;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
-    direct = true;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
     if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode)) {
-        ::close(fd);
-        direct = false;
-        return nullptr;
+        regular = true;
+        return closeKeepingReason(fd);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::FILE* stream = fdopen(fd, "wb");
-    if (stream == nullptr) ::close(fd);
-    return stream;
+    return fd;
 }
 
-// The temporary name of `target` for this process: "<target>.<pid>.partial", then
-// "<target>.<pid>.<attempt>.partial" while earlier ones are taken.
-std::string temporaryNameOf(const std::string& target, int attempt) {
-    std::string name = target + "." + std::to_string(getpid());
-    if (attempt > 0) name += "." + std::to_string(attempt);
-    return name + ".partial";
+// A regular file (or none yet) written under its final name: opened without following a
+// link, and checked on the descriptor itself before it is truncated, so a file swapped in
+// after the name was resolved is never cut. -1, errno set, on failure; `refusal` says
+// when the file turned out to be an input.
+int openInPlace(const std::string& path, const char*& refusal) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (!runInputOfDescriptor(fd).empty()) refusal = kInputRefusal;
+    if (refusal != nullptr || fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0))
+        return closeKeepingReason(fd);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 // Creates the temporary file beside `target`: a name of this process only, created
 // exclusively, so neither a planted link nor another run's file of that name is ever
 // written through (a stale temporary file is left alone and another name is taken).
-std::FILE* createTemporary(const std::string& target, std::string& temporary) {
+int createTemporary(const std::string& target, std::string& temporary) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary = temporaryNameOf(target, attempt);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return nullptr;
-        }
-        std::FILE* stream = fdopen(fd, "wb");
-        if (stream == nullptr) {
-            const int reason = errno;
-            ::close(fd);
-            unlink(temporary.c_str());
-            errno = reason;
-        }
-        return stream;
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
-    return nullptr;
-}
-
-// Device and inode of the files no output may replace. Each is held open, so that its
-// inode cannot be handed to another file while it is registered.
-struct FileIdentity {
-    dev_t device;
-    ino_t inode;
-    int fd;
-};
-// Never destroyed: outputs closed by static destructors at exit still consult it.
-std::vector<FileIdentity>& protectedInputs() {
-    static auto* inputs = new std::vector<FileIdentity>;
-    return *inputs;
-}
-constexpr const char* kInputRefusal = "it is an input of this run";
-
-bool isProtectedInput(const std::string& path) {
-    struct stat info {};
-    if (protectedInputs().empty() || stat(path.c_str(), &info) != 0) return false;
-    for (const FileIdentity& input : protectedInputs()) {
-        if (input.device == info.st_dev && input.inode == info.st_ino) return true;
-    }
-    return false;
-}
-
-// `path` made independent of the working directory, which may change before the file
-// is closed.
-std::string absolutePath(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char directory[4096];
-    if (getcwd(directory, sizeof directory) == nullptr) return path;
-    return std::string(directory) + "/" + path;
+    return -1;
 }
 
 }  // namespace
 
 std::string OutputFile::temporaryName(const std::string& path) { return temporaryNameOf(path, 0); }
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::open(const std::string& path) {
+bool OutputFile::open(const std::string& path) { return openAs(path, Placement::kReplacedWhenComplete); }
+
+bool OutputFile::openLog(const std::string& path) { return openAs(path, Placement::kWrittenInPlace); }
+
+bool OutputFile::openAs(const std::string& path, Placement placement) {
     close();
     path_ = path;
     failed_ = false;
     writeError_ = 0;
-    target_ = absolutePath(path);
+    target_.clear();
     temporary_.clear();
-    if (isProtectedInput(path)) {
+    if (!runInputNamedBy(path).empty()) {
         reportOutputFailure(path_, kInputRefusal);
         failed_ = true;
         return false;
     }
-    bool direct = false;
-    errno = 0;
-    stream_ = openDirect(path_, direct);
-    if (!direct) {
-        stream_ = createTemporary(target_, temporary_);
-        if (stream_ != nullptr) slot_ = claimSlot(temporary_);
+    const OutputTarget target = resolveOutputTarget(path);
+    errno = target.error;
+    bool regular = target.kind == OutputTarget::Kind::kRegularFile;
+    const char* refusal = nullptr;
+    int fd = -1;
+    // A descriptor of this process: a copy of it is written, at its own position.
+    if (target.kind == OutputTarget::Kind::kDescriptor) fd = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+    if (target.kind == OutputTarget::Kind::kOther) fd = openExisting(target.path, regular);
+    if (regular && placement == Placement::kWrittenInPlace) {
+        fd = openInPlace(target.path, refusal);
+    } else if (regular) {
+        target_ = target.path;
+        fd = createTemporary(target_, temporary_);
     }
+    stream_ = attach(fd);
     if (stream_ == nullptr) {
-        reportOutputFailure(path_, std::strerror(errno != 0 ? errno : EIO));
+        if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
+        reportOutputFailure(path_, refusal != nullptr ? refusal : std::strerror(errno != 0 ? errno : EIO));
         temporary_.clear();
         failed_ = true;
         return false;
     }
+    if (!temporary_.empty()) slot_ = recordUnfinishedOutput(temporary_);
     return true;
+}
+
+std::FILE* OutputFile::attach(int fd) {
+    if (fd < 0) return nullptr;
+    static const cookie_io_functions_t kSink = {nullptr, writeToDescriptor, nullptr, closeDescriptor};
+    fd_ = fd;
+    std::FILE* stream = fopencookie(this, "wb", kSink);
+    if (stream == nullptr) fd_ = closeKeepingReason(fd);
+    return stream;
+}
+
+ssize_t OutputFile::writeToDescriptor(void* cookie, const char* data, size_t size) {
+    OutputFile& file = *static_cast<OutputFile*>(cookie);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(file.fd_, data + written, size - written);
+        if (n >= 0) {
+            written += static_cast<size_t>(n);
+        } else if (errno != EINTR) {
+            if (file.writeError_ == 0) file.writeError_ = errno;
+            break;  // fewer bytes than asked: the stream marks the error
+        }
+    }
+    return static_cast<ssize_t>(written);
+}
+
+int OutputFile::closeDescriptor(void* cookie) {
+    OutputFile& file = *static_cast<OutputFile*>(cookie);
+    const int result = ::close(file.fd_);
+    if (result != 0 && file.writeError_ == 0) file.writeError_ = errno;
+    file.fd_ = -1;
+    return result;
 }
 
 bool OutputFile::write(const void* data, size_t size) {
@@ -178,8 +161,15 @@ bool OutputFile::write(const void* data, size_t size) {
     return false;
 }
 
+bool OutputFile::flush() {
+    if (stream_ == nullptr) return false;
+    if (std::fflush(stream_) == 0) return true;
+    if (writeError_ == 0) writeError_ = errno;
+    return false;
+}
+
 void OutputFile::finishStream() {
-    releaseSlot(slot_);
+    forgetUnfinishedOutput(slot_);
     stream_ = nullptr;
     temporary_.clear();
 }
@@ -193,9 +183,9 @@ bool OutputFile::close() {
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
     const char* refusal = nullptr;
-    // Checked again at the rename: a file opened before the run's inputs were known (a
-    // debug file made at start) must not replace one either.
-    if (complete && !temporary_.empty() && isProtectedInput(target_)) {
+    // Checked again at the rename: the file at the final name may have become an input
+    // since the output was opened.
+    if (complete && !temporary_.empty() && !runInputNamedBy(target_).empty()) {
         refusal = kInputRefusal;
         complete = false;
     }
@@ -227,38 +217,17 @@ bool closeOutputStream(OutputFile& owner, std::FILE*& stream) {
     return owner.close();
 }
 
+void discardOutputStream(OutputFile& owner, std::FILE*& stream) {
+    if (stream != nullptr && stream != owner.stream()) std::fclose(stream);
+    stream = nullptr;
+    owner.discard();
+}
+
 void reportOutputFailure(const std::string& path, const char* reason) {
-    std::fflush(stdout);
-    std::printf("error: cannot write %s: %s\n", path.c_str(), reason);
-    std::fflush(stdout);
+    printError("cannot write %s: %s", path.c_str(), reason);
     failureCount.fetch_add(1);
-}
-
-void protectFromOutputs(const std::string& path) {
-    if (path.empty()) return;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd < 0) return;
-    if (fstat(fd, &info) != 0 || isProtectedInput(path)) {
-        ::close(fd);
-        return;
-    }
-    protectedInputs().push_back({info.st_dev, info.st_ino, fd});
-}
-
-void clearProtectedInputs() {
-    for (const FileIdentity& input : protectedInputs()) ::close(input.fd);
-    protectedInputs().clear();
 }
 
 int outputFailureCount() { return failureCount.load(); }
 
 void resetOutputFailures() { failureCount.store(0); }
-
-void removeUnfinishedOutputsOnInterrupt() {
-    struct sigaction action {};
-    action.sa_handler = removeTemporariesAndDie;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}

@@ -2,13 +2,18 @@
 // failed create, write or close is reported with an "error:" line naming the file and
 // counted, and the run can end non-zero instead of leaving a cut file behind.
 //
-// A regular file is written under a temporary name of this process in its own directory
-// ("<name>.<pid>.partial", created exclusively and never through a link) and renamed to its final name only when it was closed complete; an interrupted run
-// (SIGINT, SIGTERM) removes the temporary files, so every file with a final name is whole.
-// An existing non-regular target (a device such as /dev/null or /dev/full) is written
-// directly, opened without waiting on a reader. No output may replace a file registered
-// with protectFromOutputs (the run's inputs).
+// A regular file is written under a temporary name of this process in its target's
+// directory ("<name>.<pid>.partial", created exclusively and never through a link) and
+// renamed over its target only when it was closed complete; a run ended by a signal
+// removes the temporary files (output_cleanup.h), so every file with a final name is whole. A final
+// name that is a link is followed to its target, and the link stays; a descriptor of the
+// process or an existing file that is not a regular file (a device such as /dev/null or
+// /dev/full, a FIFO) is written directly, opened without waiting on a reader
+// (output_target.h). No output may replace an input of the run (run_inputs.h): neither
+// when it is opened nor when it takes its final name.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdio>
 #include <string>
@@ -16,7 +21,9 @@
 class OutputFile {
 public:
     OutputFile() = default;
-    ~OutputFile();  // close()
+    // discard(): only close() gives a file its final name, so an output that the run did
+    // not finish (a static destructor at exit, the runtime's exit) never replaces one.
+    ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -24,6 +31,12 @@ public:
     // and counted) when it cannot be created; the stream is then null and writes are
     // dropped.
     bool open(const std::string& path);
+
+    // The same for a log, which records the run as it goes: written straight to its
+    // final name (a regular file there is truncated, opened without following a link once
+    // the name is resolved, and checked on the open descriptor against the run's inputs),
+    // so what was written and flushed stays whatever ends the run; it is never removed.
+    bool openLog(const std::string& path);
 
     bool isOpen() const { return stream_ != nullptr; }
 
@@ -34,32 +47,46 @@ public:
     // Appends `size` bytes; false when they were not all written (reported at close).
     bool write(const void* data, size_t size);
 
+    // Writes what the stream holds; false when that failed (reported at close).
+    bool flush();
+
     // Flushes and closes the file and gives it its final name. False, after the
     // "error:" line, when any write, the flush, the close or the rename failed; the
     // temporary file is then removed. Closing a file that is not open does nothing.
     bool close();
 
     // Closes and removes what was written, without reporting (an unfinished file of
-    // a failed run). The final name is left as it was.
+    // a failed run). The final name is left as it was; a file written directly (a log, a
+    // device) keeps what it was given.
     void discard();
 
     // The final name of the file last opened.
     const std::string& path() const { return path_; }
 
-    // The temporary name of `path` in this process ("<path>.<pid>.partial"); when that
-    // name is taken already (a stale file, a second open of the same name) a numbered
-    // variant "<path>.<pid>.<n>.partial" is used instead.
+    // The temporary name of `path` in this process ("<path>.<pid>.partial", its file name
+    // shortened when the whole would be too long for a directory); when that name is taken
+    // already (a stale file, a second open of the same name) a numbered variant
+    // "<path>.<pid>.<n>.partial" is used instead.
     static std::string temporaryName(const std::string& path);
 
 private:
+    enum class Placement { kReplacedWhenComplete, kWrittenInPlace };
+    bool openAs(const std::string& path, Placement placement);
+    // The stream over `fd`: stdio's buffer, and every write the buffer makes checked
+    // here, so the first failure's reason (EPIPE, EFBIG, ENOSPC) is known at the close,
+    // whoever wrote through the stream. Null (fd closed, errno set) on failure.
+    std::FILE* attach(int fd);
+    static ssize_t writeToDescriptor(void* cookie, const char* data, size_t size);
+    static int closeDescriptor(void* cookie);
     void finishStream();
     std::FILE* stream_ = nullptr;
+    int fd_ = -1;
     std::string path_;
-    std::string target_;     // path_ from the root: the working directory may change
+    std::string target_;     // the regular file replaced at close, from the root; empty when written directly
     std::string temporary_;  // beside target_; empty when the target is written directly
-    int slot_ = -1;          // the interrupt clean-up's entry of the temporary name
+    int slot_ = -1;          // the temporary name's entry among the unfinished outputs
     bool failed_ = false;
-    int writeError_ = 0;  // errno of the first failed write()
+    int writeError_ = 0;  // errno of the first failed write
 };
 
 // Closes the stream a process-wide FILE* names: through `owner` (checked and renamed)
@@ -67,20 +94,12 @@ private:
 // when the checked close failed.
 bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
 
+// The same without naming the file: `owner` discards what it opened.
+void discardOutputStream(OutputFile& owner, std::FILE*& stream);
+
 // Prints "error: cannot write <path>: <reason>" and counts the failure.
 void reportOutputFailure(const std::string& path, const char* reason);
-
-// Registers an existing file as an input of the run: opening it (under any name, link
-// or path) as an output, or giving an output its name at close, fails with "it is an
-// input of this run". The file is held open until clearProtectedInputs, which the next
-// run's check calls; outputs closed at process exit are still checked.
-void protectFromOutputs(const std::string& path);
-void clearProtectedInputs();
 
 // Outputs that failed since the program started (or since the last reset).
 int outputFailureCount();
 void resetOutputFailures();
-
-// Makes SIGINT and SIGTERM remove the temporary files of the outputs still open and
-// then end the process by the signal. Called once by the program's entry.
-void removeUnfinishedOutputsOnInterrupt();

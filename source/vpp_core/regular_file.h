@@ -21,12 +21,12 @@ std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& si
 std::string openFailureReason(FileKind kind, int error);
 
 // Thrown by a reader of a state file the run keeps across frames when that name is a
-// pipe, a device or a directory; the run ends refusing it. The message is the "error:"
-// line, without its newline.
+// pipe, a device or a directory; the run ends refusing it. The message is the text of
+// the "error:" line.
 class XNotRegularFile : public std::runtime_error {
 public:
     explicit XNotRegularFile(const std::string& name)
-        : std::runtime_error("error: " + name + " is not a regular file (a pipe or a device cannot be read as one)") {}
+        : std::runtime_error(name + " is not a regular file (a pipe or a device cannot be read as one)") {}
 };
 
 // openRegularFile for a state file: null when the file is missing, XNotRegularFile when

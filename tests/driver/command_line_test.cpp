@@ -107,7 +107,7 @@ const std::vector<CommandLineCase> kCases = {
      {"isp processing"}, false},
     {"a calibration file that is no calibration file (the INI itself)", {"-pf", "cfg.ini"},
      "[SENSOR]\nsensor_type = 1\ncalib_xml_file = cfg.ini\n", 10, nullptr,
-     {"error:cfg.ini is not a calibration data file.\n", kFailed}, {"isp processing"}, false},
+     {"error: cfg.ini is not a calibration data file.\n", kFailed}, {"isp processing"}, false},
     {"resize the resizer would refuse (one row scaled up has scale 0)", {"-pf", "cfg.ini"},
      "[read]\noutputname = out\nframes = 2\nwidth = 4\nheight = 1\n[HDR0]\nfilename = in.raw\nbit = 12\n"
      "[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 500\n",

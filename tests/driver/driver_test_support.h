@@ -4,14 +4,18 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace driver_test {
@@ -66,46 +70,124 @@ private:
 struct ProgramRun {
     std::string output;  // standard output and standard error, interleaved
     int exitStatus = -1; // -1 when the program did not exit normally
+    int signal = 0;      // the signal that ended it, when one did
 };
 
-// Runs `program` with `arguments` in the working directory, standard input from
-// /dev/null, and collects what it prints. A non-zero `addressSpaceLimit` (bytes) is set
-// as the child's RLIMIT_AS before it starts the program; a non-zero `timeLimitSeconds`
-// kills a program that has not ended by then (a hang, reported as exit status -1).
-inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                             rlim_t addressSpaceLimit = 0, unsigned timeLimitSeconds = 0) {
-    ProgramRun run;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return run;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
+// How the child is set up before it starts the program.
+struct ProgramOptions {
+    // Resource limits (RLIMIT_*), each set as both the soft and the hard limit.
+    std::vector<std::pair<int, rlim_t>> limits;
+    // A program still running after this many seconds is killed (a hang: exit status -1).
+    unsigned timeLimitSeconds = 0;
+    // Signals the program starts with ignored, as under nohup.
+    std::vector<int> ignoredSignals;
+    // Words put before the program (for instance setpriv and its options).
+    std::vector<std::string> launcher;
+    // Variables set in the child's environment.
+    std::vector<std::pair<std::string, std::string>> environment;
+    // A file standard output goes to (created or truncated) instead of the pipe.
+    std::string standardOutputFile;
+};
+
+// The real program in a child process, started at construction; standard input comes
+// from /dev/null, and what it prints is collected while it runs, so a test can act on
+// it (a signal, a FIFO it writes) before finish().
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const ProgramOptions& options = {}) {
+        int pipeFds[2];
+        if (pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        std::vector<std::string> words = options.launcher;
+        words.push_back(program);
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        child_ = fork();
+        if (child_ == 0) {
+            dup2(pipeFds[1], STDOUT_FILENO);
+            dup2(pipeFds[1], STDERR_FILENO);
+            close(pipeFds[0]);
+            close(pipeFds[1]);
+            startChild(words, options);
+        }
         close(pipeFds[1]);
+        if (child_ < 0) {
+            close(pipeFds[0]);
+            return;
+        }
+        reader_ = std::thread([this, fd = pipeFds[0]] {
+            char chunk[4096];
+            ssize_t got;
+            while ((got = read(fd, chunk, sizeof chunk)) > 0) output_.append(chunk, static_cast<size_t>(got));
+            close(fd);
+        });
+    }
+    ~RunningProgram() { finish(); }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t pid() const { return child_; }
+    void signal(int signalNumber) const {
+        if (child_ > 0) kill(child_, signalNumber);
+    }
+
+    // Waits for the program to end and returns what it printed and how it ended.
+    ProgramRun finish() {
+        if (child_ > 0) {
+            int status = 0;
+            if (waitpid(child_, &status, 0) == child_) {
+                if (WIFEXITED(status)) run_.exitStatus = WEXITSTATUS(status);
+                if (WIFSIGNALED(status)) run_.signal = WTERMSIG(status);
+            }
+            child_ = -1;
+        }
+        if (reader_.joinable()) reader_.join();
+        run_.output = output_;
+        return run_;
+    }
+
+private:
+    [[noreturn]] static void startChild(const std::vector<std::string>& words, const ProgramOptions& options) {
         const int devNull = open("/dev/null", O_RDONLY);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-        if (addressSpaceLimit != 0) {
-            const struct rlimit limit = {addressSpaceLimit, addressSpaceLimit};
-            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+        if (!options.standardOutputFile.empty()) {
+            const int out = open(options.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
         }
+        for (const auto& [resource, value] : options.limits) {
+            const struct rlimit limit = {value, value};
+            if (setrlimit(resource, &limit) != 0) _exit(126);
+        }
+        for (const int signalNumber : options.ignoredSignals) std::signal(signalNumber, SIG_IGN);
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         // The alarm outlives exec: a program still running then is killed (no exit status).
-        if (timeLimitSeconds != 0) alarm(timeLimitSeconds);
+        if (options.timeLimitSeconds != 0) alarm(options.timeLimitSeconds);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
-    close(pipeFds[1]);
-    char chunk[4096];
-    ssize_t got;
-    while ((got = read(pipeFds[0], chunk, sizeof chunk)) > 0) run.output.append(chunk, static_cast<size_t>(got));
-    close(pipeFds[0]);
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-    return run;
+
+    pid_t child_ = -1;
+    std::thread reader_;
+    std::string output_;
+    ProgramRun run_;
+};
+
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             const ProgramOptions& options) {
+    return RunningProgram(program, arguments, options).finish();
+}
+
+// Runs `program` with `arguments` in the working directory and collects what it prints.
+// A non-zero `addressSpaceLimit` (bytes) is set as the child's RLIMIT_AS before it starts
+// the program; a non-zero `timeLimitSeconds` kills a program that has not ended by then.
+inline ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                             rlim_t addressSpaceLimit = 0, unsigned timeLimitSeconds = 0) {
+    ProgramOptions options;
+    if (addressSpaceLimit != 0) options.limits.push_back({RLIMIT_AS, addressSpaceLimit});
+    options.timeLimitSeconds = timeLimitSeconds;
+    return runProgram(program, arguments, options);
 }
 
 }  // namespace driver_test

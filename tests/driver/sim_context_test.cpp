@@ -57,9 +57,9 @@ TEST(SimContext, CreateGivesResetContextWithoutTouchingItsBuffers) {
 }
 
 TEST(SimContext, AllocationFailureIsRefusedWithNull) {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     IspSim* sim = createIspSim(0, SIZE_MAX / 2);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_EQ(sim, nullptr);
     EXPECT_NE(output.find("error: cannot allocate the simulator buffers"), std::string::npos) << output;
     EXPECT_EQ(kStatusOutOfMemory, 5);
@@ -125,9 +125,9 @@ TEST_F(RegisterLog, WritesKeepTheirSideEffects) {
 
 TEST(SimContextLog, UncreatableLogIsAnErrorAndLeavesNoneOpen) {
     resetOutputFailures();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(openRegisterLog("/nonexistent-directory/log.txt"));
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_EQ(registerLogFile, nullptr);
     EXPECT_EQ(registerLogPath, "/nonexistent-directory/log.txt");
     EXPECT_NE(output.find("error: cannot write /nonexistent-directory/log.txt"), std::string::npos) << output;

@@ -57,7 +57,7 @@ TEST(V1Denoise2dWeights, GaussianOfTheSigma) {
 
 TEST_F(V1FrameStartTest, WeightsReachTheActiveWordsOfThisFrame) {
     denoise2dSigma = 2.0;
-    const std::string text = console([&] { startFrame(sim_, 1); });
+    const std::string text = printedBy([&] { startFrame(sim_, 1); });
     EXPECT_NE(text.find("\nDENOISE2D sensor gain 1.000000 sigma 2.000000\n"), std::string::npos) << text;
     const std::array<uint32_t, 60> w = activeWeights(*sim_->regiVari);
     const uint32_t head[10] = {4095, 3614, 2484, 1329, 554, 180, 45, 9, 1, 0};
@@ -87,7 +87,7 @@ TEST_F(V1FrameStartTest, DefogLimitsTheStagesOwnStrength) {
         GWDR_enable = 1;
         sensorGain = c.gain;
         denoise2dSigma = 4.0;
-        console([&] { startFrame(sim_, 1); });
+        printedBy([&] { startFrame(sim_, 1); });
         EXPECT_EQ(v1::wdr3CurveUpdate, 1);
         EXPECT_EQ(v1::WDR3_strength_fw, c.strength);
         EXPECT_EQ(v1::WDR3_max_gain_fw, c.maxGain);

@@ -231,7 +231,7 @@ TEST_F(LoggerTest, ConfigureOwnFileAndLevel) {
     EXPECT_TRUE(logger.hasOwnFile());
     logger.print(LOG_INFO, "own file only");
     std::fflush(nullptr);
-    EXPECT_EQ(readFile(OutputFile::temporaryName(ownLog)), header("LSC", "INFO") + "own file only\n");
+    EXPECT_EQ(readFile(ownLog), header("LSC", "INFO") + "own file only\n") << "written as it goes";
     EXPECT_EQ(logText(), "") << "never to both files";
 }
 

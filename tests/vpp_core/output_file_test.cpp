@@ -1,12 +1,18 @@
 // Checked output files: a file carries its final name only once it is complete; a
 // failed create, write, flush or rename is reported with the file's name and counted;
-// an interrupt removes what was still being written.
+// an interrupt removes what was still being written; the run's inputs are never outputs.
 #include "vpp_core/output_file.h"
+#include "vpp_core/output_cleanup.h"
+#include "vpp_core/run_inputs.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <dirent.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -32,6 +38,7 @@ protected:
     }
     void TearDown() override {
         resetOutputFailures();
+        clearRunInputs();
         if (chdir(previous_.c_str()) == 0) (void)std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static bool exists(const std::string& path) {
@@ -94,7 +101,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
         SCOPED_TRACE(row.name);
         resetOutputFailures();
         row.setUp();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         OutputFile file;
         const bool opened = file.open(row.path);
         if (opened) {
@@ -106,7 +113,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
             }
         }
         const bool closed = file.close();
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_EQ(opened, row.opens);
         EXPECT_FALSE(closed);
         EXPECT_EQ(outputFailureCount(), 1) << printed;
@@ -160,48 +167,51 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
     OutputFile openedEarlier;  // before the run knew its inputs
     ASSERT_TRUE(openedEarlier.open("in.raw"));
     openedEarlier.write("debug", 5);
-    protectFromOutputs("in.raw");
-    testing::internal::CaptureStdout();
+    registerRunInput("in.raw");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(openedEarlier.close()) << "nor is it replaced at the rename";
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("error: cannot write in.raw: it is an input of this run"),
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("error: cannot write in.raw: it is an input of this run"),
               std::string::npos);
     EXPECT_FALSE(exists(OutputFile::temporaryName("in.raw")));
     for (const char* name : {"in.raw", "./in.raw", "alias.bmp"}) {
         SCOPED_TRACE(name);
         resetOutputFailures();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         OutputFile file;
         EXPECT_FALSE(file.open(name));
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_NE(printed.find(std::string("error: cannot write ") + name + ": it is an input of this run"),
                   std::string::npos)
             << printed;
         EXPECT_EQ(outputFailureCount(), 1);
     }
-    clearProtectedInputs();
+    clearRunInputs();
     EXPECT_EQ(read("in.raw"), "input bytes");
 }
 
 // A FIFO named as an output with nobody reading it fails at once; the run is not held.
 TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
     ASSERT_EQ(mkfifo("pipe.log", 0600), 0);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     OutputFile file;
     EXPECT_FALSE(file.open("pipe.log"));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("error: cannot write pipe.log: "), std::string::npos) << printed;
     struct stat info {};
     ASSERT_EQ(lstat("pipe.log", &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A signal that ends the run, or a crash, removes what was still being written.
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
-    for (const int signalNumber : {SIGINT, SIGTERM}) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
         SCOPED_TRACE(signalNumber);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            removeUnfinishedOutputsOnInterrupt();
+            const struct rlimit noCore = {0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            installOutputSignalHandling();
             OutputFile done;
             done.open("done.txt");
             done.write("whole\n", 6);
@@ -212,6 +222,10 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
             log.open("register.txt");
             std::fputs("0 00000400 0002", log.stream());  // cut mid-line
             std::fflush(log.stream());
+            OutputFile runLog;
+            runLog.openLog("run.log");
+            runLog.write("frame 2\n", 8);
+            runLog.flush();
             std::raise(signalNumber);
             _exit(0);  // not reached: the signal ends the process
         }
@@ -219,11 +233,256 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "ended by the signal itself";
         EXPECT_EQ(read("done.txt"), "whole\n");
-        for (const char* name : {"report.rpt", "register.txt"}) {
+        EXPECT_EQ(read("run.log"), "frame 2\n") << "a log keeps what it was given";
+        for (const std::string name : {"report.rpt", "register.txt"}) {
             EXPECT_FALSE(exists(name)) << name;
-            EXPECT_FALSE(exists(OutputFile::temporaryName(name))) << name;
+            EXPECT_FALSE(exists(name + "." + std::to_string(child) + ".partial")) << name;
         }
     }
+}
+
+// Only the run's own close names a file: at any other exit (the C library's exit with
+// its static destructors, which the OpenMP runtime calls when it cannot start a thread)
+// an output still open is discarded, and the earlier file keeps its name and bytes.
+TEST_F(OutputFileTest, ExitWithoutTheCloseDiscardsTheOutput) {
+    std::ofstream("out.yuv") << "an earlier run's complete video";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static OutputFile video;
+        video.open("out.yuv");
+        video.write("a first frame", 13);
+        std::exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_EQ(read("out.yuv"), "an earlier run's complete video");
+    EXPECT_FALSE(exists("out.yuv." + std::to_string(child) + ".partial"));
+}
+
+// A log is written straight to its final name, as it goes, and is never the run's input
+// by any name; a failed write is reported with its reason.
+TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
+    std::ofstream("in.raw") << "input bytes";
+    ASSERT_EQ(symlink("in.raw", "alias.log"), 0);
+    ASSERT_EQ(link("in.raw", "hard.log"), 0);
+    registerRunInput("in.raw");
+    struct Case {
+        const char* name;
+        const char* path;
+        const char* error;  // part of the "error:" line, or nullptr when the log is written
+    };
+    std::ofstream("run.log") << "an earlier run's log, longer than the new one";
+    const Case cases[] = {
+        {"an earlier log", "run.log", nullptr},
+        {"a link to the input", "alias.log", "error: cannot write alias.log: it is an input of this run"},
+        {"a second name of the input", "hard.log", "error: cannot write hard.log: it is an input of this run"},
+        {"a full device", "/dev/full", "error: cannot write /dev/full: No space left on device"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        testing::internal::CaptureStderr();
+        OutputFile log;
+        if (log.openLog(row.path)) {
+            log.write("line\n", 5);
+            EXPECT_EQ(log.flush(), row.error == nullptr);
+            if (row.error == nullptr) {
+                EXPECT_EQ(read(row.path), "line\n") << "under its final name while it is written";
+            }
+        }
+        EXPECT_EQ(log.close(), row.error == nullptr);
+        const std::string printed = testing::internal::GetCapturedStderr();
+        if (row.error != nullptr) {
+            EXPECT_NE(printed.find(row.error), std::string::npos) << printed;
+        }
+    }
+    EXPECT_EQ(read("in.raw"), "input bytes");
+    EXPECT_EQ(read("run.log"), "line\n");
+}
+
+// Signals as the shell set them: one ignored when the program starts (nohup, a
+// background job) stays ignored, and the run goes on to finish its files.
+TEST_F(OutputFileTest, SignalIgnoredAtStartStaysIgnored) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGINT, SIG_IGN);
+        installOutputSignalHandling();
+        OutputFile video;
+        video.open("video.yuv");
+        std::raise(SIGINT);
+        video.write("whole", 5);
+        _exit(video.close() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read("video.yuv"), "whole");
+}
+
+// A pipe whose reader has left and the file-size limit end no run by a signal: the
+// write fails, and the output reports it with its reason.
+TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (std::freopen("printed.txt", "w", stderr) == nullptr) _exit(2);
+        installOutputSignalHandling();
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) _exit(2);
+        ::close(pipeFds[0]);
+        const std::string block(1 << 16, 'v');
+        OutputFile piped;
+        piped.open("/dev/fd/" + std::to_string(pipeFds[1]));
+        piped.write(block.data(), block.size());
+        piped.close();
+        const struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        OutputFile large;
+        large.open("large.bmp");
+        large.write(block.data(), block.size());
+        large.close();
+        _exit(outputFailureCount());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string printed = read("printed.txt");
+    EXPECT_NE(printed.find(": Broken pipe"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("error: cannot write large.bmp: File too large"), std::string::npos) << printed;
+    EXPECT_FALSE(exists("large.bmp"));
+}
+
+// A final name that is a link stands for its target: the finished file replaces the
+// target, wherever it is, and the link stays.
+TEST_F(OutputFileTest, LinkAtTheFinalNameIsFollowedAndKept) {
+    struct Case {
+        const char* name;
+        const char* link;        // the final name, a link
+        const char* linkTarget;  // what the link says
+        const char* filled;      // the file that receives the output
+    };
+    ASSERT_EQ(mkdir("big", 0777), 0);
+    ASSERT_EQ(symlink("big/chained.yuv", "step.yuv"), 0);
+    const Case cases[] = {
+        {"to an existing file in another directory", "out.yuv", "big/out.yuv", "big/out.yuv"},
+        {"to a file not there yet", "new.yuv", "big/new.yuv", "big/new.yuv"},
+        {"through a second link", "first.yuv", "step.yuv", "big/chained.yuv"},
+        {"from another directory, relative to the link", "big/up.yuv", "../top.yuv", "top.yuv"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::ofstream("big/out.yuv") << "an earlier video";
+        ASSERT_EQ(symlink(row.linkTarget, row.link), 0);
+        OutputFile file;
+        ASSERT_TRUE(file.open(row.link));
+        file.write("video", 5);
+        EXPECT_TRUE(file.close());
+        EXPECT_EQ(read(row.filled), "video");
+        struct stat info {};
+        ASSERT_EQ(lstat(row.link, &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+        ASSERT_EQ(lstat(row.filled, &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+    }
+    EXPECT_EQ(outputFailureCount(), 0);
+}
+
+// A name that reaches one of the process's descriptors is written through it: the file
+// behind it is written at the descriptor's position, never replaced.
+TEST_F(OutputFileTest, DescriptorOfTheProcessIsWrittenDirectly) {
+    std::ofstream("console.txt") << "text before\n";
+    const int console = ::open("console.txt", O_WRONLY | O_APPEND);
+    ASSERT_GE(console, 0);
+    struct stat before {};
+    ASSERT_EQ(fstat(console, &before), 0);
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(console)).c_str(), "video.yuv"), 0);
+    for (const std::string& name : {"/dev/fd/" + std::to_string(console), "/proc/self/fd/" + std::to_string(console),
+                                    std::string("video.yuv")}) {
+        SCOPED_TRACE(name);
+        OutputFile file;
+        ASSERT_TRUE(file.open(name));
+        file.write("[bytes]", 7);
+        EXPECT_TRUE(file.close());
+    }
+    ::close(console);
+    EXPECT_EQ(read("console.txt"), "text before\n[bytes][bytes][bytes]");
+    struct stat after {};
+    ASSERT_EQ(stat("console.txt", &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written, not replaced";
+    ASSERT_EQ(lstat("video.yuv", &after), 0);
+    EXPECT_TRUE(S_ISLNK(after.st_mode));
+    EXPECT_EQ(outputFailureCount(), 0);
+}
+
+// A temporary name fits wherever its final name fits: a file name of the longest length
+// a directory holds still gets a temporary name of its own, also beside another long
+// name that starts the same.
+TEST_F(OutputFileTest, LongestFileNamesGetTemporaryNamesThatFit) {
+    const std::string first = std::string(250, 'a') + ".bmp";
+    const std::string second = std::string(250, 'a') + ".yuv";
+    EXPECT_LE(OutputFile::temporaryName(first).size(), 255u);
+    OutputFile one, two;
+    ASSERT_TRUE(one.open(first));
+    ASSERT_TRUE(two.open(second));
+    one.write("1", 1);
+    two.write("2", 1);
+    EXPECT_TRUE(one.close());
+    EXPECT_TRUE(two.close());
+    EXPECT_EQ(read(first), "1");
+    EXPECT_EQ(read(second), "2");
+    EXPECT_EQ(outputFailureCount(), 0);
+}
+
+// The run's input registry: any path that reaches a registered file names it, by the
+// name it was registered under, and registering holds no descriptor.
+int openDescriptors() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr) ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST_F(OutputFileTest, EveryPathThatReachesAnInputNamesIt) {
+    std::ofstream("in0.raw") << "samples";
+    std::ofstream("other.raw") << "not an input";
+    ASSERT_EQ(symlink("in0.raw", "alias.bmp"), 0);
+    ASSERT_EQ(link("in0.raw", "hard.bmp"), 0);
+    registerRunInput("in0.raw");
+    registerRunInput("hard.bmp");  // the same file: it keeps its first name
+    registerRunInput("missing.raw");
+    const struct {
+        const char* path;
+        const char* input;
+    } cases[] = {
+        {"in0.raw", "in0.raw"}, {"./in0.raw", "in0.raw"}, {"alias.bmp", "in0.raw"},
+        {"hard.bmp", "in0.raw"}, {"other.raw", ""},       {"missing.raw", ""},
+        {"", ""},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(runInputNamedBy(row.path), row.input) << row.path;
+    }
+    EXPECT_EQ(runInputNamedBy(dir_ + "/in0.raw"), "in0.raw");
+    clearRunInputs();
+    EXPECT_EQ(runInputNamedBy("in0.raw"), "");
+}
+
+// A series of any length: the registry keeps identities, never open files.
+TEST_F(OutputFileTest, ALongSeriesOfInputsHoldsNoDescriptor) {
+    const int before = openDescriptors();
+    constexpr int kInputs = 2000;
+    for (int i = 0; i < kInputs; ++i) {
+        const std::string name = "in" + std::to_string(i) + ".raw";
+        std::ofstream(name) << i;
+        registerRunInput(name);
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(runInputNamedBy("in0.raw"), "in0.raw");
+    EXPECT_EQ(runInputNamedBy("./in1999.raw"), "in1999.raw");
 }
 
 }  // namespace

@@ -97,9 +97,8 @@ protected:
 
     // Everything written to the run log so far.
     std::string logText() {
-        if (globalLogFile == nullptr) return readFile(runLog);
-        std::fflush(globalLogFile);
-        return readFile(OutputFile::temporaryName(runLog));  // named when the run log closes
+        if (globalLogFile != nullptr) std::fflush(globalLogFile);
+        return readFile(runLog);  // written as it goes
     }
 
     ScratchDir scratch;

@@ -8,6 +8,7 @@
 
 #include "driver/shared/default_register_table.h"
 #include "driver/shared/register_map.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -208,15 +209,14 @@ int resetRegisters(globalRegiVari* record) {
 
 int writeRegister(globalRegiVari* record, uint32_t address, int32_t value) {
     if (record == nullptr) {
-        std::fprintf(stderr, "error: writeRegister: no register record, write of 0x%08x to address 0x%x ignored\n",
-                     static_cast<unsigned>(value), static_cast<unsigned>(address));
+        printError("writeRegister: no register record, write of 0x%08x to address 0x%x ignored",
+                   static_cast<unsigned>(value), static_cast<unsigned>(address));
         return 0;
     }
     if (address > kLastRegisterAddress) {
-        std::fprintf(stderr,
-                     "error: writeRegister: address 0x%x is outside the register file (0x0-0x3fffc), "
-                     "write of 0x%08x ignored\n",
-                     static_cast<unsigned>(address), static_cast<unsigned>(value));
+        printError("writeRegister: address 0x%x is outside the register file (0x0-0x3fffc), "
+                   "write of 0x%08x ignored",
+                   static_cast<unsigned>(address), static_cast<unsigned>(value));
         return 0;
     }
     applySideEffect(*record, address, value);

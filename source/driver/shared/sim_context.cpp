@@ -9,6 +9,7 @@
 
 #include "driver/shared/register_file.h"
 #include "vpp_core/output_file.h"
+#include "vpp_core/diagnostics.h"
 
 int32_t frameNumber = 0;
 
@@ -46,7 +47,7 @@ std::array<IspSimBuffer*, 5> frameBuffers(IspSim& sim) {
 IspSim* createIspSim(int32_t regBase, size_t bufferBytes) {
     IspSim* sim = new (std::nothrow) IspSim;
     if (!sim) {
-        std::printf("error: cannot allocate the simulator context\n");
+        printError("cannot allocate the simulator context");
         return nullptr;
     }
     sim->type = kFullIspPipeline;
@@ -58,7 +59,7 @@ IspSim* createIspSim(int32_t regBase, size_t bufferBytes) {
     // video-stabilisation history) as the allocation made them.
     if (allocated) sim->regiVari = static_cast<globalRegiVari*>(std::calloc(1, sizeof(globalRegiVari)));
     if (!allocated || !sim->regiVari) {
-        std::printf("error: cannot allocate the simulator buffers (5 x %zu bytes)\n", bufferBytes);
+        printError("cannot allocate the simulator buffers (5 x %zu bytes)", bufferBytes);
         destroyIspSim(sim);
         return nullptr;
     }
@@ -139,13 +140,6 @@ void closeFrameDumpFiles() {
 }
 
 void discardFrameDumpFiles() {
-    if (registerLogFile && registerLogOutput.stream() == registerLogFile) {
-        registerLogOutput.discard();
-        registerLogFile = nullptr;
-    }
-    if (inputDumpFile && inputDumpOutput.stream() == inputDumpFile) {
-        inputDumpOutput.discard();
-        inputDumpFile = nullptr;
-    }
-    closeFrameDumpFiles();
+    discardOutputStream(registerLogOutput, registerLogFile);
+    discardOutputStream(inputDumpOutput, inputDumpFile);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../printed_text.h"
 #include "../driver_test_support.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
@@ -65,13 +66,6 @@ protected:
         return splitLines(path == registerLogPath && registerLogFile ? readOpenFile(path) : readFile(path));
     }
 
-    // A console capture around one driver call.
-    template <typename Call>
-    static std::string console(Call call) {
-        ::testing::internal::CaptureStdout();
-        call();
-        return ::testing::internal::GetCapturedStdout();
-    }
 
     uint16_t fedValue(int slot, size_t k) const {
         uint16_t value;

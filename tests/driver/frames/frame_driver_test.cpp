@@ -65,7 +65,7 @@ protected:
     // One frame's prepareFrame and startFrame; the console is kept.
     int runFrame(int frameIndex) {
         int status = -1;
-        console_ = console([&] {
+        console_ = printedBy([&] {
             status = prepareFrame(sim_, frameIndex);
             if (status == 0) status = startFrame(sim_, frameIndex);
         });
@@ -174,7 +174,7 @@ TEST_F(HeaderlessFrameTest, SensorTypeRunsTheDenoisePreFilterAndWhiteBalanceFirm
         adpf_enable = c.adpfEnable;
         ASSERT_TRUE(openRegisterLog(frame0Log()));
         int status = -1;
-        console_ = console([&] { status = prepareFrame(sim_, c.frameIndex); });
+        console_ = printedBy([&] { status = prepareFrame(sim_, c.frameIndex); });
         ASSERT_EQ(status, 0) << console_;
         closeFrameDumpFiles();
         const std::string log = c.frameIndex == 0 ? frame0Log() : "case/dump_isp0_sensor0_register_frame1.txt";
@@ -191,14 +191,14 @@ TEST_F(HeaderlessFrameTest, SensorTypeRunsTheDenoisePreFilterAndWhiteBalanceFirm
     }
     sensor_type = 1;
     sensorGain = 2.5f;
-    console([&] { prepareFrame(sim_, 0); });
+    printedBy([&] { prepareFrame(sim_, 0); });
     EXPECT_EQ(denoise3dSensorGain, 2.5f);
     EXPECT_EQ(eeSensorGain, 2.5f);
 
     // Without a calibration of the frame size the white-balance set-up ends the frame.
     calibDbDestroy();
     int status = 0;
-    console_ = console([&] { status = prepareFrame(sim_, 0); });
+    console_ = printedBy([&] { status = prepareFrame(sim_, 0); });
     EXPECT_EQ(status, kStatusCalibration) << "the firmware's own code stays in the message";
     EXPECT_NE(console_.find("error: awbDriver: no calibration store (status 8)\n"), std::string::npos) << console_;
     sensor_type = 0;
@@ -248,7 +248,7 @@ TEST_F(FrameDriverTest, ToneCurveOrDefogByGain) {
         sensorGain = c.gain;
         denoise2dSigma = 4.0;
         ASSERT_TRUE(openRegisterLog(frame0Log()));
-        const std::string text = console([&] { startFrame(sim_, 1); });
+        const std::string text = printedBy([&] { startFrame(sim_, 1); });
         const std::vector<std::string> lines = logLines(frame0Log());
         ASSERT_GE(lines.size(), 2 + c.lines.size() + 24);
         const std::vector<std::string> middle(lines.begin() + 2, lines.begin() + 2 + c.lines.size());
@@ -272,10 +272,10 @@ TEST_F(FrameDriverTest, ToneCurveOrDefogByGain) {
 
 TEST_F(FrameDriverTest, SigmaIsDerivedOnceFromTheFirstGain) {
     sensorGain = 16.0f;
-    std::string text = console([&] { startFrame(sim_, 0); });
+    std::string text = printedBy([&] { startFrame(sim_, 0); });
     EXPECT_NE(text.find("\nDENOISE2D sensor gain 16.000000 sigma 5.000000\n"), std::string::npos) << text;
     sensorGain = 0.5f;
-    text = console([&] { startFrame(sim_, 1); });
+    text = printedBy([&] { startFrame(sim_, 1); });
     EXPECT_NE(text.find("\nDENOISE2D sensor gain 0.500000 sigma 5.000000\n"), std::string::npos) << text;
     EXPECT_EQ(denoise2dSigma, 5.0);
 }
@@ -285,7 +285,7 @@ TEST_F(FrameDriverTest, Wdr3FirmwareRunsWhileItsDriverFlagIsSet) {
     storeRegister(*sim_->regiVari, reg::ISP_ACQ_H_SIZE, 64);
     storeRegister(*sim_->regiVari, reg::ISP_ACQ_V_SIZE, 64);
     wdr3FirmwareConfig.useDriver = 1;
-    console([&] { startFrame(sim_, 1); });
+    printedBy([&] { startFrame(sim_, 1); });
     std::vector<std::string> lines = logLines(frame0Log());
     ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[2].substr(0, 10), "0 00003500") << "the WDR3 block follows the main-path line";
@@ -295,7 +295,7 @@ TEST_F(FrameDriverTest, Wdr3FirmwareRunsWhileItsDriverFlagIsSet) {
 
     wdr3FirmwareConfig.useDriver = 0;
     ASSERT_TRUE(openRegisterLog(frame0Log()));
-    console([&] { startFrame(sim_, 1); });
+    printedBy([&] { startFrame(sim_, 1); });
     for (const std::string& line : logLines(frame0Log())) EXPECT_NE(line.substr(0, 8), "0 000035") << line;
 }
 

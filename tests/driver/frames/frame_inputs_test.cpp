@@ -14,15 +14,11 @@
 namespace frame_test {
 namespace {
 
-// Prepares a frame; `text` receives what it printed, standard output then standard error.
+// prepareFrame, with what it prints: its console text, then its "error:" lines.
 int prepare(IspSim* sim, int frameIndex, std::string* text = nullptr) {
     int status = -1;
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    status = prepareFrame(sim, frameIndex);
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    const std::string errors = ::testing::internal::GetCapturedStderr();
-    if (text) *text = output + errors;
+    const std::string output = printedBy([&] { status = prepareFrame(sim, frameIndex); });
+    if (text) *text = output;
     return status;
 }
 

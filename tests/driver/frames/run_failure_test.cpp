@@ -11,8 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -22,6 +20,7 @@
 #include "../loaders/dng_test_writer.h"
 #include "driver/frame_memory.h"
 #include "frame_driver_fixture.h"
+#include "run_safety_support.h"
 
 namespace frame_test {
 namespace {
@@ -31,19 +30,6 @@ using driver_test::runProgram;
 constexpr int kStatusOutOfMemory = 5;
 constexpr int kStatusRefused = 10;
 constexpr int kStatusOutputFailed = 12;
-
-// Names of the files in `directory` that end in ".partial" (unfinished outputs).
-std::vector<std::string> unfinishedFiles(const std::string& directory) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(directory.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
-}
 
 // A 12-bit DNG (the loader tests' writer), so that the run also writes dng_in.dat.
 void writeInputDng(const std::string& name, uint32_t width, uint32_t height) {

@@ -1,20 +1,27 @@
 // Whole runs of pipeline_sim around the files they touch: every run that prints an
 // "error:" line ends non-zero, with the status its fault belongs to, and leaves its input
 // as it was: logs are outputs, no output may be an input, a planted link is never written
-// through, one run per working directory, inputs whose header announces more than they
-// hold, state files that are not regular files, and unreadable configuration text.
+// through, one run per working directory (whoever runs it), inputs whose header announces
+// more than they hold, state files that are not regular files, and unreadable
+// configuration text; a run that ends before its first frame leaves every file as it
+// was, a long series needs no descriptor per input, logs keep what a signal interrupts,
+// every failed write is reported, signals are as the shell set them, and output names
+// that are links, descriptors or as long as a directory allows work as meant.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "../driver_test_support.h"
 #include "frame_driver_fixture.h"
+#include "run_safety_support.h"
 
 namespace frame_test {
 namespace {
@@ -23,6 +30,7 @@ using driver_test::runProgram;
 
 const std::string kFrame = "width = 4\nheight = 4\n";
 const std::string kInput = "[HDR0]\nfilename = in.raw\nbit = 12\n";
+const std::string kVideo = "dump_yuv_video = 1\nyuv_video_filename = v.yuv\n";
 // Long enough for a program that hangs to be told apart from one that ends.
 constexpr unsigned kTimeLimitSeconds = 60;
 
@@ -39,14 +47,86 @@ std::string headerOnlyVaw() {
     return header;
 }
 
+const std::vector<std::string> kRunArguments = {"-pf", "cfg.ini"};
+
+// One run of the program: what the directory holds before it (setUp, and in0.raw holding
+// a 4x4 frame), the configuration and arguments, how the child starts, what the test does
+// while the program runs, and the outcome: its status (-1 for a run a signal ended), a
+// line it prints (or nullptr for a run that prints no "error:" at all), the files besides
+// the input and the configuration that keep their bytes, and what else the directory
+// must hold afterwards.
 struct SafetyCase {
     const char* name;
     std::function<void()> setUp;
     std::string config;
     int status;
     const char* message;
-    const char* alsoKept = nullptr;  // another input that must keep its bytes
+    std::vector<std::string> kept = {};
+    std::vector<std::string> arguments = kRunArguments;
+    driver_test::ProgramOptions options = {};
+    std::function<void(driver_test::RunningProgram&)> whileRunning = nullptr;
+    std::function<void(const driver_test::ProgramRun&)> check = nullptr;
 };
+
+// What a row holds while its run goes, released after the run: the reading end of the
+// FIFO "v.yuv" the run writes its video to, the working directory's lock.
+struct Holdings {
+    std::unique_ptr<FifoReader> video;
+    std::unique_ptr<DirectoryLock> lock;
+    void release() {
+        video.reset();
+        lock.reset();
+    }
+};
+Holdings held;
+
+// Files an earlier run left: the demosaic's debug files, a complete video and a report.
+const std::vector<std::string> kEarlierFiles = {"debugFile_1.txt", "debugFile_2.txt", "debugFile_3.txt", "v.yuv",
+                                                "o.rpt"};
+void writeEarlierFiles() {
+    for (const std::string& name : kEarlierFiles) writeFile(name, "an earlier run's " + name + "\n");
+}
+
+// The video of a 256x256 frame: more than a pipe holds, so a run writing it to a FIFO
+// waits inside that frame's video write until the test reads.
+constexpr size_t kVideoFrameBytes = 256 * 256 * 3 / 2;
+
+void videoToFifo() { held.video = std::make_unique<FifoReader>("v.yuv"); }
+
+// `count` frames of width x height samples, in0.raw .. in<count-1>.raw.
+void writeSeries(int count, int width, int height) {
+    const std::string frame = rawSamples16(std::vector<uint16_t>(static_cast<size_t>(width) * height, 0x123));
+    for (int i = 0; i < count; ++i) writeFile("in" + std::to_string(i) + ".raw", frame);
+}
+
+// A run of the series with `readKeys` added to its [read] section.
+std::string seriesConfig(int count, int width, int height, const std::string& readKeys = "") {
+    return "[read]\noutputname = o\nwidth = " + std::to_string(width) + "\nheight = " + std::to_string(height) +
+           "\nframes = " + std::to_string(count) + "\n" + readKeys + kInput;
+}
+
+driver_test::ProgramOptions limited(int resource, rlim_t value) {
+    driver_test::ProgramOptions options;
+    options.limits.push_back({resource, value});
+    return options;
+}
+
+driver_test::ProgramOptions ignoring(int signalNumber) {
+    driver_test::ProgramOptions options;
+    options.ignoredSignals.push_back(signalNumber);
+    return options;
+}
+
+driver_test::ProgramOptions toFile(const std::string& standardOutput) {
+    driver_test::ProgramOptions options;
+    options.standardOutputFile = standardOutput;
+    return options;
+}
+
+bool isLink(const std::string& name) {
+    struct stat info {};
+    return lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
 
 // Every "error:" line of the run comes with a non-zero status.
 void expectErrorMeansFailure(const driver_test::ProgramRun& run) {
@@ -68,7 +148,7 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "error: cannot write no/such.log: No such file or directory"},
         {"calibration named as a demosaic debug file", [] { writeFile("debugFile_1.txt", "<matfile/>"); },
          "[read]\n" + kFrame + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = debugFile_1.txt\n", 10,
-         "error: the output debugFile_1.txt is the input debugFile_1.txt", "debugFile_1.txt"},
+         "error: the output debugFile_1.txt is the input debugFile_1.txt", {"debugFile_1.txt"}},
         {"input named as the dump case's block list", [] {
              ASSERT_EQ(mkdir("case", 0777), 0);
              ASSERT_EQ(symlink("../in0.raw", "case/feature_list.txt"), 0);
@@ -90,6 +170,105 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "error: cfg.ini: line 4 holds a NUL byte"},
         {"value its key's type cannot read", [] {}, "[read]\n" + kFrame + kInput + "[GAMMA]\ngamma_value = 2.2x\n", 10,
          "error: cfg.ini:8: [GAMMA] gamma_value = 2.2x cannot be read as a number"},
+        // A run that ends before its first frame leaves every file as it found it.
+        {"no arguments", writeEarlierFiles, "", 15, "error: missing arguments", kEarlierFiles, {}},
+        {"-pf without a file name", writeEarlierFiles, "", 2, "error: missing argument for -pf", kEarlierFiles,
+         {"-rpt", "-pf"}},
+        {"missing configuration", writeEarlierFiles, "", 10, "error:absent.ini is not exist.", kEarlierFiles,
+         {"-pf", "absent.ini", "-rpt"}},
+        {"lock held by another process",
+         [] {
+             writeEarlierFiles();
+             held.lock = std::make_unique<DirectoryLock>();
+             ASSERT_TRUE(held.lock->held());
+         },
+         "[read]\noutputname = o\n" + kFrame + kVideo + kInput, 10, "error: another run is using", kEarlierFiles,
+         {"-pf", "cfg.ini", "-rpt"}},
+        {"value refused after the video and report were created", writeEarlierFiles,
+         "[read]\noutputname = o\n" + kFrame + kVideo + kInput + "[GAMMA]\ngamma_value = 2.2x\n", 10,
+         "[GAMMA] gamma_value = 2.2x cannot be read as a number", kEarlierFiles,
+         {"-pf", "cfg.ini", "-rpt"}},
+        {"calibration file that is not one",
+         [] {
+             writeEarlierFiles();
+             writeFile("calib.xml", "<html/>");
+         },
+         "[read]\noutputname = o\n" + kFrame + kVideo + kInput +
+             "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n",
+         10, "error: calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
+        // Each input is known by device and inode, not held open.
+        {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
+         nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
+         [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame199_out0001.bmp")); }},
+        // Logs are written as they go: what a frame wrote before a signal stays.
+        {"SIGTERM during frame 2 of 3",
+         [] {
+             writeSeries(3, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(3, 256, 256, kVideo) + "[main]\nlogFile = run.log\n", -1, "error: interrupted", {},
+         kRunArguments, {},
+         [](driver_test::RunningProgram& program) {
+             ASSERT_EQ(held.video->read(2 * kVideoFrameBytes + 1), 2 * kVideoFrameBytes + 1);
+             program.signal(SIGTERM);
+         },
+         [](const driver_test::ProgramRun& run) {
+             EXPECT_EQ(run.signal, SIGTERM);
+             const std::string log = readFile("run.log");
+             EXPECT_NE(log.find("ISP pipeline CModel"), std::string::npos) << "frame 2's first lines:\n" << log;
+             EXPECT_EQ(log.find("lines total"), std::string::npos) << "not frame 1's whole log:\n" << log;
+             EXPECT_TRUE(fileExists("o_frame2_out0001.bmp")) << "frame 2's picture was written before its video";
+         }},
+        // Every failed write is reported; signals are as the shell set them.
+        {"video FIFO whose reader leaves after 10 bytes",
+         [] {
+             writeSeries(1, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(1, 256, 256, kVideo), 12, "error: cannot write v.yuv: Broken pipe", {}, kRunArguments, {},
+         [](driver_test::RunningProgram&) {
+             EXPECT_EQ(held.video->read(10), 10u);
+             held.video->close();
+         }},
+        {"file-size limit below the picture", [] { writeSeries(1, 256, 256); }, seriesConfig(1, 256, 256), 12,
+         "error: cannot write o_frame0_out0001.bmp: File too large", {}, kRunArguments,
+         limited(RLIMIT_FSIZE, 64 * 1024)},
+        {"SIGINT ignored when the run starts",
+         [] {
+             writeSeries(1, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(1, 256, 256, kVideo), 0, nullptr, {}, kRunArguments, ignoring(SIGINT),
+         [](driver_test::RunningProgram& program) {
+             ASSERT_EQ(held.video->read(1), 1u);
+             program.signal(SIGINT);
+             EXPECT_EQ(held.video->drain(), kVideoFrameBytes - 1);
+         }},
+        // A link at an output's name stands for its target.
+        {"video named by a link into another directory",
+         [] {
+             ASSERT_EQ(mkdir("big", 0777), 0);
+             ASSERT_EQ(symlink("big/v.yuv", "v.yuv"), 0);
+         },
+         "[read]\n" + kFrame + kVideo + kInput, 0, nullptr, {}, kRunArguments, {}, nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
+             EXPECT_EQ(readFile("big/v.yuv").size(), 24u) << "the video fills the link's target";
+         }},
+        {"video named by a link to standard output", [] { ASSERT_EQ(symlink("/dev/stdout", "v.yuv"), 0); },
+         "[read]\n" + kFrame + kVideo + kInput, 0, nullptr, {}, kRunArguments, toFile("console.txt"), nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
+             EXPECT_NE(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
+                 << "the console text is kept beside the video";
+         }},
+        // The picture's name is 255 characters long, the most a directory holds.
+        {"236-character outputname", [] {},
+         "[read]\noutputname = " + std::string(236, 'n') + "\n" + kFrame + kInput, 0, nullptr, {}, kRunArguments, {},
+         nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(fileExists(std::string(236, 'n') + "_frame0_out0001.bmp"));
+         }},
     };
     for (const SafetyCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -99,16 +278,27 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         row.setUp();
         const std::string inputBefore = readFile("in0.raw");
         const std::string configBefore = readFile("cfg.ini");
-        const std::string keptBefore = row.alsoKept != nullptr ? readFile(row.alsoKept) : "";
-        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+        std::vector<std::string> keptBefore;
+        for (const std::string& name : row.kept) keptBefore.push_back(readFile(name));
+        driver_test::ProgramOptions options = row.options;
+        if (options.timeLimitSeconds == 0) options.timeLimitSeconds = kTimeLimitSeconds;
+        driver_test::RunningProgram program(PIPELINE_SIM_BINARY, row.arguments, options);
+        if (row.whileRunning) row.whileRunning(program);
+        const driver_test::ProgramRun run = program.finish();
+        held.release();
         EXPECT_EQ(run.exitStatus, row.status) << run.output;
-        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        if (row.message != nullptr) {
+            EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+        }
         expectErrorMeansFailure(run);
         EXPECT_EQ(readFile("in0.raw"), inputBefore) << "the input is never written";
         EXPECT_EQ(readFile("cfg.ini"), configBefore) << "the configuration is never written";
-        if (row.alsoKept != nullptr) {
-            EXPECT_EQ(readFile(row.alsoKept), keptBefore) << row.alsoKept;
+        for (size_t k = 0; k < row.kept.size(); ++k) {
+            EXPECT_EQ(readFile(row.kept[k]), keptBefore[k]) << row.kept[k];
         }
+        if (row.check) row.check(run);
     }
 }
 
@@ -140,22 +330,81 @@ TEST(RunSafety, PlantedLinkAtATemporaryNameIsNotFollowed) {
 }
 
 // While another process holds the working directory's lock, a run there is refused
-// before it writes anything; once the lock is free the same run succeeds.
+// before it writes anything; once the lock is free the same run succeeds. A lock file an
+// earlier version left is nobody's lock: it is left as it was.
 TEST(RunSafety, SecondRunInOneDirectoryIsRefused) {
     driver_test::ScratchDir scratch;
     writeFile("in0.raw", fourByFour(0x123));
     writeFile("cfg.ini", "[read]\noutputname = o\n" + kFrame + kInput);
-    const int lock = open(".pipeline_sim.lock", O_RDWR | O_CREAT, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    writeFile(".pipeline_sim.lock", "an earlier version's lock file");
+    DirectoryLock lock;
+    ASSERT_TRUE(lock.held());
     driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
     EXPECT_EQ(run.exitStatus, 10) << run.output;
     EXPECT_NE(run.output.find("error: another run is using " + scratch.path()), std::string::npos) << run.output;
     EXPECT_FALSE(fileExists("o_frame0_out0001.bmp"));
-    close(lock);
+    lock.release();
     run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_TRUE(fileExists("o_frame0_out0001.bmp"));
+    EXPECT_EQ(readFile(".pipeline_sim.lock"), "an earlier version's lock file");
+}
+
+// The lock needs no write permission and leaves nothing behind: in a directory two users
+// share, a run of the second user is refused while the first user's run works, and runs
+// once it has ended.
+TEST(RunSafety, AnotherUsersRunIsRefusedOnlyWhileTheFirstRuns) {
+    const std::vector<std::string> launcher = otherUserLauncher(65534);
+    if (launcher.empty()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+    driver_test::ScratchDir scratch;
+    ASSERT_EQ(chmod(".", 0777), 0);
+    writeSeries(1, 256, 256);
+    writeFile("first.ini", seriesConfig(1, 256, 256, kVideo));
+    writeFile("second.ini", "[read]\noutputname = second\nwidth = 256\nheight = 256\n" + kInput);
+    driver_test::ProgramOptions asOtherUser;
+    asOtherUser.launcher = launcher;
+    asOtherUser.timeLimitSeconds = kTimeLimitSeconds;
+    {
+        FifoReader video("v.yuv");
+        driver_test::RunningProgram first(PIPELINE_SIM_BINARY, {"-pf", "first.ini"});
+        ASSERT_EQ(video.read(1), 1u) << "the first run writes its video";
+        const driver_test::ProgramRun refused = runProgram(PIPELINE_SIM_BINARY, {"-pf", "second.ini"}, asOtherUser);
+        EXPECT_EQ(refused.exitStatus, 10) << refused.output;
+        EXPECT_NE(refused.output.find("error: another run is using " + scratch.path()), std::string::npos)
+            << refused.output;
+        video.drain();
+        const driver_test::ProgramRun firstRun = first.finish();
+        EXPECT_EQ(firstRun.exitStatus, 0) << firstRun.output;
+    }
+    const driver_test::ProgramRun second = runProgram(PIPELINE_SIM_BINARY, {"-pf", "second.ini"}, asOtherUser);
+    EXPECT_EQ(second.exitStatus, 0) << second.output;
+    EXPECT_TRUE(fileExists("second_frame0_out0001.bmp"));
+    EXPECT_FALSE(fileExists(".pipeline_sim.lock")) << "no lock file";
+}
+
+// The OpenMP runtime ends the process when it cannot start its threads (here: a limit of
+// one process for the user), through the C library's exit: the video the run had
+// started is discarded, never renamed over the complete one an earlier run left.
+TEST(RunSafety, RuntimeThatCannotStartItsThreadsLeavesTheVideoWhole) {
+    driver_test::ProgramOptions options;
+    options.limits.push_back({RLIMIT_NPROC, 1});
+    options.environment.push_back({"OMP_NUM_THREADS", "4"});
+    options.timeLimitSeconds = kTimeLimitSeconds;
+    if (geteuid() == 0) {
+        // The process limit does not hold for root.
+        options.launcher = otherUserLauncher(65533);
+        if (options.launcher.empty()) GTEST_SKIP() << "needs setpriv to run as another user";
+    }
+    driver_test::ScratchDir scratch;
+    ASSERT_EQ(chmod(".", 0777), 0);
+    writeFile("in0.raw", fourByFour(0x123));
+    writeFile("cfg.ini", "[read]\noutputname = o\n" + kFrame + kVideo + kInput);
+    writeFile("v.yuv", "an earlier run's complete video");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, options);
+    ASSERT_NE(run.output.find("libgomp: Thread creation failed"), std::string::npos) << run.output;
+    EXPECT_NE(run.exitStatus, 0);
+    EXPECT_EQ(readFile("v.yuv"), "an earlier run's complete video");
+    EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
 }
 
 }  // namespace

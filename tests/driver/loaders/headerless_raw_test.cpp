@@ -41,15 +41,13 @@ TEST(HeaderlessRaw, SizesDepthsAndSizeCheck) {
         loader_test::writeFile(path, c.file);
         RawImage image = loader_test::staleImage();
         loader_test::ConsoleCapture console;
-        testing::internal::CaptureStderr();
         const int result = loadHeaderlessRaw(path, c.width, c.height, c.bits, image);
-        const std::string errors = testing::internal::GetCapturedStderr();
         const std::string text = console.text();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(text.rfind("Load the raw image: " + path + "\n\n", 0), 0u) << text;
         std::string message = c.message;
         if (message.find("%s") != std::string::npos) message.replace(message.find("%s"), 2, path);
-        EXPECT_NE((text + errors).find(message), std::string::npos) << text << errors;
+        EXPECT_NE(text.find(message), std::string::npos) << text;
         if (c.result == 0) {
             loader_test::expectCleared(image);
             continue;

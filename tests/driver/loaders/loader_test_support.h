@@ -53,17 +53,25 @@ inline std::vector<uint8_t> readFile(const std::string& path) {
 
 inline std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-// Captures what the loaders print on standard output while alive.
+// Captures what the loaders print while alive: their console text on standard output
+// and their "error:" lines on standard error.
 class ConsoleCapture {
 public:
-    ConsoleCapture() { testing::internal::CaptureStdout(); }
-    ~ConsoleCapture() {
-        if (!taken_) testing::internal::GetCapturedStdout();
+    ConsoleCapture() {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
     }
+    ~ConsoleCapture() {
+        if (taken_) return;
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+    }
+    // Standard output's text, then standard error's.
     std::string text() {
         std::fflush(stdout);
         taken_ = true;
-        return testing::internal::GetCapturedStdout();
+        const std::string console = testing::internal::GetCapturedStdout();
+        return console + testing::internal::GetCapturedStderr();
     }
 
 private:

@@ -371,11 +371,11 @@ TEST(PipelineFrames, FailedStitchEndsTheFrameWithoutAPicture) {
     writeRegister(sim->regiVari, reg::ISP_SENSOR_CTRL, 3 << 8);
     writeRegister(sim->regiVari, 0x3300, 3 << 13);
     loadFrame(*sim, 8, 4, 12, flatFrame(8, 4, 1000));
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int status = runPipeline(*sim, runIspPipeline);
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string diagnostics = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 10);
-    EXPECT_NE(console.find("error: frame 0 not processed"), std::string::npos) << console;
+    EXPECT_NE(diagnostics.find("error: frame 0 not processed"), std::string::npos) << diagnostics;
     EXPECT_FALSE(fileExists("nostitch_frame0_out0001.bmp"));
 }
 

@@ -84,9 +84,9 @@ TEST(ChainFormat, ZeroSizesMissingBuffersAndOversizedWindowsWriteNothing) {
         storeRegister(*record, reg::ISP_OUT_H_SIZE_SHD, static_cast<int32_t>(s.ow));
         storeRegister(*record, reg::ISP_OUT_V_SIZE_SHD, static_cast<int32_t>(s.oh));
         std::vector<uint32_t> output(4, kSentinel);
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         ChainFormat(frame.data(), frame.size(), output.data(), s.outputCapacity, record.get()).process();
-        const std::string console = ::testing::internal::GetCapturedStdout();
+        const std::string console = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(console.find("error:") != std::string::npos, s.error) << console;
         EXPECT_EQ(output, std::vector<uint32_t>(4, kSentinel));
     }

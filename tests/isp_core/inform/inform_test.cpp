@@ -156,15 +156,15 @@ TEST_F(InformTest, RefusesAWindowOrFrameLargerThanItsBuffer) {
     std::vector<uint32_t> input(4, 0x100);
     std::vector<uint32_t> output(4, kSentinel);
     program(code(3), {3, 2, 0, 0});  // 6 words into a buffer of 4
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     inform(input.data(), input.size(), output.data(), output.size(), 2, 2, record_.get()).process();
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("error:"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("error:"), std::string::npos);
     EXPECT_EQ(output, std::vector<uint32_t>(4, kSentinel));
 
     program(code(3), {2, 2, 0, 0});
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     inform(input.data(), input.size(), output.data(), output.size(), 3, 2, record_.get()).process();  // 2x3 > 4
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("error:"), std::string::npos);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("error:"), std::string::npos);
     EXPECT_EQ(output, std::vector<uint32_t>(4, kSentinel));
 }
 
@@ -173,9 +173,9 @@ TEST_F(InformTest, ReadsOnlyTheFieldWidthsOfTheWindowRegisters) {
     std::vector<uint32_t> input = fedNarrow({1, 2, 3, 4}, 12);
     std::vector<uint32_t> output(2, kSentinel);
     program(code(3), {0x8000u | 2, 0x4000u | 1, 0x4000u | 0, 0x4000u | 1});
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     inform(input.data(), input.size(), output.data(), output.size(), 2, 2, record_.get()).process();
-    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(output, (std::vector<uint32_t>{3u << 8, 4u << 8}));
 }
 

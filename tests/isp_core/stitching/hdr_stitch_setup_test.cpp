@@ -1,5 +1,6 @@
 // HDR stitching V1.3 set-up: transitions, clamps, extension bits, the non-linear mode
 // overrides and the console lines; and the block's register-log lines.
+#include "../../printed_text.h"
 #include "isp_core/stitching/src/default/hdr_stitch_setup.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,9 @@ struct SetupRun {
 };
 
 SetupRun runSetup(HdrCombineConfig config, HdrStitchTuning tuning) {
-    ::testing::internal::CaptureStdout();
-    const HdrExtraTransitions extra = setupHdrCombine(config, tuning);
-    return {config, extra, tuning, ::testing::internal::GetCapturedStdout()};
+    HdrExtraTransitions extra;
+    const std::string console = printedBy([&] { extra = setupHdrCombine(config, tuning); });
+    return {config, extra, tuning, console};
 }
 
 TEST(HdrStitchSetup, DefaultConfigurationPrintsItsLines) {
@@ -190,9 +191,9 @@ TEST(HdrStitchSetup, WhiteLevelBelowTheBlackLevel) {
     const Case cases[] = {{0, 1024, false}, {3, 1024, false}, {4, 1023, false},   {4091, 2, false},
                           {4095, 1, false}, {4096, 1, true},  {1 << 20, 1, true}, {-8, 1026, false}};
     for (const Case& c : cases) {
-        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(whiteLevel10Below(c.blackLevel), c.white) << c.blackLevel;
-        const std::string out = ::testing::internal::GetCapturedStdout();
+        const std::string out = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(out.find("warning: HDR stitching: black level " + std::to_string(c.blackLevel) +
                            " leaves no white range, white level 1 is used\n") != std::string::npos,
                   c.warned)

@@ -1,6 +1,7 @@
 // HDR stitching whole frames through HdrCombine2: two and three exposures, each combine
 // path, the bypass copy, the result registers, console and register-log lines, refused
 // buffers and settings, and the pipeline's entry point.
+#include "../../printed_text.h"
 #include "isp_core/stitching/src/default/stitching.h"
 
 #include <gtest/gtest.h>
@@ -119,14 +120,14 @@ protected:
         if (sizes.outputWords == 0) sizes.outputWords = n;
         Stitched r;
         r.output.assign(std::max(n, outputWords) + 1, kSentinel);
-        ::testing::internal::CaptureStdout();
-        HdrCombine2 combiner(frame.exposure[0].data(), frame.exposure[1].data(), frame.exposure[2].data(),
-                             frame.exposure[0].data(), frame.width, frame.height, r.output.data(), record_.get(),
-                             sizes);
-        EXPECT_EQ(combiner.process(), 0);
-        r.wroteFrame = combiner.wroteFrame();
-        combiner.release();
-        r.console = ::testing::internal::GetCapturedStdout();
+        r.console = printedBy([&] {
+            HdrCombine2 combiner(frame.exposure[0].data(), frame.exposure[1].data(), frame.exposure[2].data(),
+                                 frame.exposure[0].data(), frame.width, frame.height, r.output.data(),
+                                 record_.get(), sizes);
+            EXPECT_EQ(combiner.process(), 0);
+            r.wroteFrame = combiner.wroteFrame();
+            combiner.release();
+        });
         EXPECT_EQ(r.output[std::max(n, outputWords)], kSentinel) << "wrote past the output";
         r.output.resize(n);
         return r;
@@ -425,11 +426,11 @@ TEST(StitchHdrExposures, StitchesIntoTheFirstExposureBuffer) {
     for (int e = 0; e < 3; ++e)
         for (int i = 0; i < 15; ++i) std::memcpy(sim->hdrInput[e].data + 2 * i, &values[e], 2);
 
-    ::testing::internal::CaptureStdout();
-    EXPECT_TRUE(stitchHdrExposures(*sim, 5, 3));
-    // 4096-byte buffers hold 1024 words: 33 x 32 does not fit.
-    EXPECT_FALSE(stitchHdrExposures(*sim, 33, 32));
-    const std::string console = ::testing::internal::GetCapturedStdout();
+    const std::string console = printedBy([&] {
+        EXPECT_TRUE(stitchHdrExposures(*sim, 5, 3));
+        // 4096-byte buffers hold 1024 words: 33 x 32 does not fit.
+        EXPECT_FALSE(stitchHdrExposures(*sim, 33, 32));
+    });
     EXPECT_NE(console.find("error: HDR stitching: a 33x32 frame does not fit"), std::string::npos);
 
     for (int i = 0; i < 15; ++i) {

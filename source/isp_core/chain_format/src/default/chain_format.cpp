@@ -6,6 +6,7 @@
 #include "driver/shared/register_map.h"
 #include "isp_core/inform/src/default/window_crop.h"
 #include "vpp_core/fixed_point.h"
+#include "vpp_core/diagnostics.h"
 
 namespace algmod {
 
@@ -35,8 +36,8 @@ void ChainFormat::process() {
     if (sourceWidth_ == 0 || sourceHeight_ == 0 || outWidth_ == 0 || outHeight_ == 0) return;
     if (!fitsWords(sourceWidth_, sourceHeight_, inputCapacityWords_) ||
         !fitsWords(outWidth_, outHeight_, outputCapacityWords_)) {
-        std::printf("error: ChainFormat: acquisition frame %ux%u or output window %ux%u exceeds its buffer\n",
-                    sourceWidth_, sourceHeight_, outWidth_, outHeight_);
+        printError("ChainFormat: acquisition frame %ux%u or output window %ux%u exceeds its buffer",
+                   sourceWidth_, sourceHeight_, outWidth_, outHeight_);
         return;
     }
     cropWindow(WordFrame{input_, sourceWidth_, sourceHeight_},

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-// Without files until the program opens them at start.
+// Without files until a run creates them.
 FiltDebugFiles processWideFiles;
 
 }  // namespace
@@ -36,6 +36,11 @@ void FiltDebugFiles::BufferedFile::close() {
     file.close();
 }
 
+void FiltDebugFiles::BufferedFile::discard() {
+    buffer.clear();
+    file.discard();
+}
+
 FiltDebugFiles::FiltDebugFiles(const std::string& directory) { open(directory); }
 
 void FiltDebugFiles::open(const std::string& directory) {
@@ -46,8 +51,16 @@ void FiltDebugFiles::open(const std::string& directory) {
     }
 }
 
-FiltDebugFiles::~FiltDebugFiles() {
+FiltDebugFiles::~FiltDebugFiles() { discard(); }
+
+void FiltDebugFiles::close() {
     for (BufferedFile& f : files_) f.close();
+    pending_ = false;
+}
+
+void FiltDebugFiles::discard() {
+    for (BufferedFile& f : files_) f.discard();
+    pending_ = false;
 }
 
 void FiltDebugFiles::begin(int width, int height) {
@@ -66,13 +79,15 @@ void FiltDebugFiles::pixel(int32_t demoireMeasure, int32_t eastGradient) {
 }
 
 void FiltDebugFiles::end() {
-    if (!pending_) return;
-    for (BufferedFile& f : files_) f.close();
-    pending_ = false;
+    if (pending_) close();
 }
 
 FiltDebugFiles& FiltDebugFiles::processWide() { return processWideFiles; }
 
-void FiltDebugFiles::openProcessWide() { processWideFiles.open("."); }
+void FiltDebugFiles::createProcessWide() { processWideFiles.open("."); }
+
+void FiltDebugFiles::finishProcessWide() { processWideFiles.close(); }
+
+void FiltDebugFiles::discardProcessWide() { processWideFiles.discard(); }
 
 }  // namespace dmsc

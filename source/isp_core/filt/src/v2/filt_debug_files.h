@@ -1,8 +1,11 @@
 // Demosaic filter v2.2: the three debug text files ("debugFile_1.txt" .. "debugFile_3.txt").
 //
-// The program that has them creates them empty at start (openProcessWide); the first demosaic of the run fills
-// them (width, height, then one "%d\n" line per pixel: the demoire measure, 0, and the
-// eastward gradient scaled to 0..255) and closes them; later frames leave them alone.
+// The program that has them creates them empty for every run, once the run holds its
+// working directory (createProcessWide); the first demosaic of the run fills them (width,
+// height, then one "%d\n" line per pixel: the demoire measure, 0, and the eastward
+// gradient scaled to 0..255) and closes them; later frames leave them alone. The run
+// finishes files the demosaic never reached (finishProcessWide), or discards them when
+// it ends before its first frame (discardProcessWide).
 #pragma once
 
 #include <cstdio>
@@ -23,7 +26,7 @@ public:
     explicit FiltDebugFiles(const std::string& directory);
     // No files: nothing is ever written.
     FiltDebugFiles() : pending_(false) {}
-    ~FiltDebugFiles() override;
+    ~FiltDebugFiles() override;  // discards files still open: only close() names them
     FiltDebugFiles(const FiltDebugFiles&) = delete;
     FiltDebugFiles& operator=(const FiltDebugFiles&) = delete;
 
@@ -34,9 +37,16 @@ public:
     void pixel(int32_t demoireMeasure, int32_t eastGradient) override;
     void end() override;  // flushes and closes the files; nothing is written afterwards
 
-    // The files of the working directory; they exist once openProcessWide has run.
+    // Closes (and names) the files still open; nothing is written afterwards.
+    void close();
+    // Removes the files still open, leaving their final names as they were.
+    void discard();
+
+    // The files of the working directory; they exist once createProcessWide has run.
     static FiltDebugFiles& processWide();
-    static void openProcessWide();
+    static void createProcessWide();
+    static void finishProcessWide();
+    static void discardProcessWide();
 
 private:
     // Creates (truncates) the files in `directory`, closing any open ones.
@@ -50,6 +60,7 @@ private:
         void line(int32_t value);
         void flush();
         void close();
+        void discard();
     };
 
     BufferedFile files_[3];

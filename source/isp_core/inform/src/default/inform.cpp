@@ -6,6 +6,7 @@
 #include "driver/shared/register_map.h"
 #include "isp_core/inform/src/default/window_crop.h"
 #include "vpp_core/fixed_point.h"
+#include "vpp_core/diagnostics.h"
 
 namespace algmod {
 
@@ -76,8 +77,8 @@ void inform::process() {
     if (width_ <= 0 || height_ <= 0 || acqWidth_ == 0 || acqHeight_ == 0) return;
     if (!fitsWords(static_cast<uint32_t>(width_), static_cast<uint32_t>(height_), inputCapacityWords_) ||
         !fitsWords(acqWidth_, acqHeight_, outputCapacityWords_)) {
-        std::printf("error: Inform: frame %dx%d or acquisition window %ux%u exceeds its buffer\n", width_,
-                    height_, acqWidth_, acqHeight_);
+        printError("Inform: frame %dx%d or acquisition window %ux%u exceeds its buffer", width_,
+                   height_, acqWidth_, acqHeight_);
         return;
     }
 

@@ -21,8 +21,6 @@ DumpFiles::DumpFiles(const std::string& directory, int ispId, int sensorId, int 
     }
 }
 
-DumpFiles::~DumpFiles() { close(); }
-
 void DumpFiles::close() {
     // Lines put after closing are dropped, never written to a closed stream.
     for (HexLineFile& file : files_) file.close();

@@ -14,7 +14,7 @@ public:
     // Creates (replacing) "dump_isp<i>_sensorid<s>_mi_mp_out_data_{y,cb,cr}_frame<f>.txt"
     // in `directory` ("" for the working directory), in the order y, cb, cr.
     DumpFiles(const std::string& directory, int ispId, int sensorId, int frameNumber);
-    ~DumpFiles();
+    ~DumpFiles() = default;  // files not closed are discarded
     DumpFiles(const DumpFiles&) = delete;
     DumpFiles& operator=(const DumpFiles&) = delete;
 

@@ -10,6 +10,7 @@
 
 #include "isp_core/common/bayer.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
+#include "vpp_core/diagnostics.h"
 
 namespace algmod {
 
@@ -207,7 +208,7 @@ std::unique_ptr<HdrWorkPlanes> HdrCombineCore::beginFrame() {
     try {
         return std::make_unique<HdrWorkPlanes>(pixelCount());
     } catch (const std::bad_alloc&) {
-        std::printf("error: HDR stitching: no memory for the work planes of a %dx%d frame\n", width_, height_);
+        printError("HDR stitching: no memory for the work planes of a %dx%d frame", width_, height_);
         return nullptr;
     }
 }
@@ -229,11 +230,11 @@ VsCombineParams HdrCombineCore::vsCombineParams(int depthLs, int32_t ratio, int 
 
 bool HdrCombineCore::frameFits() const {
     if (width_ <= 0 || height_ <= 0) {
-        std::printf("error: HDR stitching: frame size %dx%d has no samples\n", width_, height_);
+        printError("HDR stitching: frame size %dx%d has no samples", width_, height_);
         return false;
     }
     if (!outputFits()) {
-        std::printf("error: HDR stitching: the output buffer holds fewer than %dx%d words\n", width_, height_);
+        printError("HDR stitching: the output buffer holds fewer than %dx%d words", width_, height_);
         return false;
     }
     // The exposures the preparation reads at their depths, and the one a bypass copies.
@@ -263,8 +264,8 @@ bool HdrCombineCore::frameFits() const {
         needed[config_.m_cfg_bypass_select] = std::max<size_t>(needed[config_.m_cfg_bypass_select], 2);
     for (int e = 0; e < kHdrExposureCount; ++e) {
         if (needed[e] != 0 && !exposureFits(e, needed[e])) {
-            std::printf("error: HDR stitching: the %s exposure buffer holds fewer than %dx%d samples\n",
-                        kExposureNames[e], width_, height_);
+            printError("HDR stitching: the %s exposure buffer holds fewer than %dx%d samples",
+                       kExposureNames[e], width_, height_);
             return false;
         }
     }

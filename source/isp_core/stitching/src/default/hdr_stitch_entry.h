@@ -8,6 +8,7 @@
 
 #include "driver/shared/sim_context.h"
 #include "isp_core/stitching/src/default/hdr_combine_core.h"
+#include "vpp_core/diagnostics.h"
 
 namespace algmod {
 
@@ -26,8 +27,7 @@ bool stitchHdrExposuresWith(IspSim& sim, int32_t width, int32_t height) {
     for (const IspSimBuffer& exposure : sim.hdrInput)
         fits = fits && exposure.data != nullptr && words <= exposure.size / sizeof(uint32_t);
     if (!fits) {
-        std::printf("error: HDR stitching: a %dx%d frame does not fit the exposure and acquisition buffers\n", width,
-                    height);
+        printError("HDR stitching: a %dx%d frame does not fit the exposure and acquisition buffers", width, height);
         return false;
     }
     HdrBufferSizes sizes;

@@ -5,6 +5,7 @@
 
 #include "driver/shared/tuning_values_sections.h"
 #include "isp_core/stitching/src/default/hdr_arith.h"
+#include "vpp_core/diagnostics.h"
 
 namespace algmod {
 
@@ -69,7 +70,7 @@ int32_t whiteLevel10Below(int32_t blackLevel) {
     const int32_t white = 1024 - (blackLevel >> 2);
     if (white >= 1) return white;
     // A black level at or above the 12-bit white would divide by zero.
-    std::printf("warning: HDR stitching: black level %d leaves no white range, white level 1 is used\n", blackLevel);
+    printWarning("HDR stitching: black level %d leaves no white range, white level 1 is used", blackLevel);
     return 1;
 }
 

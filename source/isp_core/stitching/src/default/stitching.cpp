@@ -14,6 +14,7 @@
 #include "isp_core/stitching/src/default/hdr_arith.h"
 #include "isp_core/stitching/src/default/hdr_stitch_entry.h"
 #include "isp_core/stitching/src/default/hdr_stitch_register_log.h"
+#include "vpp_core/diagnostics.h"
 
 namespace algmod {
 
@@ -188,7 +189,7 @@ int HdrCombine2::process() {
 
     if (const char* problem = unsupportedSetting()) {
         // No frame rather than a black one: the run ends with the refusal.
-        std::printf("error: HDR stitching: %s is not supported; the frame is not processed\n", problem);
+        printError("HDR stitching: %s is not supported; the frame is not processed", problem);
         wroteFrame_ = false;
         return 0;
     }

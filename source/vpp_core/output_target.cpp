@@ -1,0 +1,105 @@
+// Following an output's final name to the file it stands for; temporary names.
+#include "vpp_core/output_target.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The kernel's own limit on the links followed in one name.
+constexpr int kMaxLinks = 40;
+
+// `path` made independent of the working directory, which may change before the file
+// is closed.
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path[0] == '/') return path;
+    char directory[PATH_MAX];
+    if (getcwd(directory, sizeof directory) == nullptr) return path;
+    return std::string(directory) + "/" + path;
+}
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool sameFile(const std::string& a, const char* b) {
+    struct stat first {}, second {};
+    return stat(a.c_str(), &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Whether `path` is an entry of this process's descriptor directory (however it is
+// spelled: /dev/fd/N, /proc/self/fd/N, /proc/<pid>/fd/N); `descriptor` is then N.
+bool isDescriptorOfThisProcess(const std::string& path, int& descriptor) {
+    const std::string name = fileNameOf(path);
+    if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return false;
+    const std::string directory = directoryOf(path);
+    if (!sameFile(directory, "/proc/self/fd") && !sameFile(directory, "/proc/thread-self/fd")) return false;
+    descriptor = std::atoi(name.c_str());
+    return true;
+}
+
+// Where the link `path` leads, from the link's own directory when relative.
+bool followLink(std::string& path) {
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return false;
+    const std::string next(target.data(), static_cast<size_t>(length));
+    path = next[0] == '/' ? next : directoryOf(path) + "/" + next;
+    return true;
+}
+
+}  // namespace
+
+OutputTarget resolveOutputTarget(const std::string& finalName) {
+    OutputTarget target;
+    std::string current = absolutePath(finalName);
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        if (isDescriptorOfThisProcess(current, target.descriptor)) {
+            target.kind = OutputTarget::Kind::kDescriptor;
+            return target;
+        }
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0) {
+            // No file there yet: it is created. Any other failure (a missing directory
+            // included) shows when the file is created.
+            target.kind = OutputTarget::Kind::kRegularFile;
+            target.path = current;
+            return target;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            if (!followLink(current)) {
+                target.error = errno;
+                return target;
+            }
+            continue;
+        }
+        target.kind = S_ISREG(info.st_mode) ? OutputTarget::Kind::kRegularFile : OutputTarget::Kind::kOther;
+        target.path = current;
+        return target;
+    }
+    target.error = ELOOP;
+    return target;
+}
+
+std::string temporaryNameOf(const std::string& target, int attempt) {
+    std::string suffix = "." + std::to_string(getpid());
+    if (attempt > 0) suffix += "." + std::to_string(attempt);
+    suffix += ".partial";
+    const size_t nameStart = target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1;
+    std::string name = target.substr(nameStart);
+    if (name.size() + suffix.size() > NAME_MAX) name.resize(NAME_MAX - suffix.size());
+    return target.substr(0, nameStart) + name + suffix;
+}
