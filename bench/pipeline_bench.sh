@@ -25,7 +25,7 @@
 #     BENCH_FRAMES, to show that a long run does not grow.
 #
 # Last, checks that pipeline_sim writes the same bytes (BMP pictures, YUV video, register
-# log, memory dumps) for OMP_NUM_THREADS 1, 2, 4 and 8 in both configurations, and, with
+# log, memory dumps) for OMP_NUM_THREADS 1, 2, 3, 4 and 8 in both configurations, and, with
 # BENCH_BASELINE=/path/to/an/earlier/pipeline_sim, the same bytes as that build.
 # BENCH_SIM=/path/to/a/pipeline_sim measures that program instead of the release build's.
 # Everything runs in a scratch directory.
@@ -258,11 +258,11 @@ output_sum() {
 }
 for config in default all; do
     reference=$(output_sum "$sim" 1 "$config")
-    for n in 2 4 8; do
+    for n in 2 3 4 8; do
         [ "$(output_sum "$sim" "$n" "$config")" = "$reference" ] ||
             { echo "pipeline_bench: $config output differs with OMP_NUM_THREADS=$n" >&2; exit 1; }
     done
-    echo "$config: output bytes identical for OMP_NUM_THREADS 1, 2, 4, 8"
+    echo "$config: output bytes identical for OMP_NUM_THREADS 1, 2, 3, 4, 8"
     if [ -n "${BENCH_BASELINE:-}" ]; then
         [ "$(output_sum "$BENCH_BASELINE" 1 "$config")" = "$reference" ] ||
             { echo "pipeline_bench: $config output differs from $BENCH_BASELINE" >&2; exit 1; }
