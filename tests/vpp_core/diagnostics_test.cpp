@@ -9,50 +9,44 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "test_support.h"
 
 namespace {
 
-// Runs `print` with standard output and standard error both sent to one file, as a
-// shell's `>log 2>&1` does, and returns what the file holds.
+// Runs `print` in a child whose standard output goes to the file `out` and standard error
+// to `err`; the same name for both joins them as a shell's `>log 2>&1` does. The child's
+// exit status, or -1.
 template <typename Print>
-std::string joinedStreams(const std::string& path, Print print) {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    FILE* file = std::fopen(path.c_str(), "w");
-    const int savedOut = dup(STDOUT_FILENO);
-    const int savedErr = dup(STDERR_FILENO);
-    dup2(fileno(file), STDOUT_FILENO);
-    dup2(fileno(file), STDERR_FILENO);
-    print();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(savedOut, STDOUT_FILENO);
-    dup2(savedErr, STDERR_FILENO);
-    close(savedOut);
-    close(savedErr);
-    std::fclose(file);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+int runInChild(const std::string& out, const std::string& err, Print print) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (std::freopen(out.c_str(), "w", stdout) == nullptr) _exit(2);
+        if (out == err ? dup2(STDOUT_FILENO, STDERR_FILENO) < 0 : std::freopen(err.c_str(), "w", stderr) == nullptr)
+            _exit(2);
+        print();
+        std::exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Without the console tracking: buffered printf and std::cout text comes first.
 TEST(Diagnostics, LinesFollowTheBufferedStandardOutputOnStandardError) {
     vpp_test::ScratchDir scratch;
-    const std::string joined = joinedStreams(scratch.file("joined.txt"), [] {
-        std::printf("frame 0 done\n");
-        std::cout << "trace line\n";
-        printError("cannot write %s: %s", "out.bmp", "No space left on device");
-        std::printf("next\n");
-        printWarning("%d value(s) clamped\n", 2);
-    });
-    EXPECT_EQ(joined,
+    const std::string joined = scratch.file("joined.txt");
+    ASSERT_EQ(runInChild(joined, joined, [] {
+                  std::printf("frame 0 done\n");
+                  std::cout << "trace line\n";
+                  printError("cannot write %s: %s", "out.bmp", "No space left on device");
+                  std::printf("next\n");
+                  printWarning("%d value(s) clamped\n", 2);
+              }),
+              0);
+    EXPECT_EQ(vpp_test::readFile(joined),
               "frame 0 done\ntrace line\nerror: cannot write out.bmp: No space left on device\nnext\n"
               "warning: 2 value(s) clamped\n");
 }
@@ -62,33 +56,22 @@ TEST(Diagnostics, LinesFollowTheBufferedStandardOutputOnStandardError) {
 // streams meet, and standard output written to a file of its own keeps its bytes.
 TEST(Diagnostics, LineStartsAfterConsoleTextWithoutANewline) {
     vpp_test::ScratchDir scratch;
-    const auto run = [](const char* out, const char* err) {
-        const pid_t child = fork();
-        if (child == 0) {
-            if (std::freopen(out, "w", stdout) == nullptr) _exit(2);
-            if (std::strcmp(out, err) == 0 ? dup2(STDOUT_FILENO, STDERR_FILENO) < 0
-                                           : std::freopen(err, "w", stderr) == nullptr)
-                _exit(2);
-            trackConsoleLines();
-            std::cout << "CalibDb::CreateCalibDb (exit)";
-            printError("cannot write %s", "x.txt");
-            std::printf("Load the raw image");
-            printWarning("clamped");
-            std::printf(": in0.raw\n");
-            printWarning("last");
-            std::exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto print = [] {
+        trackConsoleLines();
+        std::cout << "CalibDb::CreateCalibDb (exit)";
+        printError("cannot write %s", "x.txt");
+        std::printf("Load the raw image");
+        printWarning("clamped");
+        std::printf(": in0.raw\n");
+        printWarning("last");
     };
     const std::string both = scratch.file("both.txt");
-    ASSERT_EQ(run(both.c_str(), both.c_str()), 0);
+    ASSERT_EQ(runInChild(both, both, print), 0);
     EXPECT_EQ(vpp_test::readFile(both),
               "CalibDb::CreateCalibDb (exit)\nerror: cannot write x.txt\nLoad the raw image\nwarning: clamped\n"
               ": in0.raw\nwarning: last\n");
     const std::string out = scratch.file("out.txt"), err = scratch.file("err.txt");
-    ASSERT_EQ(run(out.c_str(), err.c_str()), 0);
+    ASSERT_EQ(runInChild(out, err, print), 0);
     EXPECT_EQ(vpp_test::readFile(out), "CalibDb::CreateCalibDb (exit)Load the raw image: in0.raw\n");
     EXPECT_EQ(vpp_test::readFile(err), "error: cannot write x.txt\nwarning: clamped\nwarning: last\n");
 }
