@@ -30,7 +30,6 @@ struct ParameterEntry {
 struct ParameterSection {
     std::string name;                               // as first written
     std::map<std::string, ParameterEntry> entries;  // by normalised key
-    int line = 0;                                   // of its first header, 0 when none
 };
 
 struct Store {
@@ -227,9 +226,6 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
         }
         if (outsideAnySection && latest.empty()) continue;
         addSection(sectionName);
-        // Of two spellings merged into one section, the earlier header's line.
-        int& sectionLine = store().current->line;
-        if (sectionLine == 0 || (headerLine != 0 && headerLine < sectionLine)) sectionLine = headerLine;
         for (const auto& [key, entry] : latest) {
             setValue(key, entry.second);
             store().current->entries[normalizeName(key)].line = lineOfItem(entry.second);
@@ -280,15 +276,6 @@ void Parameters::setValue(const std::string& key, const std::string& value) {
     ParameterEntry entry{key, value};
     expandEnvironment(entry.value);
     section->entries[normalizeName(key)] = std::move(entry);
-}
-
-int Parameters::lineOf(const std::string& key) {
-    const ParameterEntry* entry = findEntry(key);
-    return entry != nullptr ? entry->line : 0;
-}
-
-int Parameters::sectionLine() {
-    return store().current != nullptr ? store().current->line : 0;
 }
 
 int Parameters::lineOf(const std::string& section, const std::string& key) {

@@ -46,14 +46,9 @@ public:
     // Stores into the current section after expanding environment references.
     static void setValue(const std::string& key, const std::string& value);
 
-    // The 1-based line of the key's value in the text last loaded (the later one of a
-    // key written twice), in the current section; 0 when the key is missing or was
-    // not loaded from text.
-    static int lineOf(const std::string& key);
-    // The line of the current section's first header in the loaded text; 0 when no
-    // section is current or it was not loaded from text.
-    static int sectionLine();
-    // lineOf for the key of the named section, whichever section is current.
+    // The 1-based line of the section's key's value in the text last loaded (the later
+    // one of a key written twice), whichever section is current; 0 when the key is
+    // missing or was not loaded from text.
     static int lineOf(const std::string& section, const std::string& key);
 
     // A name of the text last loaded, as the reader found it, with its line.
@@ -89,8 +84,8 @@ public:
     // unset), "$$" -> "$"; inserted values are not expanded again.
     static void expandEnvironment(std::string& text);
 
-    // Told of every key looked up in the current section (by any getter, hasKey or
-    // lineOf), with the section's name as first written, whether or not the section holds
+    // Told of every key looked up in the current section (by any getter or hasKey),
+    // with the section's name as first written, whether or not the section holds
     // it; a check of the configuration reference sees what stages and loggers read. None
     // is installed unless a check installs one.
     using ReadObserver = void (*)(const std::string& section, const std::string& key);

@@ -8,6 +8,8 @@
 #include <climits>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -284,18 +286,19 @@ TEST_F(ParametersTest, LinesOfKeysAndSectionsComeFromTheReader) {
         const std::string loaded = bom + text;
         Parameters::clear();
         ASSERT_TRUE(Parameters::loadFromMemory(loaded.data(), loaded.size(), "lines"));
-        for (const auto& row : rows) {
-            Parameters::selectSection(row.section);
-            EXPECT_EQ(Parameters::lineOf(row.key), row.line) << "[" << row.section << "] " << row.key << bom;
-        }
+        for (const auto& row : rows)
+            EXPECT_EQ(Parameters::lineOf(row.section, row.key), row.line) << "[" << row.section << "] " << row.key << bom;
         Parameters::selectSection("read");
         EXPECT_EQ(Parameters::getIntOr("width", 0), 320);
-        EXPECT_EQ(Parameters::sectionLine(), 4) << "a section's line is that of its first header";
-        Parameters::selectSection("gamma");
-        EXPECT_EQ(Parameters::sectionLine(), 9);
+        std::vector<std::pair<std::string, int>> headers;
+        for (const Parameters::WrittenName& name : Parameters::writtenNames())
+            if (name.kind == Parameters::WrittenName::Section) headers.emplace_back(name.name, name.line);
+        EXPECT_EQ(headers, (std::vector<std::pair<std::string, int>>{{"read", 4}, {"GAMMA", 9}, {"Read", 12}}))
+            << "each header at its line" << bom;
     }
+    Parameters::addSection("set");
     Parameters::setValue("set", "1");
-    EXPECT_EQ(Parameters::lineOf("set"), 0) << "a value not loaded from text has no line";
+    EXPECT_EQ(Parameters::lineOf("set", "set"), 0) << "a value not loaded from text has no line";
     EXPECT_EQ(logText(), "");
 }
 
@@ -344,7 +347,7 @@ TEST_F(ParametersTest, WrittenNamesListEveryKeyLineAndTheLinesWithoutEquals) {
     }
     Parameters::selectSection("read");
     EXPECT_EQ(Parameters::getIntOr("width", 0), 320) << "a line without '=' replaces no value";
-    EXPECT_EQ(Parameters::lineOf("width"), 8);
+    EXPECT_EQ(Parameters::lineOf("read", "width"), 8);
     EXPECT_FALSE(Parameters::hasKey("height : 480"));
     EXPECT_FALSE(Parameters::hasKey("after_empty"));
     EXPECT_EQ(Parameters::getString("empty", "x"), "");
