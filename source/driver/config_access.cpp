@@ -10,7 +10,6 @@
 #include "driver/shared/run_status.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
-#include "vpp_core/diagnostics.h"
 
 namespace {
 

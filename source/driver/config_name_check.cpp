@@ -8,7 +8,6 @@
 
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
-#include "vpp_core/diagnostics.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cinttypes>
 
-#include "vpp_core/diagnostics.h"
 
 namespace {
 

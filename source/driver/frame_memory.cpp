@@ -14,7 +14,6 @@
 #include "driver/shared/sim_context.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/plane_pool.h"
-#include "vpp_core/diagnostics.h"
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/output_file.h"
-#include "vpp_core/diagnostics.h"
 
 namespace {
 

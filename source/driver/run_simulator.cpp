@@ -38,7 +38,6 @@
 #include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
-#include "vpp_core/diagnostics.h"
 
 namespace {
 
