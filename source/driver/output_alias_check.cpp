@@ -1,15 +1,16 @@
-// Refusal of a run whose outputs would replace one of its inputs.
+// Refusal of a run whose outputs would replace one of its inputs or one another.
 #include "driver/output_alias_check.h"
 
 #include <sys/stat.h>
 
 #include <climits>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "driver/build_profile.h"
 #include "driver/config_access.h"
+#include "driver/config_place.h"
 #include "driver/dng_loader.h"
 #include "driver/dump_case.h"
 #include "driver/frame_files.h"
@@ -19,83 +20,116 @@
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
+#include "isp_core/mi_wr/src/default/mi_dump_files.h"
+#include "isp_core/v3am/src/default/v3am_sample_lines.h"
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/file_name_pattern.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
-#include "vpp_core/run_inputs.h"
-#include "vpp_core/diagnostics.h"
+#include "vpp_core/run_files.h"
 
 namespace {
 
-struct AliasKeys {
-    std::vector<std::string> series;  // configured input names of HDR0-HDR2
+// Kinds of output: outputs of one kind meeting on one file are one output.
+constexpr const char* kLog = "log";
+constexpr const char* kPicture = "picture";
+
+// The key `key` of `section` with its value and place, "" when the configuration does not
+// hold it.
+std::string keyOwner(const char* section, const char* key) {
+    if (!Parameters::hasSection(section)) return "";
+    Parameters::selectSection(section);
+    std::string value;
+    if (!Parameters::getValue(key, value)) return "";
+    return configKeyWithPlace(section, key, value);
+}
+
+// A logger reads `logFile` from the section of its own name; the run log and the extra
+// dump log come from the section "main".
+void planLogFile(const char* section, const char* key) {
+    if (!Parameters::hasSection(section)) return;
+    Parameters::selectSection(section);
+    std::string name;
+    if (Parameters::getValue(key, name)) planRunOutput(name, kLog, configKeyWithPlace(section, key, name));
+}
+
+void planLogFiles() {
+    planLogFile("main", "logFile");
+    const std::string extraDumpLog = keyOwner("main", "xtraDmplogFile");
+    if (extraDumpLog.empty()) planRunOutput(extraDumpLogName, kLog, "the extra dump log's default name");
+    planLogFile("main", "xtraDmplogFile");
+    planLogFile(kDataReaderName, "logFile");
+    for (const std::vector<StageRow>* rows : {&bayerChainRows(), &mainPathRows()}) {
+        for (const StageRow& row : *rows) planLogFile(row.name, "logFile");
+    }
+}
+
+// One configured input series: its HDR section, its slot and configured name.
+struct Series {
+    const char* section;
+    int slot;
+    std::string name;
+};
+
+struct RunKeys {
+    std::vector<Series> series;
     std::string outputName;
-    std::string yuvVideo;  // empty when not written
+    std::string outputNameOwner;
     std::string calibration;
     bool whiteBalanceRecords = false;  // a sensor type runs the firmware that writes "_awb_cc.txt"
-    std::string caseDirectory;         // empty when the dump case is off
-    std::vector<std::string> logs;     // the run log, the extra dump log, the stages' own logs
+    std::string whiteBalanceOwner;
+    std::string caseDirectory;  // empty when the dump case is off
+    std::string caseOwner;
+    std::string samplesOwner;  // the 3A statistics' key; empty when they are off
+    int width = 0;
+    int height = 0;
     int64_t firstFrame = 0;
     int64_t frames = 1;
 };
 
-// A logger reads `logFile` from the section of its own name; the run log and the extra
-// dump log come from the section "main".
-void addLogFile(std::vector<std::string>& logs, const char* section, const char* key) {
-    if (!Parameters::hasSection(section)) return;
-    Parameters::selectSection(section);
-    std::string name;
-    if (Parameters::getValue(key, name) && !name.empty()) logs.push_back(name);
-}
-
-std::vector<std::string> configuredLogFiles() {
-    std::vector<std::string> logs;
-    addLogFile(logs, "main", "logFile");
-    std::string extraDumpLog = extraDumpLogName;
-    std::string configured;
-    if (Parameters::hasSection("main")) {
-        Parameters::selectSection("main");
-        if (Parameters::getValue("xtraDmplogFile", configured)) extraDumpLog = configured;
-    }
-    if (!extraDumpLog.empty()) logs.push_back(extraDumpLog);
-    addLogFile(logs, kDataReaderName, "logFile");
-    for (const std::vector<StageRow>* rows : {&bayerChainRows(), &mainPathRows()}) {
-        for (const StageRow& row : *rows) addLogFile(logs, row.name, "logFile");
-    }
-    return logs;
-}
-
-AliasKeys readAliasKeys() {
-    AliasKeys keys;
+// Plans the outputs that come once per run and reads what the frames' outputs need.
+RunKeys planRunWideOutputs(bool reportOn) {
+    RunKeys keys;
+    planRunOutput(kDngInputDumpName, "DNG sample dump", "the DNG loader");
     selectConfigSection("read");
     keys.outputName = getConfigString("outputname");
-    if (getConfigInt("dump_yuv_video", 0) != 0) keys.yuvVideo = getConfigString("yuv_video_filename");
+    keys.outputNameOwner = configKeyWithPlace("read", "outputname", keys.outputName);
+    keys.width = getConfigInt("width", 0);
+    keys.height = getConfigInt("height", 0);
     keys.firstFrame = getConfigInt("start_frame", 0);
     keys.frames = getConfigInt("frames", 1);
-    for (const char* section : kExposureSections) {
-        selectConfigSection(section);
-        const std::string name = getConfigString("filename");
-        if (!name.empty()) keys.series.push_back(name);
+    if (getConfigInt("dump_yuv_video", 0) != 0) {
+        const std::string video = getConfigString("yuv_video_filename");
+        planRunOutput(video, "video", configKeyWithPlace("read", "yuv_video_filename", video));
     }
     selectConfigSection("read");
     const int dumpCase = getConfigInt("dump_case_enable", 0);
     if (dumpCase != 0) {
         keys.caseDirectory = caseDirectoryOf(dumpCase, getConfigString("case_directory"));
         if (keys.caseDirectory.empty()) keys.caseDirectory = ".";
+        keys.caseOwner = configKeyWithPlace("read", "dump_case_enable", std::to_string(dumpCase));
+    }
+    if (reportOn) planRunOutput(keys.outputName + ".rpt", "report", keys.outputNameOwner + " with -rpt");
+    for (int slot = 0; slot < 3; ++slot) {
+        selectConfigSection(kExposureSections[slot]);
+        const std::string name = getConfigString("filename");
+        if (!name.empty()) keys.series.push_back({kExposureSections[slot], slot, name});
     }
     selectConfigSection("SENSOR");
     keys.calibration = getConfigString("calib_xml_file");
     keys.whiteBalanceRecords = getConfigInt("sensor_type", 0) != 0;
-    keys.logs = configuredLogFiles();
+    keys.whiteBalanceOwner = keyOwner("SENSOR", "sensor_type");
+    selectConfigSection("V3AM");
+    if (getConfigInt("V3AM_enable", 0) != 0) keys.samplesOwner = keyOwner("V3AM", "V3AM_enable");
+    planLogFiles();
+    for (const char* name : kFrameStateFiles) planRunOutput(name, "state file", "the 3-D denoise");
+    for (const RunWideFiles& files : activeBuildProfile().runWideFiles) {
+        for (const std::string& name : files.names) planRunOutput(name, "debug file", "the demosaic");
+    }
+    if (!keys.caseDirectory.empty())
+        planRunOutput(dumpCaseFilePathIn(keys.caseDirectory, kBlockListFileName), "block list", keys.caseOwner);
     selectConfigSection("");
     return keys;
-}
-
-// Files of the working directory the run writes or deletes whatever its frames.
-void addWorkingDirectoryFiles(std::vector<std::string>& outputs) {
-    for (const char* name : kFrameStateFiles) outputs.push_back(name);
-    for (const RunWideFiles& files : activeBuildProfile().runWideFiles)
-        outputs.insert(outputs.end(), files.names.begin(), files.names.end());
 }
 
 // The picture's file: the BMP writer numbers it 1.
@@ -105,23 +139,68 @@ std::string framePictureName(const std::string& outputName, int frame) {
     return pattern.makeName(1);
 }
 
-int refuse(const std::string& output, const std::string& input) {
-    printError("the output %s is the input %s; it would be overwritten", output.c_str(), input.c_str());
+// The outputs of the `count`-th frame run (`frame` counted from start_frame). Pictures and
+// dumps are numbered by the frames run, the records of an input by the input's frame;
+// the first frame's register log is opened with the configuration.
+void planFrameOutputs(const RunKeys& keys, int count, int frame) {
+    planRunOutput(framePictureName(keys.outputName, count), kPicture, keys.outputNameOwner);
+    if (!keys.caseDirectory.empty()) {
+        planRunOutput(dumpCaseFilePathIn(keys.caseDirectory, registerLogFileName(count == 0 ? 0 : frame)),
+                      "register log", keys.caseOwner);
+        for (const char* plane : {"y", "cb", "cr"})
+            planRunOutput(algmod::mi::DumpFiles::fileName(plane, 0, 0, count), "memory-interface dump",
+                          keys.caseOwner);
+        for (const Series& series : keys.series)
+            planRunOutput(dumpCaseFilePathIn(keys.caseDirectory,
+                                             inputDumpFileName(series.slot, keys.width, keys.height, count)),
+                          "input dump", keys.caseOwner);
+    }
+    if (!keys.samplesOwner.empty()) {
+        for (const char* content : {"data", "valid_data"})
+            planRunOutput(v3am::SampleFile::fileName(content, 0, 0, count), "3A sample file", keys.samplesOwner);
+    }
+    for (const Series& series : keys.series) {
+        const std::string input = seriesFileName(series.name, frame);
+        const std::string owner = configKeyWithPlace(series.section, "filename", series.name);
+        planRunOutput(exposureFileName(input, frame), "exposure record", owner);
+        if (keys.whiteBalanceRecords) planRunOutput(awbCcFileName(input, frame), "white-balance record", owner);
+    }
+}
+
+// Registers the frame's inputs; false when one of them is missing (the run ends there).
+bool registerFrameInputs(const RunKeys& keys, int frame) {
+    bool allPresent = true;
+    for (const Series& series : keys.series) {
+        const std::string input = seriesFileName(series.name, frame);
+        struct stat info {};
+        if (stat(input.c_str(), &info) != 0) {
+            allPresent = false;
+            continue;
+        }
+        registerRunInput(input);
+    }
+    return allPresent;
+}
+
+int refuse(const RunFileClash& clash) {
+    const PlannedOutput& output = clash.output;
+    if (!clash.input.empty()) {
+        printError("the output %s is the input %s; it would be overwritten (the %s of %s)", output.name.c_str(),
+                   clash.input.c_str(), output.kind.c_str(), output.owner.c_str());
+    } else {
+        const PlannedOutput& other = clash.other;
+        printError("the %s %s of %s and the %s %s of %s are one file; one would overwrite the other",
+                   other.kind.c_str(), other.name.c_str(), other.owner.c_str(), output.kind.c_str(),
+                   output.name.c_str(), output.owner.c_str());
+    }
     return kStatusConfiguration;
 }
 
 }  // namespace
 
 int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
-    const AliasKeys keys = readAliasKeys();
-    std::vector<std::string> outputs = {kDngInputDumpName};
-    if (!keys.yuvVideo.empty()) outputs.push_back(keys.yuvVideo);
-    if (reportOn) outputs.push_back(keys.outputName + ".rpt");
-    outputs.insert(outputs.end(), keys.logs.begin(), keys.logs.end());
-    addWorkingDirectoryFiles(outputs);
-    if (!keys.caseDirectory.empty()) outputs.push_back(dumpCaseFilePathIn(keys.caseDirectory, kBlockListFileName));
-
-    clearRunInputs();
+    clearRunFiles();
+    const RunKeys keys = planRunWideOutputs(reportOn);
     registerRunInput(configFile);
     registerRunInput(keys.calibration);
     registerRunInput(algmod::dnr3d::kSensorFile);
@@ -130,26 +209,9 @@ int refuseOutputsThatAreInputs(const std::string& configFile, bool reportOn) {
     // frame's output may name any frame's input.
     for (int64_t i = 0; i < keys.frames && keys.firstFrame + i <= INT_MAX; ++i) {
         const int frame = static_cast<int>(keys.firstFrame + i);
-        outputs.push_back(framePictureName(keys.outputName, frame));
-        if (!keys.caseDirectory.empty())
-            outputs.push_back(dumpCaseFilePathIn(keys.caseDirectory, registerLogFileName(frame)));
-        bool allPresent = true;
-        for (const std::string& series : keys.series) {
-            const std::string input = seriesFileName(series, frame);
-            outputs.push_back(exposureFileName(input, frame));
-            if (keys.whiteBalanceRecords) outputs.push_back(awbCcFileName(input, frame));
-            struct stat info {};
-            if (stat(input.c_str(), &info) != 0) {
-                allPresent = false;
-                continue;
-            }
-            registerRunInput(input);
-        }
-        if (!allPresent) break;
+        planFrameOutputs(keys, static_cast<int>(i), frame);
+        if (!registerFrameInputs(keys, frame)) break;
     }
-    for (const std::string& output : outputs) {
-        const std::string input = runInputNamedBy(output);
-        if (!input.empty()) return refuse(output, input);
-    }
-    return 0;
+    const RunFileClash clash = findRunFileClash();
+    return clash.found ? refuse(clash) : 0;
 }

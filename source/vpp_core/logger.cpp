@@ -2,9 +2,12 @@
 // process-wide logging set-up read from the configuration section "main".
 #include "vpp_core/logger.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <list>
 #include <utility>
 
 #include "vpp_core/parameters.h"
@@ -37,34 +40,91 @@ bool isTrailingSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The run log and the extra dump log: checked outputs whose streams the process-wide
-// pointers designate.
-OutputFile globalLogOutput;
-OutputFile extraDumpLogOutput;
-
-void closeGlobalLog() { closeOutputStream(globalLogOutput, globalLogFile); }
-void closeExtraDumpLog() { closeOutputStream(extraDumpLogOutput, extraDumpLogFile); }
-
-// The loggers' own log files while open. Never destroyed: a logger destroyed at exit
-// still takes its file out.
-std::set<OutputFile*>& ownLogFiles() {
-    static auto* files = new std::set<OutputFile*>;
-    return *files;
+// The logs open in this run, each with the file it reaches and how many of the run log,
+// the extra dump log and the loggers write it: outputs that name one file (by one name, a
+// link or a second name) write one stream, their lines in order as one log, instead of
+// each truncating it and writing at its own offset. Never destroyed: a logger destroyed
+// at exit still takes its file out.
+struct OpenLog {
+    OutputFile file;
+    int holders = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+std::list<OpenLog>& openLogs() {
+    static auto* logs = new std::list<OpenLog>;
+    return *logs;
 }
+
+// The log `name` reaches, opened when no other writer has it open yet; null (reported
+// and counted) when it cannot be opened.
+OutputFile* acquireLog(const std::string& name) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) == 0) {
+        for (OpenLog& log : openLogs()) {
+            if (log.device != info.st_dev || log.inode != info.st_ino) continue;
+            ++log.holders;
+            return &log.file;
+        }
+    }
+    OpenLog& log = openLogs().emplace_back();
+    if (!log.file.openLog(name) || stat(name.c_str(), &info) != 0) {
+        log.file.close();
+        openLogs().pop_back();
+        return nullptr;
+    }
+    log.holders = 1;
+    log.device = info.st_dev;
+    log.inode = info.st_ino;
+    return &log.file;
+}
+
+// The last writer's release closes the log (false when that close failed); `log` becomes
+// null.
+bool releaseLog(OutputFile*& log) {
+    bool closed = true;
+    for (auto it = openLogs().begin(); log != nullptr && it != openLogs().end(); ++it) {
+        if (&it->file != log || --it->holders > 0) continue;
+        closed = it->file.close();
+        openLogs().erase(it);
+        break;
+    }
+    log = nullptr;
+    return closed;
+}
+
+// The run log and the extra dump log, whose streams the process-wide pointers designate.
+OutputFile* globalLog = nullptr;
+OutputFile* extraDumpLog = nullptr;
+
+// Opens `log` as `name`, its stream the one `stream` designates.
+void openProcessLog(OutputFile*& log, std::FILE*& stream, const std::string& name) {
+    log = acquireLog(name);
+    stream = log != nullptr ? log->stream() : nullptr;
+}
+
+void closeProcessLog(OutputFile*& log, std::FILE*& stream) {
+    if (stream != nullptr && (log == nullptr || stream != log->stream())) std::fclose(stream);
+    stream = nullptr;
+    releaseLog(log);
+}
+
+void closeGlobalLog() { closeProcessLog(globalLog, globalLogFile); }
+void closeExtraDumpLog() { closeProcessLog(extraDumpLog, extraDumpLogFile); }
 
 // Appends `text` to `stream`, through `owner` when it opened the stream, so a failed
 // write is reported with the file's name when it closes.
-void appendText(std::FILE* stream, OutputFile& owner, const char* text) {
+void appendText(std::FILE* stream, OutputFile* owner, const char* text) {
     if (stream == nullptr) return;
-    if (stream == owner.stream())
-        owner.write(text, std::strlen(text));
+    if (owner != nullptr && stream == owner->stream())
+        owner->write(text, std::strlen(text));
     else
         std::fputs(text, stream);
 }
 
 void writeText(const char* text, bool toStdout) {
     if (toStdout) std::fputs(text, stdout);
-    appendText(globalLogFile, globalLogOutput, text);
+    appendText(globalLogFile, globalLog, text);
 }
 
 }  // namespace
@@ -89,10 +149,7 @@ Logger::Logger(std::string name, int level) : name_(std::move(name)), level_(lev
 
 Logger::~Logger() { closeOwnFile(); }
 
-void Logger::closeOwnFile() {
-    ownLogFiles().erase(&file_);
-    file_.close();
-}
+void Logger::closeOwnFile() { releaseLog(file_); }
 
 bool Logger::writesToStdout() const { return stdoutSet_ ? stdoutEnabled_ : defaultLogEnableStdout; }
 
@@ -133,21 +190,20 @@ void Logger::vprint(int level, const char* format, va_list args) const {
     countPrintedLine(level, line);
 
     if (writesToStdout()) std::fputs(line, stdout);
-    if (file_.isOpen())
-        file_.write(line, length);
+    if (file_ != nullptr)
+        file_->write(line, length);
     else
-        appendText(globalLogFile, globalLogOutput, line);
+        appendText(globalLogFile, globalLog, line);
 
     if (level == LOG_OUTPUT) {
         if (extraDumpLogFile == nullptr && !extraDumpLogName.empty()) {
-            extraDumpLogOutput.openLog(extraDumpLogName);
-            extraDumpLogFile = extraDumpLogOutput.stream();
+            openProcessLog(extraDumpLog, extraDumpLogFile, extraDumpLogName);
             if (extraDumpLogFile == nullptr)
                 mainLogger.print(LOG_ERROR, "cannot open extra dump log file `%s'", extraDumpLogName.c_str());
         }
         // The message text behind the header (just the newline when the header
         // lost its trailing blank to an empty message).
-        appendText(extraDumpLogFile, extraDumpLogOutput, line + std::min(headerLength, length - 1));
+        appendText(extraDumpLogFile, extraDumpLog, line + std::min(headerLength, length - 1));
     }
 
     if (level != LOG_DEFAULT && level <= fatalityLevel) {
@@ -165,10 +221,8 @@ void Logger::configure() {
     std::string fileName;
     if (Parameters::getValue("logFile", fileName)) {
         closeOwnFile();
-        if (file_.openLog(fileName))
-            ownLogFiles().insert(&file_);
-        else
-            print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
+        file_ = acquireLog(fileName);
+        if (file_ == nullptr) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
     level_ = readLogLevel("logLevel", level_);
     bool enable = true;
@@ -222,16 +276,13 @@ void initLogging(const std::string& defaultFileName) {
     }
     closeGlobalLog();  // a second call without closeLogging must not leak the first file
     if (!fileName.empty()) {
-        globalLogOutput.openLog(fileName);
-        globalLogFile = globalLogOutput.stream();
+        openProcessLog(globalLog, globalLogFile, fileName);
         if (globalLogFile == nullptr) mainLogger.print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
 }
 
 void flushLogs() {
-    if (globalLogFile != nullptr && globalLogFile == globalLogOutput.stream()) globalLogOutput.flush();
-    if (extraDumpLogFile != nullptr && extraDumpLogFile == extraDumpLogOutput.stream()) extraDumpLogOutput.flush();
-    for (OutputFile* file : ownLogFiles()) file->flush();
+    for (OpenLog& log : openLogs()) log.file.flush();
 }
 
 void closeLogFiles() {

@@ -76,7 +76,7 @@ public:
     int getLevel() const { return level_; }
     void setLevel(int level) { level_ = level; }
     const std::string& getName() const { return name_; }
-    bool hasOwnFile() const { return file_.isOpen(); }
+    bool hasOwnFile() const { return file_ != nullptr; }
 
 private:
     bool writesToStdout() const;
@@ -84,7 +84,7 @@ private:
 
     std::string name_;
     int level_;
-    mutable OutputFile file_;  // the logger's own log, written as it goes (printing is const)
+    OutputFile* file_ = nullptr;  // the logger's own log, shared with every writer of its file
     bool stdoutSet_ = false;     // the logger's own section gave a valid logEnableStdout
     bool stdoutEnabled_ = true;  // that choice, used only while stdoutSet_
 };

@@ -11,9 +11,8 @@
 #include <cstring>
 
 #include "vpp_core/diagnostics.h"
-#include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_target.h"
-#include "vpp_core/run_inputs.h"
+#include "vpp_core/run_files.h"
 
 namespace {
 
@@ -62,13 +61,21 @@ int openInPlace(const std::string& path, const char*& refusal) {
 
 // Creates the temporary file beside `target`: a name of this process only, created
 // exclusively, so neither a planted link nor another run's file of that name is ever
-// written through (a stale temporary file is left alone and another name is taken).
-int createTemporary(const std::string& target, std::string& temporary) {
+// written through (a stale temporary file is left alone and another name is taken). The
+// name is among the unfinished outputs (`entry`) before the file exists, so a signal at
+// any moment removes it.
+int createTemporary(const std::string& target, std::string& temporary, int& entry) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         temporary = temporaryNameOf(target, attempt);
+        entry = reserveUnfinishedOutput(temporary);
+        if (entry < 0) return -1;
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0) return fd;
+        const int reason = errno;
+        forgetUnfinishedOutput(entry);
+        errno = reason;
+        if (errno != EEXIST) return -1;
     }
     errno = EEXIST;
     return -1;
@@ -108,17 +115,17 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
         fd = openInPlace(target.path, refusal);
     } else if (regular) {
         target_ = target.path;
-        fd = createTemporary(target_, temporary_);
+        fd = createTemporary(target_, temporary_, slot_);
     }
     stream_ = attach(fd);
     if (stream_ == nullptr) {
         if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
         reportOutputFailure(path_, refusal != nullptr ? refusal : std::strerror(errno != 0 ? errno : EIO));
+        forgetUnfinishedOutput(slot_);
         temporary_.clear();
         failed_ = true;
         return false;
     }
-    if (!temporary_.empty()) slot_ = recordUnfinishedOutput(temporary_);
     return true;
 }
 

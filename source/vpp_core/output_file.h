@@ -5,11 +5,11 @@
 // A regular file is written under a temporary name of this process in its target's
 // directory ("<name>.<pid>.partial", created exclusively and never through a link) and
 // renamed over its target only when it was closed complete; a run ended by a signal
-// removes the temporary files (output_cleanup.h), so every file with a final name is whole. A final
+// removes the temporary files (run_files.h), so every file with a final name is whole. A final
 // name that is a link is followed to its target, and the link stays; a descriptor of the
 // process or an existing file that is not a regular file (a device such as /dev/null or
 // /dev/full, a FIFO) is written directly, opened without waiting on a reader
-// (output_target.h). No output may replace an input of the run (run_inputs.h): neither
+// (output_target.h). No output may replace an input of the run (run_files.h): neither
 // when it is opened nor when it takes its final name.
 #pragma once
 

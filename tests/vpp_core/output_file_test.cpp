@@ -1,9 +1,10 @@
 // Checked output files: a file carries its final name only once it is complete; a
 // failed create, write, flush or rename is reported with the file's name and counted;
-// an interrupt removes what was still being written; the run's inputs are never outputs.
+// any ending signal removes what was still being written; the run's inputs (while a name
+// of theirs leads to them) are never outputs.
 #include "vpp_core/output_file.h"
 #include "vpp_core/output_cleanup.h"
-#include "vpp_core/run_inputs.h"
+#include "vpp_core/run_files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +40,7 @@ protected:
     }
     void TearDown() override {
         resetOutputFailures();
-        clearRunInputs();
+        clearRunFiles();
         if (chdir(previous_.c_str()) == 0) (void)std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static bool exists(const std::string& path) {
@@ -185,7 +187,7 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
             << printed;
         EXPECT_EQ(outputFailureCount(), 1);
     }
-    clearRunInputs();
+    clearRunFiles();
     EXPECT_EQ(read("in.raw"), "input bytes");
 }
 
@@ -204,7 +206,8 @@ TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
 
 // A signal that ends the run, or a crash, removes what was still being written.
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGABRT}) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                   SIGXCPU, SIGRTMIN, SIGABRT}) {
         SCOPED_TRACE(signalNumber);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -453,7 +456,7 @@ TEST_F(OutputFileTest, EveryPathThatReachesAnInputNamesIt) {
     ASSERT_EQ(symlink("in0.raw", "alias.bmp"), 0);
     ASSERT_EQ(link("in0.raw", "hard.bmp"), 0);
     registerRunInput("in0.raw");
-    registerRunInput("hard.bmp");  // the same file: it keeps its first name
+    registerRunInput("hard.bmp");  // the same file: it keeps its first name for messages
     registerRunInput("missing.raw");
     const struct {
         const char* path;
@@ -467,8 +470,71 @@ TEST_F(OutputFileTest, EveryPathThatReachesAnInputNamesIt) {
         EXPECT_EQ(runInputNamedBy(row.path), row.input) << row.path;
     }
     EXPECT_EQ(runInputNamedBy(dir_ + "/in0.raw"), "in0.raw");
-    clearRunInputs();
+    clearRunFiles();
     EXPECT_EQ(runInputNamedBy("in0.raw"), "");
+}
+
+// An input replaced under its name (an editor's save) is no input any more: its old file,
+// still reached by another name, or a new file given its freed inode, may be written.
+TEST_F(OutputFileTest, InputReplacedUnderItsNameIsNoInputAnyMore) {
+    std::ofstream("cfg.ini") << "the configuration";
+    ASSERT_EQ(link("cfg.ini", "old.ini"), 0);  // keeps the replaced file and its inode
+    registerRunInput("cfg.ini");
+    EXPECT_EQ(runInputNamedBy("old.ini"), "cfg.ini") << "while its name leads to it";
+    std::ofstream("cfg.new") << "the configuration, saved again";
+    ASSERT_EQ(rename("cfg.new", "cfg.ini"), 0);
+    EXPECT_EQ(runInputNamedBy("old.ini"), "");
+    EXPECT_EQ(runInputNamedBy("cfg.ini"), "") << "the new file was never read";
+    OutputFile file;
+    ASSERT_TRUE(file.open("old.ini"));
+    file.write("an output", 9);
+    EXPECT_TRUE(file.close());
+    EXPECT_EQ(read("old.ini"), "an output");
+    EXPECT_EQ(read("cfg.ini"), "the configuration, saved again");
+    EXPECT_EQ(outputFailureCount(), 0);
+}
+
+// An input registered under two names stays one while either still leads to it.
+TEST_F(OutputFileTest, InputKeptByAnyOfItsNames) {
+    std::ofstream("in0.raw") << "samples";
+    ASSERT_EQ(link("in0.raw", "same.raw"), 0);
+    registerRunInput("in0.raw");
+    registerRunInput("same.raw");
+    ASSERT_EQ(unlink("in0.raw"), 0);
+    EXPECT_EQ(runInputNamedBy("same.raw"), "in0.raw");
+    ASSERT_EQ(unlink("same.raw"), 0);
+    std::ofstream("other.raw") << "a new file";
+    EXPECT_EQ(runInputNamedBy("other.raw"), "");
+}
+
+// However many outputs are open at once, a signal removes every temporary file.
+TEST_F(OutputFileTest, SignalRemovesTheTemporaryFilesOfEveryOpenOutput) {
+    constexpr int kOutputs = 150;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        installOutputSignalHandling();
+        static OutputFile files[kOutputs];
+        for (int k = 0; k < kOutputs; ++k) {
+            if (!files[k].open("out" + std::to_string(k) + ".txt")) _exit(2);
+        }
+        files[10].close();  // an entry freed and taken again
+        files[10].open("again.txt");
+        std::raise(SIGUSR1);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << status;
+    std::vector<std::string> left;
+    if (DIR* dir = opendir(".")) {
+        while (const dirent* entry = readdir(dir)) {
+            if (std::string(entry->d_name).find(".partial") != std::string::npos) left.push_back(entry->d_name);
+        }
+        closedir(dir);
+    }
+    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_TRUE(exists("out10.txt"));
 }
 
 // A series of any length: the registry keeps identities, never open files.

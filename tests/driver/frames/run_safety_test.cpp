@@ -1,10 +1,13 @@
 // Whole runs of pipeline_sim around the files they touch: every run that prints an
 // "error:" line ends non-zero, with the status its fault belongs to, and leaves its input
-// as it was: logs are outputs, no output may be an input, a planted link is never written
+// as it was: logs are outputs, no output may be an input (every kind, refused before the
+// run) or another output (loggers naming one file write one log), a planted link is never written
 // through, one run per working directory (whoever runs it), inputs whose header announces
 // more than they hold, state files that are not regular files, and unreadable
 // configuration text; a run that ends before its first frame leaves every file as it
 // was, a long series needs no descriptor per input, logs keep what a signal interrupts,
+// every ending signal removes the unfinished files, an input replaced during the run
+// refuses nothing by its old inode,
 // every failed write is reported, signals are as the shell set them, and output names
 // that are links, descriptors or as long as a directory allows work as meant.
 #include <gtest/gtest.h>
@@ -135,6 +138,29 @@ void expectErrorMeansFailure(const driver_test::ProgramRun& run) {
     }
 }
 
+// A run of three 256x256 frames with its report ended by `signalNumber` while frame 2's
+// video is being written: the signal ends it, and the report's temporary file is gone.
+SafetyCase interruptedRow(const char* name, int signalNumber) {
+    SafetyCase row{name,
+                   [] {
+                       writeSeries(3, 256, 256);
+                       videoToFifo();
+                   },
+                   seriesConfig(3, 256, 256, kVideo), -1, "error: interrupted"};
+    row.arguments = {"-pf", "cfg.ini", "-rpt"};
+    row.options = limited(RLIMIT_CORE, 0);
+    row.whileRunning = [signalNumber](driver_test::RunningProgram& program) {
+        ASSERT_EQ(held.video->read(2 * kVideoFrameBytes + 1), 2 * kVideoFrameBytes + 1);
+        program.signal(signalNumber);
+    };
+    row.check = [signalNumber](const driver_test::ProgramRun& run) {
+        EXPECT_EQ(run.signal, signalNumber);
+        EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+        EXPECT_FALSE(fileExists("o.rpt"));
+    };
+    return row;
+}
+
 TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
     const std::string stitching = "[STITCHING]\nstitching_enable = 1\nls_extend_bit = 40\n";
     const SafetyCase cases[] = {
@@ -155,6 +181,37 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          },
          "[read]\n" + kFrame + "dump_case_enable = 1\ncase_directory = case\n" + kInput, 10,
          "is the input in0.raw"},
+        // Every output the run will write is known before the first is created.
+        {"memory-interface dump named as the calibration file",
+         [] { writeFile("dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt", "<matfile/>"); },
+         "[read]\n" + kFrame + "dump_case_enable = 2\n" + kInput +
+             "[SENSOR]\nsensor_type = 1\ncalib_xml_file = dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt\n",
+         10,
+         "error: the output dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt is the input "
+         "dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt; it would be overwritten (the memory-interface dump of "
+         "[read] dump_case_enable = 2 (cfg.ini:4))",
+         {"dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt"}},
+        {"3A sample file named as the calibration file",
+         [] { writeFile("dump_isp0_sensorid0_3am_meas_in_data_frame0.txt", "<matfile/>"); },
+         "[read]\n" + kFrame + kInput + "[V3AM]\nV3AM_enable = 1\n" +
+             "[SENSOR]\nsensor_type = 1\ncalib_xml_file = dump_isp0_sensorid0_3am_meas_in_data_frame0.txt\n",
+         10, "(the 3A sample file of [V3AM] V3AM_enable = 1 (cfg.ini:8))",
+         {"dump_isp0_sensorid0_3am_meas_in_data_frame0.txt"}},
+        // No two outputs share a file: both keys and their lines are named.
+        {"run log named like frame 0's picture", [] { writeFile("o_frame0_out0001.bmp", "an earlier picture"); },
+         "[main]\nlogFile = o_frame0_out0001.bmp\n[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: the log o_frame0_out0001.bmp of [main] logFile = o_frame0_out0001.bmp (cfg.ini:2) and the picture "
+         "o_frame0_out0001.bmp of [read] outputname = o (cfg.ini:4) are one file; one would overwrite the other",
+         {"o_frame0_out0001.bmp"}},
+        {"stage log that is a link to the video", [] { ASSERT_EQ(symlink("v.yuv", "stage.log"), 0); },
+         "[read]\n" + kFrame + kVideo + kInput + "[Filt]\nlogFile = stage.log\n", 10,
+         "error: the video v.yuv of [read] yuv_video_filename = v.yuv (cfg.ini:5) and the log stage.log of [Filt] "
+         "logFile = stage.log (cfg.ini:10) are one file"},
+        {"report and the extra dump log by two names", [] {},
+         "[main]\nxtraDmplogFile = ./o.rpt\n[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: the report o.rpt of [read] outputname = o (cfg.ini:4) with -rpt and the log ./o.rpt of [main] "
+         "xtraDmplogFile = ./o.rpt (cfg.ini:2) are one file",
+         {}, {"-pf", "cfg.ini", "-rpt"}},
         {"stitching extension the stitcher cannot apply", [] {}, "[read]\n" + kFrame + kInput + stitching, 10,
          "error: [STITCHING] ls_extend_bit = 40 (cfg.ini:9) is more than the stitching supports: 0..31 bits"},
         {"PGM announcing 640x480 without samples", [] { writeFile("p0.pgm", "P5\n640 480\n255\n"); },
@@ -219,6 +276,31 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              EXPECT_EQ(log.find("lines total"), std::string::npos) << "not frame 1's whole log:\n" << log;
              EXPECT_TRUE(fileExists("o_frame2_out0001.bmp")) << "frame 2's picture was written before its video";
          }},
+        // Loggers that name one file write one log.
+        {"run log and a stage log on one file", [] {},
+         "[main]\nlogFile = run.log\n[read]\noutputname = o\n" + kFrame + kInput +
+             "[Filt]\nlogFile = ./run.log\nlogLevel = info\n",
+         0, nullptr, {}, kRunArguments, {}, nullptr,
+         [](const driver_test::ProgramRun&) {
+             // Every line the loggers printed, whole and in order, then the summary
+             // that counts them: no writer truncated the file or wrote at its own offset.
+             const std::string log = readFile("run.log");
+             EXPECT_EQ(log.find('\0'), std::string::npos) << log;
+             const std::vector<std::string> lines = splitLines(log);
+             size_t summary = 0;
+             while (summary < lines.size() && lines[summary].find("lines total") == std::string::npos) ++summary;
+             ASSERT_LT(summary, lines.size()) << log;
+             EXPECT_EQ(lines[summary], "0 error(s), 1 warning(s), " + std::to_string(summary) + " lines total");
+             for (size_t k = 0; k < summary; ++k) {
+                 EXPECT_TRUE(lines[k].size() > 23 && lines[k][0] != ' ' && lines[k].compare(20, 3, " | ") == 0)
+                     << lines[k];
+             }
+             EXPECT_NE(log.find("Filt                 | INFO     | input wxh  = 4 x 4\n"), std::string::npos) << log;
+             EXPECT_NE(log.find("\nDrcBayer             | WARNING"), std::string::npos) << log;
+         }},
+        // Every signal that ends the run removes what was unfinished.
+        interruptedRow("SIGQUIT during frame 2 of 3", SIGQUIT),
+        interruptedRow("SIGUSR1 during frame 2 of 3", SIGUSR1),
         // Every failed write is reported; signals are as the shell set them.
         {"video FIFO whose reader leaves after 10 bytes",
          [] {
