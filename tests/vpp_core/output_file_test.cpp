@@ -53,6 +53,11 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
+    // Writes `text` as the output `name`; true when it was opened and closed complete.
+    static bool writeOutput(const std::string& name, const std::string& text) {
+        OutputFile file;
+        return file.open(name) && file.write(text.data(), text.size()) && file.close();
+    }
     std::string dir_, previous_;
 };
 
@@ -144,10 +149,7 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
         } else {
             std::ofstream(taken) << "another run";
         }
-        OutputFile file;
-        ASSERT_TRUE(file.open("out.bmp"));
-        file.write("picture", 7);
-        EXPECT_TRUE(file.close());
+        EXPECT_TRUE(writeOutput("out.bmp", "picture"));
         EXPECT_EQ(read("input.raw"), "input bytes");
         EXPECT_EQ(read("out.bmp"), "picture");
         struct stat info {};
@@ -485,10 +487,7 @@ TEST_F(OutputFileTest, InputReplacedUnderItsNameIsNoInputAnyMore) {
     ASSERT_EQ(rename("cfg.new", "cfg.ini"), 0);
     EXPECT_EQ(runInputNamedBy("old.ini"), "");
     EXPECT_EQ(runInputNamedBy("cfg.ini"), "") << "the new file was never read";
-    OutputFile file;
-    ASSERT_TRUE(file.open("old.ini"));
-    file.write("an output", 9);
-    EXPECT_TRUE(file.close());
+    EXPECT_TRUE(writeOutput("old.ini", "an output"));
     EXPECT_EQ(read("old.ini"), "an output");
     EXPECT_EQ(read("cfg.ini"), "the configuration, saved again");
     EXPECT_EQ(outputFailureCount(), 0);

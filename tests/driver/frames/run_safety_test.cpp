@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -392,6 +393,80 @@ TEST(RunSafety, PlainRunPrintsNoErrorAndEndsZero) {
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
     EXPECT_NE(readFile("run.log").find("lines total"), std::string::npos) << "the run log is complete";
+}
+
+// A fresh ext4 file system on a loop device, mounted at "mnt" in the working directory
+// while the object lives (which it makes the working directory again before unmounting);
+// empty reason() when it is mounted.
+class LoopExt4 {
+public:
+    LoopExt4() {
+        char directory[4096];
+        if (getcwd(directory, sizeof directory) != nullptr) directory_ = directory;
+        if (geteuid() != 0) {
+            reason_ = "needs root to mount a loop device";
+            return;
+        }
+        if (std::system("truncate -s 16M ext4.img && mkfs.ext4 -q -F ext4.img >/dev/null 2>&1") != 0) {
+            reason_ = "mkfs.ext4 (e2fsprogs) cannot make a file system here";
+            return;
+        }
+        if (mkdir("mnt", 0777) != 0 || std::system("mount -o loop ext4.img mnt >/dev/null 2>&1") != 0) {
+            reason_ = "mount -o loop does not work here";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~LoopExt4() {
+        if (mounted_ && chdir(directory_.c_str()) == 0) (void)!std::system("umount mnt");
+    }
+    LoopExt4(const LoopExt4&) = delete;
+    LoopExt4& operator=(const LoopExt4&) = delete;
+    const std::string& reason() const { return reason_; }
+
+private:
+    bool mounted_ = false;
+    std::string directory_;
+    std::string reason_;
+};
+
+ino_t inodeOf(const std::string& name) {
+    struct stat info {};
+    return lstat(name.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// An editor's save replaces the configuration during the run, and a processed input is
+// deleted: on a fresh ext4 the run's next files get the freed inodes (one of them the
+// 3-D denoise's state, rewritten every frame). A file is the run's input only while one
+// of its names leads to it, so every frame is still written.
+TEST(RunSafety, InputReplacedDuringTheRunRefusesNothingByItsFreedInode) {
+    driver_test::ScratchDir scratch;
+    LoopExt4 fileSystem;
+    if (!fileSystem.reason().empty()) GTEST_SKIP() << fileSystem.reason();
+    ASSERT_EQ(chdir("mnt"), 0);
+    writeSeries(4, 256, 256);
+    writeFile("cfg.ini", seriesConfig(4, 256, 256, kVideo) + "[DENOISE3D]\nDenoise3D_enable = 1\n");
+    const ino_t configInode = inodeOf("cfg.ini");
+    driver_test::ProgramRun run;
+    {
+        FifoReader video("v.yuv");
+        driver_test::RunningProgram program(PIPELINE_SIM_BINARY, kRunArguments, limited(RLIMIT_CORE, 0));
+        ASSERT_EQ(video.read(kVideoFrameBytes + 1), kVideoFrameBytes + 1) << "frame 1 is being written";
+        writeFile("cfg.new", readFile("cfg.ini"));
+        ASSERT_EQ(rename("cfg.new", "cfg.ini"), 0);
+        ASSERT_EQ(unlink("in0.raw"), 0);
+        video.drain();
+        run = program.finish();
+    }
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+    for (int frame = 0; frame < 4; ++frame) {
+        EXPECT_TRUE(fileExists("o_frame" + std::to_string(frame) + "_out0001.bmp")) << frame;
+    }
+    bool reused = false;
+    for (const char* name : {"3d_denoise.ref", "sensor_last.inf", "sensor_last_last.inf", "in2_frame2_exposure_infor.txt"})
+        reused = reused || inodeOf(name) == configInode;
+    if (!reused) GTEST_SKIP() << "the file system gave the configuration's freed inode to no output";
 }
 
 // A link planted at the picture's old temporary name, pointing at the input: the
