@@ -97,14 +97,13 @@ bool releaseLog(OutputFile*& log) {
 OutputFile* globalLog = nullptr;
 OutputFile* extraDumpLog = nullptr;
 
-// Opens `log` as `name`, its stream the one `stream` designates.
+// Opens `log` as `name`; the process-wide `stream` is a view of its stream.
 void openProcessLog(OutputFile*& log, std::FILE*& stream, const std::string& name) {
     log = acquireLog(name);
     stream = log != nullptr ? log->stream() : nullptr;
 }
 
 void closeProcessLog(OutputFile*& log, std::FILE*& stream) {
-    if (stream != nullptr && (log == nullptr || stream != log->stream())) std::fclose(stream);
     stream = nullptr;
     releaseLog(log);
 }
@@ -112,19 +111,15 @@ void closeProcessLog(OutputFile*& log, std::FILE*& stream) {
 void closeGlobalLog() { closeProcessLog(globalLog, globalLogFile); }
 void closeExtraDumpLog() { closeProcessLog(extraDumpLog, extraDumpLogFile); }
 
-// Appends `text` to `stream`, through `owner` when it opened the stream, so a failed
-// write is reported with the file's name when it closes.
-void appendText(std::FILE* stream, OutputFile* owner, const char* text) {
-    if (stream == nullptr) return;
-    if (owner != nullptr && stream == owner->stream())
-        owner->write(text, std::strlen(text));
-    else
-        std::fputs(text, stream);
+// Appends `text` to `log` when it is open; a failed write is reported with the file's
+// name when it closes.
+void appendText(OutputFile* log, const char* text) {
+    if (log != nullptr) log->write(text, std::strlen(text));
 }
 
 void writeText(const char* text, bool toStdout) {
     if (toStdout) std::fputs(text, stdout);
-    appendText(globalLogFile, globalLog, text);
+    appendText(globalLog, text);
 }
 
 }  // namespace
@@ -193,17 +188,17 @@ void Logger::vprint(int level, const char* format, va_list args) const {
     if (file_ != nullptr)
         file_->write(line, length);
     else
-        appendText(globalLogFile, globalLog, line);
+        appendText(globalLog, line);
 
     if (level == LOG_OUTPUT) {
-        if (extraDumpLogFile == nullptr && !extraDumpLogName.empty()) {
+        if (extraDumpLog == nullptr && !extraDumpLogName.empty()) {
             openProcessLog(extraDumpLog, extraDumpLogFile, extraDumpLogName);
             if (extraDumpLogFile == nullptr)
                 mainLogger.print(LOG_ERROR, "cannot open extra dump log file `%s'", extraDumpLogName.c_str());
         }
         // The message text behind the header (just the newline when the header
         // lost its trailing blank to an empty message).
-        appendText(extraDumpLogFile, extraDumpLog, line + std::min(headerLength, length - 1));
+        appendText(extraDumpLog, line + std::min(headerLength, length - 1));
     }
 
     if (level != LOG_DEFAULT && level <= fatalityLevel) {

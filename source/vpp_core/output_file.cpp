@@ -218,14 +218,11 @@ void OutputFile::discard() {
 }
 
 bool closeOutputStream(OutputFile& owner, std::FILE*& stream) {
-    // A stream the owner did not open (set from outside) is closed as it is.
-    if (stream != nullptr && stream != owner.stream()) std::fclose(stream);
     stream = nullptr;
     return owner.close();
 }
 
 void discardOutputStream(OutputFile& owner, std::FILE*& stream) {
-    if (stream != nullptr && stream != owner.stream()) std::fclose(stream);
     stream = nullptr;
     owner.discard();
 }

@@ -89,9 +89,9 @@ private:
     int writeError_ = 0;  // errno of the first failed write
 };
 
-// Closes the stream a process-wide FILE* names: through `owner` (checked and renamed)
-// when `owner` opened it, otherwise with a plain fclose; `stream` becomes null. False
-// when the checked close failed.
+// A process-wide FILE* (the register log, the video, the report ...) is a view of its
+// OutputFile's stream, set from stream() when the file is opened. Closes the file through
+// `owner` (checked and renamed) and clears the view; false when the close failed.
 bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
 
 // The same without naming the file: `owner` discards what it opened.

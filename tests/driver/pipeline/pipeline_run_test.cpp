@@ -14,6 +14,7 @@
 #include "../driver_test_support.h"
 #include "driver/frame_processing.h"
 #include "driver/pipeline_assembly.h"
+#include "vpp_core/output_file.h"
 #include "pipeline_test_support.h"
 
 namespace {
@@ -160,8 +161,9 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
     OutputSettings keep;
     outputname = "seq";
     dump_yuv_video = 1;
-    yuvVideoFile = std::fopen("seq.yuv", "wb");
-    ASSERT_NE(yuvVideoFile, nullptr);
+    OutputFile videoFile;
+    ASSERT_TRUE(videoFile.open("seq.yuv"));
+    yuvVideoFile = videoFile.stream();
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
     const int w = 10, h = 5;  // odd height: the last chroma row pairs with itself
@@ -169,8 +171,7 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
         loadFrame(*sim, w, h, 12, flatFrame(w, h, 3000));
         processFrame(sim.get());
     }
-    std::fclose(yuvVideoFile);
-    yuvVideoFile = nullptr;
+    ASSERT_TRUE(closeOutputStream(videoFile, yuvVideoFile));
 
     for (const char* name : {"seq_frame0_out0001.bmp", "seq_frame1_out0001.bmp", "seq_frame2_out0001.bmp"})
         EXPECT_TRUE(fileExists(name)) << name;
@@ -215,15 +216,16 @@ TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
     OutputSettings keep;
     outputname = "rs";
     dump_yuv_video = 1;
-    yuvVideoFile = std::fopen("rs.yuv", "wb");
+    OutputFile videoFile;
+    ASSERT_TRUE(videoFile.open("rs.yuv"));
+    yuvVideoFile = videoFile.stream();
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
     programResizeAxis(*sim, true, c.width, c.widthOut);
     programResizeAxis(*sim, false, c.height, c.heightOut);
     loadFrame(*sim, c.width, c.height, 12, flatFrame(c.width, c.height, 3000));
     ASSERT_EQ(runPipeline(*sim, runIspPipeline), 0);
-    std::fclose(yuvVideoFile);
-    yuvVideoFile = nullptr;
+    ASSERT_TRUE(closeOutputStream(videoFile, yuvVideoFile));
 
     const Bmp bmp = Bmp::parse(readFile("rs_frame0_out0001.bmp"));
     ASSERT_TRUE(bmp.valid);

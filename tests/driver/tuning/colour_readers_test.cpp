@@ -7,6 +7,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/output_file.h"
 #include "tuning_reader_fixture.h"
 
 namespace {
@@ -204,11 +205,11 @@ TEST_F(TuningReaderTest, DemosaicSection) {
 TEST_F(TuningReaderTest, DemosaicReportLines) {
     const std::string reportPath = dir_ + "/run.rpt";
     reportEnabled = 1;
-    reportFile = std::fopen(reportPath.c_str(), "wb");
-    ASSERT_NE(reportFile, nullptr);
+    OutputFile report;
+    ASSERT_TRUE(report.open(reportPath));
+    reportFile = report.stream();
     run(readDemosaicSection, "[DEMOSAIC]\ndmsc_demoire_strength = 2\ndmsc_dir_thr_max = 9\n");
-    std::fclose(reportFile);
-    reportFile = nullptr;
+    ASSERT_TRUE(closeOutputStream(report, reportFile));
     reportEnabled = 0;
     EXPECT_EQ(tuning_test::readWholeFile(reportPath),
               "\n\n-------------------------[Module: Demosaic V2]-------------------------\n"

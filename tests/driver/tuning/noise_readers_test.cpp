@@ -6,6 +6,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "vpp_core/output_file.h"
 #include "tuning_reader_fixture.h"
 
 namespace {
@@ -77,12 +78,12 @@ TEST_F(TuningReaderTest, Denoise3dSectionWithReport) {
     for (const Row& row : rows) {
         sensorGain = 3.5f;
         reportEnabled = 1;
-        reportFile = std::fopen(reportPath.c_str(), "wb");
-        ASSERT_NE(reportFile, nullptr);
+        OutputFile report;
+        ASSERT_TRUE(report.open(reportPath));
+        reportFile = report.stream();
         storeRegister(*sim_->regiVari, reg::ISP_DENOISE3D_CTRL, 0x10);
         EXPECT_EQ(run(readDenoise3dSection, row.ini), (Writes{{0x3700, 0x11}})) << row.ini;
-        std::fclose(reportFile);
-        reportFile = nullptr;
+        ASSERT_TRUE(closeOutputStream(report, reportFile));
         EXPECT_EQ(tuning_test::readWholeFile(reportPath),
                   std::string("\n\n-------------------------[Module: Denoise3D]-------------------------\n") + row.report);
         EXPECT_EQ(denoise3dDriverMode, 1);

@@ -284,12 +284,10 @@ TEST_F(Denoise3dStage, DisabledStageCopiesAndResetsTheFrameCount) {
 TEST_F(Denoise3dStage, WritesItsParametersToTheRegisterLog) {
     const std::string logPath = scratchDir->file("register_log.txt");
     registerLogOn = 1;
-    registerLogFile = std::fopen(logPath.c_str(), "wb");
-    ASSERT_NE(registerLogFile, nullptr);
+    ASSERT_TRUE(openRegisterLog(logPath));
     storeRegister(*record, dnr3d::ISP_DENOISE3D_AVERAGE, 0x55);
     runFrame(makeFrame(6, 4, 12, 1), 1);
-    std::fclose(registerLogFile);
-    registerLogFile = nullptr;
+    closeRegisterLog();
     const std::string log = vpp_test::readFile(logPath);
     ASSERT_EQ(log.size(), 21u * 22u) << log;
     EXPECT_EQ(log.substr(0, 22), "0 00003700  0000001f \n");

@@ -191,13 +191,11 @@ TEST_F(StitchingV1, SetUpFields) {
 TEST_F(StitchingV1, RegisterLogBlockLineByLine) {
     vpp_test::ScratchDir dir;
     const std::string path = dir.path() + "/regs.txt";
-    registerLogFile = std::fopen(path.c_str(), "w");
-    ASSERT_NE(registerLogFile, nullptr);
+    ASSERT_TRUE(openRegisterLog(path));
     registerLogOn = 1;
     program(*record, 1, 4);
     run(4, 2, 2000 << 4, 1000 << 4, 0);
-    std::fclose(registerLogFile);
-    registerLogFile = nullptr;
+    closeRegisterLog();
 
     std::string want =
         "0 00003300 00080001\n"  // enable, white balance (bit 19)
