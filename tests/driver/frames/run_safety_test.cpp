@@ -198,6 +198,15 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              "[SENSOR]\nsensor_type = 1\ncalib_xml_file = dump_isp0_sensorid0_3am_meas_in_data_frame0.txt\n",
          10, "(the 3A sample file of [V3AM] V3AM_enable = 1 (cfg.ini:8))",
          {"dump_isp0_sensorid0_3am_meas_in_data_frame0.txt"}},
+        // Pictures count the frames run, whatever start_frame names the inputs.
+        {"first picture after start_frame 5 named as the calibration file",
+         [] {
+             writeFile("in5.raw", fourByFour(0x123));
+             writeFile("o_frame0_out0001.bmp", "<matfile/>");
+         },
+         "[read]\noutputname = o\nstart_frame = 5\n" + kFrame + kInput +
+             "[SENSOR]\nsensor_type = 1\ncalib_xml_file = o_frame0_out0001.bmp\n",
+         10, "error: the output o_frame0_out0001.bmp is the input o_frame0_out0001.bmp", {"o_frame0_out0001.bmp"}},
         // No two outputs share a file: both keys and their lines are named.
         {"run log named like frame 0's picture", [] { writeFile("o_frame0_out0001.bmp", "an earlier picture"); },
          "[main]\nlogFile = o_frame0_out0001.bmp\n[read]\noutputname = o\n" + kFrame + kInput, 10,
