@@ -79,18 +79,16 @@ OutputFile* acquireLog(const std::string& name) {
     return &log.file;
 }
 
-// The last writer's release closes the log (false when that close failed); `log` becomes
-// null.
-bool releaseLog(OutputFile*& log) {
-    bool closed = true;
+// The last writer's release closes the log (a failed close is reported there); `log`
+// becomes null.
+void releaseLog(OutputFile*& log) {
     for (auto it = openLogs().begin(); log != nullptr && it != openLogs().end(); ++it) {
         if (&it->file != log || --it->holders > 0) continue;
-        closed = it->file.close();
+        it->file.close();
         openLogs().erase(it);
         break;
     }
     log = nullptr;
-    return closed;
 }
 
 // The run log and the extra dump log, whose streams the process-wide pointers designate.
