@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../driver_test_support.h"
+#include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/pipeline_assembly.h"
 #include "pipeline_test_support.h"
@@ -168,6 +169,7 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
     for (int frame = 0; frame < 3; ++frame) {
         loadFrame(*sim, w, h, 12, flatFrame(w, h, 3000));
         processFrame(sim.get());
+        ASSERT_EQ(completeFrameOutputs(), 0);  // the run loop's end of frame
     }
     std::fclose(yuvVideoFile);
     yuvVideoFile = nullptr;
@@ -222,6 +224,7 @@ TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
     programResizeAxis(*sim, false, c.height, c.heightOut);
     loadFrame(*sim, c.width, c.height, 12, flatFrame(c.width, c.height, 3000));
     ASSERT_EQ(runPipeline(*sim, runIspPipeline), 0);
+    ASSERT_EQ(completeFrameOutputs(), 0);
     std::fclose(yuvVideoFile);
     yuvVideoFile = nullptr;
 
