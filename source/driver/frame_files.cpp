@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "vpp_core/held_outputs.h"
 #include "vpp_core/output_file.h"
 
 const char* const kFrameStateFiles[3] = {"3d_denoise.ref", "sensor_last.inf", "sensor_last_last.inf"};
@@ -24,6 +25,6 @@ bool writeTextFile(const std::string& path, const std::string& text) {
 void removeFrameStateFiles(const std::string& directory) {
     for (const char* name : kFrameStateFiles) {
         const std::string path = directory.empty() ? std::string(name) : directory + "/" + name;
-        std::remove(path.c_str());
+        removeOutputFile(path);
     }
 }

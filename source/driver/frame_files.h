@@ -15,5 +15,6 @@ bool writeTextFile(const std::string& path, const std::string& text);
 extern const char* const kFrameStateFiles[3];  // "3d_denoise.ref", "sensor_last.inf", "sensor_last_last.inf"
 
 // Deletes the state files in `directory` ("" for the working directory); a missing file
-// is no error.
+// is no error. Within a frame they go when the frame completes, and read as missing
+// until then.
 void removeFrameStateFiles(const std::string& directory);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "driver/build_profile.h"
+#include "driver/frame_outputs.h"
 #include "driver/pipeline_chain_table.h"
 #include "driver/pipeline_frame_outputs.h"
 #include "driver/pipeline_image_release.h"
@@ -176,8 +177,7 @@ void runMainPath(FrameObjects& objects, globalRegiVari& record) {
     // The logs hold the frame's lines up to here before its files are written.
     flushLogs();
     writeFramePicture(*picture, framePicturePattern(outputname, getFrameNumber()));
-    if (dump_yuv_video != 0 && yuvVideoFile != nullptr && !appendYuvFrame(yuvVideoFile, *picture))
-        printWarning("frame %d could not be appended to the YUV video", getFrameNumber());
+    if (dump_yuv_video != 0 && yuvVideoFile != nullptr) holdVideoShare(yuvFrame(*picture));
     resizer.shutdown();
 }
 

@@ -1,5 +1,5 @@
-// Pipeline assembly: the files of a frame's picture, the BMP file and the frame appended
-// to the YUV video.
+// Pipeline assembly: the files of a frame's picture, the BMP file and the frame the YUV
+// video gets.
 #include "driver/pipeline_frame_outputs.h"
 
 #include <algorithm>
@@ -65,10 +65,4 @@ std::vector<uint8_t> yuvFrame(const Image& picture) {
     appendChroma(*picture.getPlane(1), width, height, bytes);
     appendChroma(*picture.getPlane(2), width, height, bytes);
     return bytes;
-}
-
-bool appendYuvFrame(std::FILE* video, const Image& picture) {
-    if (video == nullptr) return false;
-    const std::vector<uint8_t> bytes = yuvFrame(picture);
-    return std::fwrite(bytes.data(), 1, bytes.size(), video) == bytes.size();
 }

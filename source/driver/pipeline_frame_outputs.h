@@ -1,10 +1,9 @@
-// Pipeline assembly: the files of a frame's picture, the BMP file and the frame appended
-// to the YUV video.
+// Pipeline assembly: the files of a frame's picture, the BMP file and the frame the YUV
+// video gets.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,3 @@ size_t yuvFrameBytes(int width, int height);
 // row pairs with itself; reads stay inside each plane (its last column or row stands in
 // beyond it).
 std::vector<uint8_t> yuvFrame(const Image& picture);
-
-// Appends yuvFrame(picture) to `video`; nothing when the video is not open. Returns
-// whether every byte was written.
-bool appendYuvFrame(std::FILE* video, const Image& picture);

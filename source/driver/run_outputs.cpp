@@ -24,6 +24,10 @@ void discardRunOutputs() {
     discardYuvVideo();
     discardReport();
     discardFrameDumpFiles();
-    for (const RunWideFiles& files : activeBuildProfile().runWideFiles) files.discard();
+    discardRunWideFiles();
     closeLogFiles();
+}
+
+void discardRunWideFiles() {
+    for (const RunWideFiles& files : activeBuildProfile().runWideFiles) files.discard();
 }

@@ -17,3 +17,7 @@ void finishRunOutputs();
 // it completes a frame: the names keep the files they had before the run (a log keeps
 // what it was given).
 void discardRunOutputs();
+
+// Closes the program's run-wide files still open without naming them (a frame that
+// failed may have begun them).
+void discardRunWideFiles();

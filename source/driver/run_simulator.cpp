@@ -23,6 +23,7 @@
 #include "driver/frame_driver.h"
 #include "driver/frame_exposure.h"
 #include "driver/frame_memory.h"
+#include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/help_text.h"
 #include "driver/run_lock.h"
@@ -109,13 +110,16 @@ int guarded(const std::string& where, Step step) {
     }
 }
 
-// The frames of the run; `completed` counts those that ended well.
+// The frames of the run; `completed` counts those that ended well. A frame's files take
+// their names, and its share of the video is written, only once it has completed.
 int runFrames(IspSim& sim, int& completed) {
     for (int i = 0; i < simConfig.frames; ++i) {
         const std::string where = "frame " + std::to_string(start_frame + i);
-        if (const int status = guarded(where, [&] { return runFrame(sim, i); })) {
-            // The frame's register log and input dump are unfinished: they keep no final name.
-            discardFrameDumpFiles();
+        beginFrameOutputs();
+        int status = guarded(where, [&] { return runFrame(sim, i); });
+        if (status == 0) status = completeFrameOutputs();
+        if (status != 0) {
+            discardFrameOutputs();
             return status;
         }
         ++completed;

@@ -65,6 +65,15 @@ void closeYuvVideo() { closeOutputStream(yuvVideoOutput, yuvVideoFile); }
 
 void discardYuvVideo() { discardOutputStream(yuvVideoOutput, yuvVideoFile); }
 
+bool appendToYuvVideo(const std::vector<uint8_t>& frame) {
+    if (yuvVideoFile == nullptr) return false;
+    if (std::fwrite(frame.data(), 1, frame.size(), yuvVideoFile) == frame.size() && std::fflush(yuvVideoFile) == 0)
+        return true;
+    // The close names the reason the write failed.
+    closeYuvVideo();
+    return false;
+}
+
 int readInputSection(IspSim& sim) {
     selectConfigSection("read");
     outputname = getConfigString("outputname");

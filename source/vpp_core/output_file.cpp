@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "vpp_core/diagnostics.h"
+#include "vpp_core/held_outputs.h"
 #include "vpp_core/output_target.h"
 #include "vpp_core/run_files.h"
 
@@ -189,6 +190,7 @@ bool OutputFile::close() {
     const bool closed = std::fclose(stream_) == 0;
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
+    if (complete && !temporary_.empty() && outputNamesHeld()) return holdFinalName();
     const char* refusal = nullptr;
     // Checked again at the rename: the file at the final name may have become an input
     // since the output was opened.
@@ -215,6 +217,13 @@ void OutputFile::discard() {
     std::fclose(stream_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
     finishStream();
+}
+
+bool OutputFile::holdFinalName() {
+    holdFinishedOutput(temporary_, target_, path_, slot_);
+    slot_ = -1;  // its entry among the unfinished outputs is the hold's now
+    finishStream();
+    return true;
 }
 
 bool closeOutputStream(OutputFile& owner, std::FILE*& stream) {

@@ -87,6 +87,10 @@ private:
     int slot_ = -1;          // the temporary name's entry among the unfinished outputs
     bool failed_ = false;
     int writeError_ = 0;  // errno of the first failed write
+
+    // While a frame holds the final names (held_outputs.h), close() hands the complete
+    // file, under its temporary name, to the hold instead of renaming it; true.
+    bool holdFinalName();
 };
 
 // A process-wide FILE* (the register log, the video, the report ...) is a view of its

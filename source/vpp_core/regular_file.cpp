@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vpp_core/held_outputs.h"
+
 std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& size) {
     kind = FileKind::kMissing;
     size = 0;
@@ -45,6 +47,8 @@ std::string openFailureReason(FileKind kind, int error) {
 }
 
 std::FILE* openStateFile(const std::string& name) {
+    // Removed by the frame running, though the removal waits for the frame's end.
+    if (removalHeld(name)) return nullptr;
     FileKind kind;
     uint64_t size = 0;
     std::FILE* file = openRegularFile(name, kind, size);

@@ -29,6 +29,6 @@ public:
         : std::runtime_error(name + " is not a regular file (a pipe or a device cannot be read as one)") {}
 };
 
-// openRegularFile for a state file: null when the file is missing, XNotRegularFile when
-// it is anything but a regular file.
+// openRegularFile for a state file: null when the file is missing or waits for its
+// removal (held_outputs.h), XNotRegularFile when it is anything but a regular file.
 std::FILE* openStateFile(const std::string& name);

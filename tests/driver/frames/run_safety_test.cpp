@@ -5,11 +5,12 @@
 // through, one run per working directory (whoever runs it), inputs whose header announces
 // more than they hold, state files that are not regular files, and unreadable
 // configuration text; a run that ends before its first frame leaves every file as it
-// was, a long series needs no descriptor per input, logs keep what a signal interrupts,
-// every ending signal removes the unfinished files, an input replaced during the run
-// refuses nothing by its old inode,
-// every failed write is reported, signals are as the shell set them, and output names
-// that are links, descriptors or as long as a directory allows work as meant.
+// was, a frame that fails keeps nothing of itself (its video share, records, dumps,
+// debug and state files), a long series needs no descriptor per input, logs keep what a
+// signal interrupts, every ending signal removes the unfinished files, an input replaced
+// during the run refuses nothing by its old inode, every failed write is reported,
+// signals are as the shell set them, and output names that are links, descriptors or as
+// long as a directory allows work as meant.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -72,24 +73,41 @@ struct SafetyCase {
     std::function<void(const driver_test::ProgramRun&)> check = nullptr;
 };
 
-// What a row holds while its run goes, released after the run: the reading end of the
-// FIFO "v.yuv" the run writes its video to, the working directory's lock.
+// What a row holds while its run goes, released after the run: the reading ends of the
+// FIFOs the run writes its video ("v.yuv") and a frame's memory-interface dump to, the
+// working directory's lock.
 struct Holdings {
     std::unique_ptr<FifoReader> video;
+    std::unique_ptr<FifoReader> frameDump;
     std::unique_ptr<DirectoryLock> lock;
     void release() {
         video.reset();
+        frameDump.reset();
         lock.reset();
     }
 };
 Holdings held;
 
+void writeEarlier(const std::vector<std::string>& names) {
+    for (const std::string& name : names) writeFile(name, "an earlier run's " + name + "\n");
+}
+
 // Files an earlier run left: the demosaic's debug files, a complete video and a report.
 const std::vector<std::string> kEarlierFiles = {"debugFile_1.txt", "debugFile_2.txt", "debugFile_3.txt", "v.yuv",
                                                 "o.rpt"};
-void writeEarlierFiles() {
-    for (const std::string& name : kEarlierFiles) writeFile(name, "an earlier run's " + name + "\n");
-}
+void writeEarlierFiles() { writeEarlier(kEarlierFiles); }
+
+// Files an earlier run left that a run's first frame replaces or removes: the debug
+// files, the temporal denoise's state and a complete video.
+const std::vector<std::string> kEarlierFrameFiles = {"debugFile_1.txt", "debugFile_2.txt",      "debugFile_3.txt",
+                                                     "3d_denoise.ref",  "sensor_last.inf",      "sensor_last_last.inf",
+                                                     "v.yuv"};
+const std::string kTemporalDenoise = "[DENOISE3D]\nDenoise3D_enable = 1\n";
+const std::string kDumpCase = "dump_case_enable = 1\ncase_directory = case\n";
+
+// The second frame's picture cannot be written: its name is a link into a missing
+// directory.
+void secondPictureUnwritable() { ASSERT_EQ(symlink("nodir/x.bmp", "o_frame1_out0001.bmp"), 0); }
 
 // The video of a 256x256 frame: more than a pipe holds, so a run writing it to a FIFO
 // waits inside that frame's video write until the test reads.
@@ -263,20 +281,67 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "[read]\noutputname = o\n" + kFrame + kVideo + kInput +
              "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n",
          10, "error: calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
+        // A frame that fails keeps nothing of itself; the frames before it keep theirs.
+        {"first frame's picture in a missing directory", [] { writeEarlier(kEarlierFrameFiles); },
+         "[read]\noutputname = missing/out\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 12,
+         "error: cannot write missing/out_frame0_out0001.bmp: No such file or directory", kEarlierFrameFiles,
+         kRunArguments, {}, nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_FALSE(fileExists("in0_frame0_exposure_infor.txt"));
+             EXPECT_FALSE(fileExists("case/dump_isp0_sensor0_register_frame0.txt"));
+             EXPECT_FALSE(fileExists("case/feature_list.txt"));
+             EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+             EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
+         }},
+        {"second frame's picture a link into a missing directory",
+         [] {
+             writeFile("in1.raw", fourByFour(0x123));
+             secondPictureUnwritable();
+         },
+         "[read]\noutputname = o\nframes = 2\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 12,
+         "error: cannot write o_frame1_out0001.bmp: No such file or directory", {}, kRunArguments, {}, nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_EQ(readFile("v.yuv").size(), 24u) << "the video of frame 0 alone";
+             for (const char* kept : {"o_frame0_out0001.bmp", "in0_frame0_exposure_infor.txt",
+                                      "case/dump_isp0_sensor0_register_frame0.txt",
+                                      "case/env_isp0_sensor0_hdr0_4x4_frame0.txt",
+                                      "dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt", "sensor_last.inf"}) {
+                 EXPECT_TRUE(fileExists(kept)) << kept;
+             }
+             for (const char* dropped : {"in1_frame1_exposure_infor.txt", "case/dump_isp0_sensor0_register_frame1.txt",
+                                         "case/env_isp0_sensor0_hdr0_4x4_frame1.txt",
+                                         "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt", "sensor_last_last.inf"}) {
+                 EXPECT_FALSE(fileExists(dropped)) << dropped;
+             }
+             EXPECT_TRUE(isLink("o_frame1_out0001.bmp")) << "the link stays";
+             EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+             EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
+         }},
+        {"second frame failing with the video to a FIFO",
+         [] {
+             writeSeries(2, 256, 256);
+             secondPictureUnwritable();
+             videoToFifo();
+         },
+         seriesConfig(2, 256, 256, kVideo), 12, "error: cannot write o_frame1_out0001.bmp", {}, kRunArguments, {},
+         [](driver_test::RunningProgram&) {
+             EXPECT_EQ(held.video->drain(), kVideoFrameBytes) << "frame 1's share is never written";
+         }},
         // Each input is known by device and inode, not held open.
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
          nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
          [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame199_out0001.bmp")); }},
         // Logs are written as they go: what a frame wrote before a signal stays.
+        // Frame 2 waits in its memory-interface dump, a FIFO, until the test reads.
         {"SIGTERM during frame 2 of 3",
          [] {
              writeSeries(3, 256, 256);
-             videoToFifo();
+             held.frameDump = std::make_unique<FifoReader>("dump_isp0_sensorid0_mi_mp_out_data_y_frame2.txt");
          },
-         seriesConfig(3, 256, 256, kVideo) + "[main]\nlogFile = run.log\n", -1, "error: interrupted", {},
+         seriesConfig(3, 256, 256, kDumpCase) + "[main]\nlogFile = run.log\n", -1, "error: interrupted", {},
          kRunArguments, {},
          [](driver_test::RunningProgram& program) {
-             ASSERT_EQ(held.video->read(2 * kVideoFrameBytes + 1), 2 * kVideoFrameBytes + 1);
+             ASSERT_EQ(held.frameDump->read(1), 1u);
              program.signal(SIGTERM);
          },
          [](const driver_test::ProgramRun& run) {
@@ -284,7 +349,10 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              const std::string log = readFile("run.log");
              EXPECT_NE(log.find("ISP pipeline CModel"), std::string::npos) << "frame 2's first lines:\n" << log;
              EXPECT_EQ(log.find("lines total"), std::string::npos) << "not frame 1's whole log:\n" << log;
-             EXPECT_TRUE(fileExists("o_frame2_out0001.bmp")) << "frame 2's picture was written before its video";
+             EXPECT_TRUE(fileExists("in1_frame1_exposure_infor.txt"));
+             EXPECT_FALSE(fileExists("in2_frame2_exposure_infor.txt")) << "frame 2 did not complete";
+             EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+             EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
          }},
         // Loggers that name one file write one log.
         {"run log and a stage log on one file", [] {},

@@ -50,9 +50,4 @@ TEST(YuvFrame, LumaThenRowPairAveragedChroma) {
     EXPECT_EQ(bytes.size(), yuvFrameBytes(4, 3));
 }
 
-TEST(YuvFrame, AppendWritesNothingWithoutAnOpenVideo) {
-    const auto image = p422(2, 2, {1, 2, 3, 4}, {5, 6}, {7, 8});
-    EXPECT_FALSE(appendYuvFrame(nullptr, *image));
-}
-
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../driver_test_support.h"
+#include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/pipeline_assembly.h"
 #include "vpp_core/output_file.h"
@@ -170,6 +171,7 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
     for (int frame = 0; frame < 3; ++frame) {
         loadFrame(*sim, w, h, 12, flatFrame(w, h, 3000));
         processFrame(sim.get());
+        ASSERT_EQ(completeFrameOutputs(), 0);  // the run loop's end of frame
     }
     ASSERT_TRUE(closeOutputStream(videoFile, yuvVideoFile));
 
@@ -225,6 +227,7 @@ TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
     programResizeAxis(*sim, false, c.height, c.heightOut);
     loadFrame(*sim, c.width, c.height, 12, flatFrame(c.width, c.height, 3000));
     ASSERT_EQ(runPipeline(*sim, runIspPipeline), 0);
+    ASSERT_EQ(completeFrameOutputs(), 0);
     ASSERT_TRUE(closeOutputStream(videoFile, yuvVideoFile));
 
     const Bmp bmp = Bmp::parse(readFile("rs_frame0_out0001.bmp"));
