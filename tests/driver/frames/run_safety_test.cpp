@@ -12,6 +12,7 @@
 // signals are as the shell set them, and output names that are links, descriptors or as
 // long as a directory allows work as meant.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -524,6 +525,7 @@ TEST(RunSafety, InputReplacedDuringTheRunRefusesNothingByItsFreedInode) {
     writeSeries(4, 256, 256);
     writeFile("cfg.ini", seriesConfig(4, 256, 256, kVideo) + "[DENOISE3D]\nDenoise3D_enable = 1\n");
     const ino_t configInode = inodeOf("cfg.ini");
+    const ino_t firstInputInode = inodeOf("in0.raw");
     driver_test::ProgramRun run;
     {
         FifoReader video("v.yuv");
@@ -540,10 +542,16 @@ TEST(RunSafety, InputReplacedDuringTheRunRefusesNothingByItsFreedInode) {
     for (int frame = 0; frame < 4; ++frame) {
         EXPECT_TRUE(fileExists("o_frame" + std::to_string(frame) + "_out0001.bmp")) << frame;
     }
-    bool reused = false;
-    for (const char* name : {"3d_denoise.ref", "sensor_last.inf", "sensor_last_last.inf", "in2_frame2_exposure_infor.txt"})
-        reused = reused || inodeOf(name) == configInode;
-    if (!reused) GTEST_SKIP() << "the file system gave the configuration's freed inode to no output";
+    std::string reusedBy;
+    if (DIR* dir = opendir(".")) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            const ino_t inode = inodeOf(name);
+            if (name != "cfg.ini" && (inode == configInode || inode == firstInputInode)) reusedBy = name;
+        }
+        closedir(dir);
+    }
+    if (reusedBy.empty()) GTEST_SKIP() << "the file system gave the freed inodes to no output";
 }
 
 // A link planted at the picture's old temporary name, pointing at the input: the
