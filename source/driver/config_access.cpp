@@ -39,12 +39,9 @@ bool firstTimeNamed(std::set<std::string>& named, const char* key) {
 
 // "FILE:LINE: [SECTION] key = value", or "FILE: [SECTION] key (not set)".
 std::string placeOf(const char* key) {
-    const std::string keyPlace = configKeyPlace(currentSectionName, key);
-    std::string place = keyPlace.empty() ? loadedFileName : keyPlace;
-    place += ": [" + currentSectionName + "] " + key;
     std::string value;
-    place += Parameters::getValue(key, value) ? " = " + value : " (not set)";
-    return place;
+    if (Parameters::getValue(key, value)) return configValueStatement(currentSectionName, key, value);
+    return loadedFileName + ": [" + currentSectionName + "] " + key + " (not set)";
 }
 
 // A refused value: named with its place, counted, and the default used until the

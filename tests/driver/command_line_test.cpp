@@ -94,15 +94,17 @@ const std::vector<CommandLineCase> kCases = {
     {"empty argument", {"", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
      false},
     {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n", 10, nullptr,
-     {"error: frames 0: the run would produce no output", kFailed}, {"isp processing"}, false},
+     {"error: cfg.ini:2: [read] frames = 0: the run would produce no output\n", kFailed}, {"isp processing"}, false},
     {"three frames", {"-pf", "cfg.ini"}, "[read]\nframes = 3\n" PIPELINE_TEST_INPUT, 0, nullptr,
      {"isp processing 0 frame", "isp processing 1 frame", "isp processing 2 frame"}, {"isp processing 3"},
      false},
     {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n", 10,
-     nullptr, {"error: start_frame -1 is negative", kFailed}, {"isp processing"}, false},
+     nullptr, {"error: cfg.ini:3: [read] start_frame = -1: frame numbers start at 0 or above\n", kFailed},
+     {"isp processing"}, false},
     {"sensor type without a calibration file", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n", 10,
      nullptr,
-     {"error: is not exist.\nerror: [SENSOR] sensor_type = 1 needs a calibration file, and calib_xml_file is not set\n",
+     {"error: is not exist.\nerror: cfg.ini:2: [SENSOR] sensor_type = 1 needs a calibration file, and calib_xml_file "
+      "is not set\n",
       kFailed},
      {"isp processing"}, false},
     {"a calibration file that is no calibration file (the INI itself)", {"-pf", "cfg.ini"},
@@ -112,13 +114,15 @@ const std::vector<CommandLineCase> kCases = {
      "[read]\noutputname = out\nframes = 2\nwidth = 4\nheight = 1\n[HDR0]\nfilename = in.raw\nbit = 12\n"
      "[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 500\n",
      10, nullptr,
-     {"error: [RESIZE] height_out = 500 (cfg.ini:12) gives the resize scale MRSZ_SCALE_VY = 0x00000000 for [read] "
+     {"error: cfg.ini:12: [RESIZE] height_out = 500: gives the resize scale MRSZ_SCALE_VY = 0x00000000 for [read] "
       "height = 1, outside 1..0xFFFF; height_out must lie in 1..1\n",
       kFailed},
      {"isp processing"}, false},
     {"resize that divides by zero", {"-pf", "cfg.ini"},
      "[read]\nwidth = 1\nheight = 1\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\n", 10, nullptr,
-     {"error: RESIZE cannot scale 1x1 to 0x500", kFailed}, {"isp processing"}, false},
+     {"error: cfg.ini:6: [RESIZE] width_out = 0: a size of 1 cannot be scaled to another size ([read] width = 1)\n",
+      kFailed},
+     {"isp processing"}, false},
 };
 
 std::string describe(const CommandLineCase& row) {

@@ -3,10 +3,14 @@
 // for by the program it names, and docs/configuration.md is the catalogue's document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -81,6 +85,12 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
     Parameters::clear();
     std::cout.clear();  // the calibration step switches the stream off
     return keyReads;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 bool readBy(ConfigPrograms programs, ConfigPrograms program) {
@@ -185,6 +195,87 @@ TEST(ConfigReference, TheDocumentIsTheCataloguesAndNamesEveryKeyAReaderTakes) {
     EXPECT_NE(wdr3.find("| `WDR3_enable` | integer | 1 |"), std::string::npos) << wdr3;
     EXPECT_NE(wdr3.find("pipeline_sim_v1 only |"), std::string::npos) << wdr3;
     EXPECT_NE(sectionText(doc, "BLS").find("32768"), std::string::npos);
+}
+
+// The cell of `column` (0 the key) in the row of `key` of a section's table.
+std::string tableCell(const std::string& sectionText, const std::string& key, int column) {
+    const size_t row = sectionText.find("| `" + key + "` |");
+    if (row == std::string::npos) return "";
+    const std::string line = sectionText.substr(row, sectionText.find('\n', row) - row);
+    size_t start = 1;
+    for (int c = 0; c < column; ++c) start = line.find(" | ", start) + 3;
+    return line.substr(start + (column == 0 ? 1 : 0), line.find(" |", start) - start);
+}
+
+// The values a range cell lists before `end` (", " or " or " between them), each the
+// first word of its item.
+std::vector<std::string> listedValues(const std::string& cell, const std::string& end) {
+    std::vector<std::string> values;
+    std::string list = cell.substr(0, cell.find(end));
+    for (const std::string& separator : {std::string(" or "), std::string(", ")}) {
+        for (size_t at; (at = list.find(separator)) != std::string::npos;) list.replace(at, separator.size(), "\n");
+    }
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item);) {
+        const std::string word = item.substr(0, item.find(' '));
+        if (!word.empty() && word != "...") values.push_back(word);
+    }
+    return values;
+}
+
+// The status of reading `[imagewriteConverter] key = value` alone.
+int pictureValueStatus(const std::string& key, const std::string& value) {
+    driver_test::ScratchDir scratch;
+    driver_test::writeFile("cfg.ini", "[imagewriteConverter]\n" + key + " = " + value + "\n");
+    Parameters::clear();
+    ::testing::internal::CaptureStderr();
+    int status = loadConfiguration("cfg.ini");
+    if (status == 0) status = refusedConfigValues();
+    ::testing::internal::GetCapturedStderr();
+    Parameters::clear();
+    return status;
+}
+
+// The picture writer's rows state exactly what the configuration check takes: every value
+// the range cell accepts is taken, and every one it names as refused is refused.
+TEST(ConfigReference, PictureWriterRowsStateTheValuesTheCheckTakes) {
+    const std::string section = sectionText(configReferenceMarkdown(), "imagewriteConverter");
+    const struct {
+        const char* key;
+        const char* acceptedEnd;  // what follows the accepted values in the range cell
+        const char* refusedStart;  // what precedes the values named as refused, "" when none are named
+        const char* refusedEnd;
+        std::vector<std::string> alsoRefused;
+    } rows[] = {
+        {"format", " (any case)", "other names (", ")", {"rgb8", "yuv", "4:1:1"}},
+        {"interlaced", ", the BMP", "progressive; ", " and other", {"maybe"}},
+        {"bits", ", the BMP", "", "", {"1", "7", "9", "10", "16"}},
+        {"lumaBits", ", the BMP", "", "", {"10"}},
+        {"chromaBits", ", the BMP", "", "", {"16"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        const std::string range = tableCell(section, row.key, 3);
+        ASSERT_NE(range.find("refused (status 10)"), std::string::npos) << range;
+        const std::vector<std::string> accepted = listedValues(range, row.acceptedEnd);
+        ASSERT_FALSE(accepted.empty()) << range;
+        for (const std::string& value : accepted) {
+            EXPECT_EQ(pictureValueStatus(row.key, value), 0) << value;
+            if (std::string(row.key) == "format") {
+                EXPECT_EQ(pictureValueStatus(row.key, lowerCase(value)), 0) << value;
+            }
+        }
+        std::vector<std::string> refused = row.alsoRefused;
+        if (*row.refusedStart != '\0') {
+            const size_t start = range.find(row.refusedStart);
+            ASSERT_NE(start, std::string::npos) << range;
+            const std::vector<std::string> named =
+                listedValues(range.substr(start + std::strlen(row.refusedStart)), row.refusedEnd);
+            ASSERT_FALSE(named.empty()) << range;
+            refused.insert(refused.end(), named.begin(), named.end());
+        }
+        for (const std::string& value : refused) EXPECT_EQ(pictureValueStatus(row.key, value), 10) << value;
+    }
 }
 
 std::set<SectionKey> storeReads;
