@@ -12,6 +12,7 @@ const char* typeName(ConfigValueType type) {
         case ConfigValueType::Number: return "number";
         case ConfigValueType::Text: return "text";
         case ConfigValueType::Switch: return "switch";
+        case ConfigValueType::Presence: break;
     }
     return "";
 }

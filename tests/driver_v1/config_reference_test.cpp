@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -37,8 +38,22 @@ using SectionKey = std::pair<std::string, std::string>;
 
 std::map<SectionKey, std::vector<KeyRead>> keyReads;
 
-void recordRead(const std::string& section, const std::string& key, ConfigValueType type, double defaultValue) {
-    keyReads[{section, key}].push_back({type, defaultValue});
+// A logger's key in a logger's section (the output check reads the log files' names):
+// the logging table's, held to what loggers read by the whole-run test below.
+bool isLoggingRead(const std::string& section, const std::string& key) {
+    const auto same = [](const std::string& a, const std::string& b) {
+        return Parameters::normalizeName(a) == Parameters::normalizeName(b);
+    };
+    const std::vector<std::string> loggers = loggerSectionNames();
+    const bool logger = std::any_of(loggers.begin(), loggers.end(), [&](const std::string& l) { return same(l, section); });
+    return logger && std::any_of(loggingKeys().begin(), loggingKeys().end(),
+                                 [&](const ConfigKey& row) { return same(row.key, key); });
+}
+
+// A presence check asks for no value: the getter that reads the key says its type.
+void recordRead(const Parameters::KeyRead& read) {
+    if (read.kind == ConfigValueType::Presence || isLoggingRead(read.section, read.key)) return;
+    keyReads[{read.section, read.key}].push_back({read.kind, read.defaultValue});
 }
 
 // A calibrated sensor (the sample calibration, every firmware switch on) with the 3A
@@ -66,7 +81,7 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
     driver_test::ScratchDir scratch;
     keyReads.clear();
     setActiveBuildProfile(profile);
-    setConfigReadObserver(recordRead);
+    Parameters::setReadObserver(recordRead);
     for (const std::string& configuration : configurations()) {
         Parameters::clear();
         driver_test::writeFile("cfg.ini", configuration);
@@ -80,7 +95,7 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
         finishSimulator();
         destroyIspSim(sim);
     }
-    setConfigReadObserver(nullptr);
+    Parameters::setReadObserver(nullptr);
     setActiveBuildProfile(currentBuildProfile());
     Parameters::clear();
     std::cout.clear();  // the calibration step switches the stream off
@@ -155,6 +170,73 @@ TEST(ConfigReference, EveryCataloguedKeyIsReadByTheProgramItNames) {
                 << p.name << " does not read [" << row.section << "] " << row.key;
         }
     }
+}
+
+// What configuring `profile` with `configuration` prints on standard error.
+std::string configurationErrors(const BuildProfile& profile, const std::string& configuration) {
+    driver_test::ScratchDir scratch;
+    setActiveBuildProfile(profile);
+    Parameters::clear();
+    driver_test::writeFile("cfg.ini", configuration);
+    std::string errors;
+    if (IspSim* sim = createIspSim(0, 4096)) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        configureSimulator(sim, "cfg.ini");
+        errors = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        finishSimulator();
+        destroyIspSim(sim);
+    }
+    setActiveBuildProfile(currentBuildProfile());
+    Parameters::clear();
+    return errors;
+}
+
+// The first "LOW..HIGH" of a range text, as written.
+bool firstRange(const std::string& text, std::string& lowest, std::string& highest) {
+    const size_t dots = text.find("..");
+    if (dots == std::string::npos) return false;
+    const size_t start = text.find_last_not_of("-0123456789.", dots - 1);
+    const size_t end = text.find_first_not_of("-0123456789.", dots + 2);
+    lowest = text.substr(start == std::string::npos ? 0 : start + 1, dots - (start == std::string::npos ? 0 : start + 1));
+    highest = text.substr(dots + 2, end == std::string::npos ? std::string::npos : end - dots - 2);
+    return !lowest.empty() && !highest.empty();
+}
+
+// Every range the reference gives as clamped is the one the reader applies: a value just
+// past either end is used as that end, with the warning naming the same range.
+TEST(ConfigReference, EveryClampedRangeIsTheOneTheReaderApplies) {
+    int checked = 0;
+    for (const Program& p : programs()) {
+        for (const ConfigKey& row : configKeys()) {
+            const std::string range = row.range;
+            if (range.find("clamped") == std::string::npos || !readBy(row.programs, p.program)) continue;
+            SCOPED_TRACE(std::string(p.name) + " [" + row.section + "] " + row.key + ": " + range);
+            std::string lowest, highest;
+            ASSERT_TRUE(firstRange(range, lowest, highest));
+            const std::string stated = " is outside " + lowest + ".." + highest + ";";
+            for (const double past : {std::stod(lowest) - 1, std::stod(highest) + 1}) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%.10g", past);
+                const std::string setting = "[" + std::string(row.section) + "]\n" + row.key + " = " + value + "\n";
+                const std::string named = "[" + std::string(row.section) + "] " + row.key + " = " + value;
+                // The configurations in which the readers ask for every key, the key's line last.
+                bool warned = false;
+                for (const std::string& configuration : {configurations()[0], configurations()[1]}) {
+                    const std::string errors = configurationErrors(p.profile, configuration + setting);
+                    const size_t at = errors.find(named + " is outside");
+                    if (at == std::string::npos) continue;
+                    EXPECT_EQ(errors.compare(at + named.size(), stated.size(), stated), 0) << errors;
+                    warned = true;
+                    break;
+                }
+                EXPECT_TRUE(warned) << value << " is not clamped with a warning";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 50);
 }
 
 TEST(ConfigReference, EverySectionOfTheCatalogueHoldsKeysAndEveryKeyASection) {
@@ -280,8 +362,8 @@ TEST(ConfigReference, PictureWriterRowsStateTheValuesTheCheckTakes) {
 
 std::set<SectionKey> storeReads;
 
-void recordStoreRead(const std::string& section, const std::string& key) {
-    storeReads.insert({Parameters::normalizeName(section), Parameters::normalizeName(key)});
+void recordStoreRead(const Parameters::KeyRead& read) {
+    storeReads.insert({Parameters::normalizeName(read.section), Parameters::normalizeName(read.key)});
 }
 
 // A run of two 640x480 frames with every logger's section present (a logger reads its
