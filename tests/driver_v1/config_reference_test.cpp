@@ -45,7 +45,8 @@ bool isLoggingRead(const std::string& section, const std::string& key) {
         return Parameters::normalizeName(a) == Parameters::normalizeName(b);
     };
     const std::vector<std::string> loggers = loggerSectionNames();
-    const bool logger = std::any_of(loggers.begin(), loggers.end(), [&](const std::string& l) { return same(l, section); });
+    const bool logger =
+        std::any_of(loggers.begin(), loggers.end(), [&](const std::string& l) { return same(l, section); });
     return logger && std::any_of(loggingKeys().begin(), loggingKeys().end(),
                                  [&](const ConfigKey& row) { return same(row.key, key); });
 }
@@ -199,7 +200,8 @@ bool firstRange(const std::string& text, std::string& lowest, std::string& highe
     if (dots == std::string::npos) return false;
     const size_t start = text.find_last_not_of("-0123456789.", dots - 1);
     const size_t end = text.find_first_not_of("-0123456789.", dots + 2);
-    lowest = text.substr(start == std::string::npos ? 0 : start + 1, dots - (start == std::string::npos ? 0 : start + 1));
+    const size_t first = start == std::string::npos ? 0 : start + 1;
+    lowest = text.substr(first, dots - first);
     highest = text.substr(dots + 2, end == std::string::npos ? std::string::npos : end - dots - 2);
     return !lowest.empty() && !highest.empty();
 }

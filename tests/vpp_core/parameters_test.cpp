@@ -381,8 +381,9 @@ std::vector<ObservedRead> observedReads;
 TEST_F(ParametersTest, ReadObserverHearsEveryLookupWithItsKindAndDefault) {
     Parameters::setValue("count", "3");
     observedReads.clear();
-    Parameters::setReadObserver(
-        [](const Parameters::KeyRead& read) { observedReads.push_back({read.section, read.key, read.kind, read.defaultValue}); });
+    Parameters::setReadObserver([](const Parameters::KeyRead& read) {
+        observedReads.push_back({read.section, read.key, read.kind, read.defaultValue});
+    });
     int count = 7;
     double ratio = 0.25;
     bool on = true;
