@@ -2,6 +2,7 @@
 // run on the real pipeline_sim binary.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -172,7 +173,8 @@ TEST(CommandLine, HelpPrintsTheUsageAndExitsZero) {
         for (const char* text : {"-rpt ", "OUTPUTNAME_frame<N>_out0001.bmp", "docs/configuration.md", "Exit status:",
                                  "   0  success", "   1  the OpenMP runtime", "   2  -pf is the last", "   5  out of memory", "   6  a stage",
                                  "  10  refused configuration", "  12  an output could not",
-                                 "  14  calibration or control firmware failure", "  15  usage error"})
+                                 "  14  calibration or control firmware failure", "  15  usage error",
+                                 "  128+N  ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)"})
             EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
         EXPECT_EQ(run.output.find("isp processing"), std::string::npos);
         EXPECT_EQ(run.output.find("failed"), std::string::npos);
@@ -189,16 +191,23 @@ TEST(CommandLine, ReadmeStatusTableAgreesWithTheHelpText) {
     ScratchDir scratch;
     const std::string help = runProgram(PIPELINE_SIM_BINARY, {"--help"}).output;
     const std::string readme = driver_test::readFile(std::string(PIPELINE_SOURCE_DIR) + "/README.md");
-    std::vector<int> helpStatuses, readmeStatuses;
+    // The status column of each: a number, or the rule that gives one ("128+N").
+    std::vector<std::string> helpStatuses, readmeStatuses;
     const size_t table = help.find("Exit status:\n");
     ASSERT_NE(table, std::string::npos) << help;
     std::istringstream helpLines(help.substr(table + 13));
-    for (std::string line; std::getline(helpLines, line);) helpStatuses.push_back(std::stoi(line));
+    for (std::string line; std::getline(helpLines, line);) {
+        std::string status;
+        std::istringstream(line) >> status;
+        helpStatuses.push_back(status);
+    }
     std::istringstream readmeLines(readme);
     for (std::string line; std::getline(readmeLines, line);) {
-        int status = 0;
+        char status[16] = {};
         char bar = 0;
-        if (std::sscanf(line.c_str(), "| %d %c", &status, &bar) == 2 && bar == '|') readmeStatuses.push_back(status);
+        if (std::sscanf(line.c_str(), "| %15[0-9+N] %c", status, &bar) == 2 && bar == '|' &&
+            std::isdigit(static_cast<unsigned char>(status[0])))
+            readmeStatuses.push_back(status);
     }
     EXPECT_EQ(helpStatuses, readmeStatuses);
 }
