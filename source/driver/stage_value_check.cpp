@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 
 #include "driver/config_access.h"
@@ -13,6 +14,11 @@
 namespace {
 
 constexpr const char* kRunDefaultsSection = "main";
+constexpr const char* kPictureConverterSection = "imagewriteConverter";
+// The conversion targets the BMP picture can hold: 8-bit RGB, progressive. The format
+// names are compared in lower case.
+constexpr const char* kPictureFormatNames[] = {"rgb", "p_color_rgb"};
+constexpr int kPictureBits = 8;
 
 void checkLogLevel(const char* key) {
     std::string value;

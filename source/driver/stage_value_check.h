@@ -5,13 +5,6 @@
 // other.
 #pragma once
 
-// The section of the picture writer's conversion.
-constexpr const char* kPictureConverterSection = "imagewriteConverter";
-// The conversion targets the BMP picture can hold: 8-bit RGB, progressive. The format
-// names are compared in lower case.
-constexpr const char* kPictureFormatNames[] = {"rgb", "p_color_rgb"};
-constexpr int kPictureBits = 8;
-
 // Refuses (through config_access, counted with the readers' refusals) every such value
 // that does not read as its key's type, and any conversion target the BMP cannot hold.
 void checkStageReadValues();
