@@ -168,6 +168,11 @@ std::vector<MistakeCase> inputAndNameMistakes() {
          "[read]\nwidth = 32\nheight = 32\n" + kInput, 0,
          {"warning: in0.raw holds 16 of the 1024 samples its frame announces; the rest are 0\n",
           "0 error(s), 1 warning(s), 4 lines total"}},
+        {"a headerless raw of fewer samples than the frame, in the earlier program",
+         "[read]\nwidth = 32\nheight = 32\n" + kInput, 0,
+         {"warning: in0.raw holds 16 of the 1024 samples its frame announces; the rest are 0\n",
+          "0 error(s), 1 warning(s), 4 lines total"},
+         [] {}, PIPELINE_SIM_V1_BINARY},
         {"a DNG of another pattern than bayer_pattern", "[read]\nbayer_pattern = 3\n[HDR0]\nfilename = img.dng\n", 0,
          {"warning: frame 0: the HDR0 input img0.dng has the colour filter pattern RGGB, but [read] bayer_pattern = 3 "
           "(BGGR, cfg.ini:2) develops it; bayer_pattern = 0 matches the file\n"},
