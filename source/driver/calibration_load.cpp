@@ -17,10 +17,11 @@ namespace {
 // Where the run looked for the calibration file named by [SENSOR] calib_xml_file.
 void explainMissingCalibration(const std::string& fileName) {
     if (fileName.empty()) {
-        printError("[SENSOR] sensor_type = %d needs a calibration file, and calib_xml_file is not set", sensor_type);
+        printError("%s needs a calibration file, and calib_xml_file is not set",
+                   configValueStatement("SENSOR", "sensor_type", std::to_string(sensor_type)).c_str());
         return;
     }
-    const std::string key = configKeyWithPlace("SENSOR", "calib_xml_file", fileName);
+    const std::string key = configValueStatement("SENSOR", "calib_xml_file", fileName);
     if (fileName.front() == '/') {
         printError("%s names the calibration file", key.c_str());
         return;

@@ -13,16 +13,11 @@
 
 namespace {
 
-ConfigReadObserver readObserver = nullptr;
 std::string loadedFileName;
 std::string currentSectionName;
 int refusedValues = 0;
 std::set<std::string> refusedKeys;  // section and key of each value refused
 std::set<std::string> warnedKeys;   // section and key of each value named in a warning
-
-void observe(const char* key, ConfigValueType type, double defaultValue) {
-    if (readObserver != nullptr) readObserver(currentSectionName, key, type, defaultValue);
-}
 
 // The 1-based line of the first NUL byte of the text, or 0 when it holds none.
 size_t firstNulLine(const std::string& text) {
@@ -39,12 +34,9 @@ bool firstTimeNamed(std::set<std::string>& named, const char* key) {
 
 // "FILE:LINE: [SECTION] key = value", or "FILE: [SECTION] key (not set)".
 std::string placeOf(const char* key) {
-    const std::string keyPlace = configKeyPlace(currentSectionName, key);
-    std::string place = keyPlace.empty() ? loadedFileName : keyPlace;
-    place += ": [" + currentSectionName + "] " + key;
     std::string value;
-    place += Parameters::getValue(key, value) ? " = " + value : " (not set)";
-    return place;
+    if (Parameters::getValue(key, value)) return configValueStatement(currentSectionName, key, value);
+    return loadedFileName + ": [" + currentSectionName + "] " + key + " (not set)";
 }
 
 // A refused value: named with its place, counted, and the default used until the
@@ -56,8 +48,6 @@ void refuse(const char* key, const std::string& what) {
 }
 
 }  // namespace
-
-void setConfigReadObserver(ConfigReadObserver observer) { readObserver = observer; }
 
 int loadConfigFile(const char* fileName) {
     loadedFileName = fileName ? fileName : "";
@@ -82,7 +72,6 @@ void selectConfigSection(const char* sectionName) {
 }
 
 int getConfigInt(const char* key, int defaultValue) {
-    observe(key, ConfigValueType::Integer, defaultValue);
     int value = defaultValue;
     if (Parameters::getInt(key, value)) return value;
     if (configKeyIsSet(key)) refuseUnreadableConfigValue(key, "an integer");
@@ -90,7 +79,6 @@ int getConfigInt(const char* key, int defaultValue) {
 }
 
 double getConfigDouble(const char* key, double defaultValue) {
-    observe(key, ConfigValueType::Number, defaultValue);
     double value = defaultValue;
     if (Parameters::getDouble(key, value) && !std::isnan(value)) return value;
     if (configKeyIsSet(key)) refuseUnreadableConfigValue(key, "a number");
@@ -98,15 +86,13 @@ double getConfigDouble(const char* key, double defaultValue) {
 }
 
 std::string getConfigString(const char* key) {
-    observe(key, ConfigValueType::Text, 0.0);
     std::string value;
     Parameters::getValue(key, value);
     return value;
 }
 
 bool configKeyIsSet(const char* key) {
-    std::string value;
-    return Parameters::getValue(key, value);
+    return Parameters::hasSection(currentSectionName) && Parameters::hasKey(key);
 }
 
 void refuseUnreadableConfigValue(const char* key, const char* what) {

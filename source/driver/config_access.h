@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "vpp_core/parameters.h"
+
 // Loads the INI file into the store; a file that cannot be loaded leaves the store
 // empty after the store's ERROR line, and every reader then takes its defaults.
 // Returns 0, or kStatusConfiguration (nothing loaded) after an "error:" line naming the
@@ -29,15 +31,9 @@ std::string getConfigString(const char* key);
 // Whether the current section holds the key.
 bool configKeyIsSet(const char* key);
 
-// What a getter asks for: the type of its value.
-enum class ConfigValueType { Integer, Number, Text, Switch };
-
-// Told of every key a reader asks for, with the section last selected, the getter's
-// type and its default; the configuration reference is checked against what the
-// readers really take. None is installed unless a check installs one.
-using ConfigReadObserver = void (*)(const std::string& section, const std::string& key, ConfigValueType type,
-                                    double defaultValue);
-void setConfigReadObserver(ConfigReadObserver observer);
+// What a getter asks for: the type of its value, as the store's read observer
+// (Parameters::setReadObserver) is told of it.
+using ConfigValueType = Parameters::ValueKind;
 
 // Refuses the current section's value of `key` that its type cannot read:
 // "error: FILE:LINE: [SECTION] key = value cannot be read as WHAT" ("an integer").

@@ -24,6 +24,7 @@ constexpr const char* kExposureGainRange =
 constexpr const char* kDenoiseStrengthRange = "0..127; above 127 used as 127, with a warning; below 0 refused (status 10)";
 constexpr const char* kAberrationRange =
     "above -16.0625 and below 16 (x16 in a 9-bit signed field); refused (status 10) otherwise";
+constexpr const char* kPictureDepthRange = "8, the BMP picture being 8-bit RGB; other values refused (status 10)";
 constexpr const char* kSwitchRange = "1, true, yes, on, y; 0, false, no, off, n; others refused (status 10)";
 constexpr const char* kHeaderlessDepth =
     "sample depth of a headerless input (.raw, .bayer): 1..32, each sample little-endian in 1 byte up to 8 bits, "
@@ -51,7 +52,7 @@ const std::vector<ConfigSection> kSections = {
     {"DPCC", "defect-pixel correction"},
     {"GAMMA", "output gamma"},
     {"V3AM", "combined 3A statistics stage and its firmware simulation"},
-    {"CPROC", "colour processing: contrast, saturation, brightness, hue"},
+    {"CPROC", "colour processing: contrast, saturation, brightness, hue of the 8-bit YCbCr picture"},
     {"CNR", "chroma noise reduction"},
     {"CNR2", "block-matching chroma noise reduction"},
     {"DEMOSAIC", "demosaic, sharpening and chromatic-aberration correction"},
@@ -65,8 +66,8 @@ const std::vector<ConfigSection> kSections = {
 const std::vector<ConfigKey> kKeys = {
     // read
     {"read", "outputname", kText, "(empty)", "", "", "names the pictures (`NAME_frame<N>_out0001.bmp`) and the report (`NAME.rpt`)"},
-    {"read", "width", kInt, "0", "refused below 0", "pixels", "frame width of headerless inputs; PGM, VAW and DNG inputs bring their own"},
-    {"read", "height", kInt, "0", "refused below 0", "pixels", "frame height of headerless inputs; PGM, VAW and DNG inputs bring their own"},
+    {"read", "width", kInt, "0", "refused below 0", "pixels", "frame width of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input"},
+    {"read", "height", kInt, "0", "refused below 0", "pixels", "frame height of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input"},
     {"read", "frames", kInt, "1", "refused below 1", "frames", "number of frames to run"},
     {"read", "start_frame", kInt, "0", "refused below 0, and when start_frame + frames - 1 passes 2147483647", "", "number of the first frame in the names of inputs and per-frame files"},
     {"read", "dump_case_enable", kInt, "0", "", "", "writes the dump case: register log per frame, input dumps, block list and memory-interface dumps (1 also gives the default directory ./case/)"},
@@ -82,7 +83,7 @@ const std::vector<ConfigKey> kKeys = {
     {"HDR2", "filename", kText, "(empty)", "", "", "input series of the third exposure; empty: no such exposure"},
     {"HDR2", "bit", kInt, "0", "", "bits", kHeaderlessDepth},
     // RESIZE
-    {"RESIZE", "resize_enable", kInt, "0", "", "", "non-zero scales the picture to width_out x height_out"},
+    {"RESIZE", "resize_enable", kInt, "0", "", "", "non-zero scales the picture to width_out x height_out; the scale is set from [read] width and height, so both must be set, also for an input that brings its own size (refused otherwise, status 10)"},
     {"RESIZE", "width_out", kInt, "500", "refused when a size of 1 meets a different one", "pixels", "output width (read only with resize_enable)"},
     {"RESIZE", "height_out", kInt, "500", "refused when a size of 1 meets a different one", "pixels", "output height (read only with resize_enable)"},
     // SENSOR
@@ -214,10 +215,10 @@ const std::vector<ConfigKey> kKeys = {
     {"V3AM", "V3AM_awb_h", kNum, "0.2", "", "weight", "weight of illumination H"},
     // CPROC
     {"CPROC", "cproc_enable", kInt, "0", "", "0 off, 1 on", "colour processing on"},
-    {"CPROC", "contrast", kNum, "1.0", "clamped to 0..1.992, with a warning", kGain, "contrast"},
-    {"CPROC", "saturation", kNum, "1.0", "clamped to 0..1.992, with a warning", kGain, "saturation"},
-    {"CPROC", "bright", kNum, "0.0", "truncated; clamped to -128..127, with a warning", "8-bit levels", "brightness offset"},
-    {"CPROC", "hue", kNum, "0.0", "-90..87; clamped, with a warning", "degrees (the 8-bit code is about 1.46 a degree above 0, 1.42 below)", "hue rotation"},
+    {"CPROC", "contrast", kNum, "1.0", "clamped to 0..1.992, with a warning", kGain, "luma gain about 0, not about mid-grey: Y' = Y x contrast + bright (0.5 halves the mean, 1.5 brightens by half)"},
+    {"CPROC", "saturation", kNum, "1.0", "clamped to 0..1.992, with a warning", kGain, "chroma gain about neutral: Cb - 128 and Cr - 128 are multiplied by it (0 gives grey)"},
+    {"CPROC", "bright", kNum, "0.0", "truncated; clamped to -128..127, with a warning", "8-bit levels", "offset added to luma after the contrast gain"},
+    {"CPROC", "hue", kNum, "0.0", "-90..87; clamped, with a warning", "degrees (the 8-bit code is about 1.46 a degree above 0, 1.42 below)", "turns the chroma pair (Cb - 128, Cr - 128) by this angle, a positive one from Cr toward Cb; luma stays"},
     // CNR, CNR2
     {"CNR", "cnr_threshold", kNum, "0.2", "0..0.999969; a larger or a negative value is used as 0.999969 (the largest 15-bit code), with a warning", "fraction of full scale", "chroma noise threshold"},
     {"CNR2", "cnr2_enable", kInt, "0", "", kOnOff, "block-matching chroma noise reduction on"},
@@ -319,11 +320,11 @@ const std::vector<ConfigKey> kKeys = {
     {"AE", "set_point", kInt, "80", "", "mean level", "exposure set point"},
     {"AE", "ae_enable", kInt, "0", "1 on, other values off", "", "auto exposure: adjusts the digital gain before frames 2, 4, 6 ..."},
     // The picture writer's conversion
-    {"imagewriteConverter", "format", kText, "RGB", "RGB, gray, 444, p420, i420, p422, i422 (and longer spellings); others refused (status 10)", "", "colour format of the converted picture (read by the picture writer)", kBoth, kStage},
-    {"imagewriteConverter", "interlaced", kSwitch, "(as the input)", kSwitchRange, "", "interlaced picture", kBoth, kStage},
-    {"imagewriteConverter", "bits", kInt, "8", "1..16; refused (status 10) otherwise", "bits", "luma and chroma depth", kBoth, kStage},
-    {"imagewriteConverter", "lumaBits", kInt, "8", "1..16; refused (status 10) otherwise", "bits", "luma depth", kBoth, kStage},
-    {"imagewriteConverter", "chromaBits", kInt, "8", "1..16; refused (status 10) otherwise", "bits", "chroma depth", kBoth, kStage},
+    {"imagewriteConverter", "format", kText, "RGB", "RGB or P_COLOR_RGB (any case), the BMP picture being 8-bit RGB; other names (gray, 444, p420, i420, p422, i422, rgbx ...) refused (status 10)", "", "colour format of the converted picture (read by the picture writer)", kBoth, kStage},
+    {"imagewriteConverter", "interlaced", kSwitch, "0", "0, false, no, off, n, the BMP picture being progressive; 1, true, yes, on, y and other values refused (status 10)", "", "interlaced picture", kBoth, kStage},
+    {"imagewriteConverter", "bits", kInt, "8", kPictureDepthRange, "bits", "luma and chroma depth", kBoth, kStage},
+    {"imagewriteConverter", "lumaBits", kInt, "8", kPictureDepthRange, "bits", "luma depth", kBoth, kStage},
+    {"imagewriteConverter", "chromaBits", kInt, "8", kPictureDepthRange, "bits", "chroma depth", kBoth, kStage},
 };
 
 const std::vector<ConfigKey> kLoggingKeys = {

@@ -12,3 +12,8 @@ std::string configKeyWithPlace(const std::string& section, const std::string& ke
     const std::string place = configKeyPlace(section, key);
     return "[" + section + "] " + key + " = " + value + (place.empty() ? "" : " (" + place + ")");
 }
+
+std::string configValueStatement(const std::string& section, const std::string& key, const std::string& value) {
+    const std::string place = configKeyPlace(section, key);
+    return (place.empty() ? Parameters::sourceName() : place) + ": [" + section + "] " + key + " = " + value;
+}

@@ -9,5 +9,10 @@
 std::string configKeyPlace(const std::string& section, const std::string& key);
 
 // "[HDR0] filename = chrt.raw (cfg.ini:5)": the key, the value it holds and where it
-// stands; without the place when the configuration does not hold the key.
+// stands, for a key named inside a sentence; without the place when the configuration
+// does not hold the key.
 std::string configKeyWithPlace(const std::string& section, const std::string& key, const std::string& value);
+
+// "cfg.ini:5: [HDR0] filename = chrt.raw", the start of every message about a value the
+// configuration gives; "cfg.ini: ..." when no line of it holds the key.
+std::string configValueStatement(const std::string& section, const std::string& key, const std::string& value);

@@ -12,6 +12,7 @@ const char* typeName(ConfigValueType type) {
         case ConfigValueType::Number: return "number";
         case ConfigValueType::Text: return "text";
         case ConfigValueType::Switch: return "switch";
+        case ConfigValueType::Presence: break;
     }
     return "";
 }
@@ -98,7 +99,10 @@ const char* const kIntroduction =
     "  follow. `integration_time` is in seconds.\n"
     "- `gamma_value` defaults to 1.0: a linear output, darker than a display expects;\n"
     "  2.2 gives the usual display curve.\n"
-    "- `hue` (`[CPROC]`) is in degrees, from -90 to 87.\n"
+    "- `[CPROC]` acts on the 8-bit YCbCr picture: `contrast` multiplies luma about 0, not\n"
+    "  about mid-grey (0.5 halves the picture's mean), `bright` is then added to it,\n"
+    "  `saturation` multiplies both chroma values about neutral (128), and `hue` turns the\n"
+    "  chroma pair by an angle in degrees, from -90 to 87.\n"
     "- `calib_xml_file` is taken relative to the working directory the program runs in,\n"
     "  not to the folder of the configuration file.\n"
     "- Gains written as numbers are linear factors (1.0 = unity).\n"

@@ -40,7 +40,10 @@ std::string helpText(const char* programName) {
                        " -h | --help\n\n" + kOptions + kOutputs + "Exit status:\n";
     for (const RunStatusMeaning& entry : runStatusMeanings()) {
         char line[32];
-        std::snprintf(line, sizeof line, "  %2d  ", entry.status);
+        if (entry.statusText != nullptr)
+            std::snprintf(line, sizeof line, "  %s  ", entry.statusText);
+        else
+            std::snprintf(line, sizeof line, "  %2d  ", entry.status);
         text += line;
         text += entry.meaning;
         text += "\n";

@@ -44,8 +44,8 @@ void reportTooLargeInput(const std::string& name) {
 }
 
 void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samplesAnnounced) {
-    std::printf("WARNING: %s holds %" PRIu64 " of the %" PRIu64 " samples its frame announces; the rest are 0\n\n",
-                name.c_str(), samplesRead, samplesAnnounced);
+    printWarning("%s holds %" PRIu64 " of the %" PRIu64 " samples its frame announces; the rest are 0", name.c_str(),
+                 samplesRead, samplesAnnounced);
 }
 
 bool refuseShortInput(const std::string& name, uint64_t samplesHeld, uint64_t samplesAnnounced) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "driver/config_access.h"
-#include "driver/config_place.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -15,7 +14,6 @@
 #include "driver/tuning_frontend_codes.h"
 #include "driver/tuning_register_writes.h"
 #include "isp_core/stitching/src/default/stitching.h"
-#include "vpp_core/diagnostics.h"
 
 // stitching_mode as configured, for the DRC reader's copy.
 int configuredStitchingMode = 0;
@@ -58,10 +56,9 @@ double readExposureGain(const char* key) {
 // cannot apply would leave every stitched frame black: refused at configuration.
 int refuseUnsupportedExtension(const char* key, int bits) {
     if (bits <= algmod::kMaxStitchExtensionBits) return 0;
-    printError("%s is more than the stitching supports: 0..%d bits, or a negative value to let the exposure ratios "
-               "derive the extension",
-               configKeyWithPlace("STITCHING", key, std::to_string(bits)).c_str(), algmod::kMaxStitchExtensionBits);
-    return kStatusConfiguration;
+    refuseConfigValue(key, "more than the stitching supports: 0.." + std::to_string(algmod::kMaxStitchExtensionBits) +
+                               " bits, or a negative value to let the exposure ratios derive the extension");
+    return refusedConfigValues();
 }
 
 }  // namespace

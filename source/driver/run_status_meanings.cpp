@@ -17,6 +17,10 @@ const std::vector<RunStatusMeaning> kMeanings = {
     {kStatusOutputFailed, "an output could not be created or written"},
     {kStatusCalibration, "calibration or control firmware failure"},
     {kStatusUsage, "usage error: fewer than two or more than three arguments (pipeline_sim -pf alone included)"},
+    // Not the program's own either: the shell's status of a process a signal ended.
+    {128, "ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP): unfinished outputs are removed, finished "
+          "files and the logs stay",
+     "128+N"},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 struct RunStatusMeaning {
     int status;
     const char* meaning;
+    const char* statusText = nullptr;  // printed in place of the number when a rule gives the status
 };
 
 // In ascending order of status.

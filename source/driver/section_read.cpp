@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "driver/config_access.h"
 #include "driver/input_series.h"
@@ -34,29 +35,25 @@ void openYuvVideo(const std::string& name) {
     yuvVideoFile = yuvVideoOutput.stream();
 }
 
-// Sizes and counts that no run can use are refused here, before any file is made.
+// Sizes and counts that no run can use are refused here, before the report or the
+// video is made; the configuration then ends refused.
 int checkFrameKeys() {
-    if (start_frame < 0) {
-        // A negative start would let a later frame reuse the name of the first
-        // frame's register log and truncate it.
-        printError("start_frame %d is negative; frame numbers start at 0 or above", start_frame);
-        return kStatusConfiguration;
-    }
-    if (simConfig.frames <= 0) {
-        printError("frames %d: the run would produce no output", simConfig.frames);
-        return kStatusConfiguration;
-    }
+    const auto refuse = [](const char* key, const std::string& reason) {
+        refuseConfigValue(key, reason);
+        return true;
+    };
+    bool refused = false;
+    // A negative start would let a later frame reuse the name of the first frame's
+    // register log and truncate it.
+    if (start_frame < 0) refused = refuse("start_frame", "frame numbers start at 0 or above");
+    if (simConfig.frames <= 0) refused = refuse("frames", "the run would produce no output");
     // The last frame number, start_frame + frames - 1, names files: it must be an int.
-    if (start_frame > INT_MAX - (simConfig.frames - 1)) {
-        printError("start_frame %d with %d frames: the last frame number passes %d", start_frame,
-                   simConfig.frames, INT_MAX);
-        return kStatusConfiguration;
-    }
-    if (simConfig.width < 0 || simConfig.height < 0) {
-        printError("frame size %dx%d is negative", simConfig.width, simConfig.height);
-        return kStatusConfiguration;
-    }
-    return 0;
+    if (simConfig.frames > 0 && start_frame > INT_MAX - (simConfig.frames - 1))
+        refused = refuse("start_frame", "with " + std::to_string(simConfig.frames) +
+                                            " frames the last frame number passes " + std::to_string(INT_MAX));
+    if (simConfig.width < 0) refused = refuse("width", "a frame size cannot be negative");
+    if (simConfig.height < 0) refused = refuse("height", "a frame size cannot be negative");
+    return refused ? refusedConfigValues() : 0;
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 #include <string>
 
 #include "driver/config_access.h"
-#include "driver/config_place.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "isp_core/self_resize/src/default/resize_config.h"
-#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -37,24 +35,24 @@ bool resizerTakesScale(int32_t scale) {
 }
 
 // A scale the resizer would refuse at the first frame is refused here, naming the
-// keys that gave it. The scale comes from the configured frame size, so an input that
-// brings its own size (PGM, VAW, DNG) cannot stand in for [read] width and height.
-int refuseScale(const AxisBits& axis, int resizeEnable, int size, int target, int32_t scale) {
-    const uint32_t word = static_cast<uint32_t>(scale);
-    if (size == 0) {
-        printError("%s: the resize scale %s = 0x%08x is computed from the configured frame size, and [read] %s is "
-                   "not set; set [read] width and height to the frame's size, also for an input that brings its own",
-                   configKeyWithPlace("RESIZE", "resize_enable", std::to_string(resizeEnable)).c_str(),
-                   axis.scaleName, word, axis.sizeKey);
-        return kStatusConfiguration;
-    }
+// keys that gave it.
+int refuseScale(const AxisBits& axis, int size, int32_t scale) {
     // Up to this target a frame of `size` scales with a scale of at least 1.
     const int64_t largestTarget = (int64_t{size} - 1) * 65536 + 1;
-    printError("%s gives the resize scale %s = 0x%08x for [read] %s = %d, outside 1..0xFFFF; %s must lie in "
-               "1..%lld",
-               configKeyWithPlace("RESIZE", axis.targetKey, std::to_string(target)).c_str(), axis.scaleName, word,
-               axis.sizeKey, size, axis.targetKey, static_cast<long long>(largestTarget));
-    return kStatusConfiguration;
+    char scaleText[16];
+    std::snprintf(scaleText, sizeof scaleText, "0x%08x", static_cast<uint32_t>(scale));
+    refuseConfigValue(axis.targetKey, std::string("gives the resize scale ") + axis.scaleName + " = " + scaleText +
+                                          " for [read] " + axis.sizeKey + " = " + std::to_string(size) +
+                                          ", outside 1..0xFFFF; " + axis.targetKey + " must lie in 1.." +
+                                          std::to_string(largestTarget));
+    return refusedConfigValues();
+}
+
+// A size of 1 has no step to scale by, and a target of 1 none to scale to.
+int refuseSingleLine(const AxisBits& axis, int size) {
+    refuseConfigValue(axis.targetKey, std::string("a size of 1 cannot be scaled to another size ([read] ") +
+                                          axis.sizeKey + " = " + std::to_string(size) + ")");
+    return refusedConfigValues();
 }
 
 // (a * 65536 - 65536) / divisor in the hardware's signed 32-bit arithmetic: the
@@ -92,18 +90,24 @@ int readResizeSection(IspSim& sim) {
     const int widthOut = getConfigInt("width_out", kDefaultTargetSize);
     const int heightOut = getConfigInt("height_out", kDefaultTargetSize);
 
+    // The scales are programmed with the configuration, from the configured frame size,
+    // so an input that brings its own size (PGM, VAW, DNG) cannot stand in for it.
+    if (simConfig.width == 0 || simConfig.height == 0) {
+        refuseConfigValue("resize_enable", "resizing needs the frame size: set [read] width and height, also for an "
+                                           "input that brings its own size");
+        return refusedConfigValues();
+    }
     uint32_t control = 0;
     int32_t scaleH = 0;
     int32_t scaleV = 0;
-    if (!resizeAxis(simConfig.width, widthOut, kHorizontal, control, scaleH) ||
-        !resizeAxis(simConfig.height, heightOut, kVertical, control, scaleV)) {
-        printError("RESIZE cannot scale %dx%d to %dx%d", simConfig.width, simConfig.height, widthOut, heightOut);
-        return kStatusConfiguration;
-    }
+    if (!resizeAxis(simConfig.width, widthOut, kHorizontal, control, scaleH))
+        return refuseSingleLine(kHorizontal, simConfig.width);
+    if (!resizeAxis(simConfig.height, heightOut, kVertical, control, scaleV))
+        return refuseSingleLine(kVertical, simConfig.height);
     if (widthOut != simConfig.width && !resizerTakesScale(scaleH))
-        return refuseScale(kHorizontal, resizeEnable, simConfig.width, widthOut, scaleH);
+        return refuseScale(kHorizontal, simConfig.width, scaleH);
     if (heightOut != simConfig.height && !resizerTakesScale(scaleV))
-        return refuseScale(kVertical, resizeEnable, simConfig.height, heightOut, scaleV);
+        return refuseScale(kVertical, simConfig.height, scaleV);
     writeRegisterLogged(&sim, reg::MRSZ_CTRL_SHD, control);
     writeRegisterLogged(&sim, reg::MRSZ_SCALE_HY_SHD, static_cast<uint32_t>(scaleH));
     writeRegisterLogged(&sim, reg::MRSZ_SCALE_HCB_SHD, static_cast<uint32_t>(scaleH));

@@ -1,11 +1,13 @@
 // Stage and logger values, checked at configuration.
 #include "driver/stage_value_check.h"
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <string>
 
 #include "driver/config_access.h"
 #include "driver/config_catalogue.h"
-#include "vpp_core/converter_module/converter_module.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
 
@@ -13,6 +15,10 @@ namespace {
 
 constexpr const char* kRunDefaultsSection = "main";
 constexpr const char* kPictureConverterSection = "imagewriteConverter";
+// The conversion targets the BMP picture can hold: 8-bit RGB, progressive. The format
+// names are compared in lower case.
+constexpr const char* kPictureFormatNames[] = {"rgb", "p_color_rgb"};
+constexpr int kPictureBits = 8;
 
 void checkLogLevel(const char* key) {
     std::string value;
@@ -22,27 +28,52 @@ void checkLogLevel(const char* key) {
                                          "DEBUG2 or DEFAULT; the first letter counts)");
 }
 
+// False, after refusing it, for a value that does not read as a switch.
+bool readSwitch(const char* key, bool& on) {
+    if (!configKeyIsSet(key) || Parameters::getBool(key, on)) return true;
+    refuseUnreadableConfigValue(key, "a switch (1, true, yes, on, y; 0, false, no, off, n)");
+    return false;
+}
+
 void checkSwitch(const char* key) {
     bool on = false;
-    if (configKeyIsSet(key) && !Parameters::getBool(key, on))
-        refuseUnreadableConfigValue(key, "a switch (1, true, yes, on, y; 0, false, no, off, n)");
+    readSwitch(key, on);
 }
 
-void checkColourFormat(const char* key) {
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The BMP file holds 8-bit RGB only: the writer takes bits 0-7 of each R, G and B
+// sample, so any other conversion target would end the frame with a FATAL line, a
+// picture of noise or none at all once the frame is computed.
+const char* const kBmpReason = "the BMP picture is 8-bit RGB and progressive; ";
+
+void checkPictureFormat() {
     std::string name;
-    int format = 0;
-    if (Parameters::getValue(key, name) && !ConverterModule::parseColorFormat(name, format))
-        refuseUnreadableConfigValue(key, "a colour format (RGB, gray, 444, p420, i420, p422, i422)");
+    if (!Parameters::getValue("format", name)) return;
+    const std::string lower = lowerCase(name);
+    if (std::find(std::begin(kPictureFormatNames), std::end(kPictureFormatNames), lower) !=
+        std::end(kPictureFormatNames))
+        return;
+    refuseConfigValue("format", std::string(kBmpReason) + "format must be RGB (or P_COLOR_RGB, any case)");
 }
 
-void checkDepth(const char* key) {
+void checkPictureInterlacing() {
+    bool interlaced = false;
+    if (readSwitch("interlaced", interlaced) && interlaced)
+        refuseConfigValue("interlaced", std::string(kBmpReason) + "interlaced must be off (0, false, no, off, n)");
+}
+
+void checkPictureDepth(const char* key) {
     if (!configKeyIsSet(key)) return;
     int bits = 0;
     if (!Parameters::getInt(key, bits)) {
         refuseUnreadableConfigValue(key, "an integer");
-    } else if (bits < ConverterModule::kMinBits || bits > ConverterModule::kMaxBits) {
-        refuseConfigValue(key, "a picture depth must be " + std::to_string(ConverterModule::kMinBits) + ".." +
-                                   std::to_string(ConverterModule::kMaxBits) + " bits");
+    } else if (bits != kPictureBits) {
+        refuseConfigValue(key, kBmpReason + std::string(key) + " must be " + std::to_string(kPictureBits));
     }
 }
 
@@ -58,7 +89,7 @@ void checkStageReadValues() {
     }
     if (!Parameters::hasSection(kPictureConverterSection)) return;
     selectConfigSection(kPictureConverterSection);
-    checkColourFormat("format");
-    checkSwitch("interlaced");
-    for (const char* key : {"bits", "lumaBits", "chromaBits"}) checkDepth(key);
+    checkPictureFormat();
+    checkPictureInterlacing();
+    for (const char* key : {"bits", "lumaBits", "chromaBits"}) checkPictureDepth(key);
 }

@@ -67,11 +67,7 @@ constexpr int kStrongSharpenSh1Max = 138;
 // A key value limited to the field of `bits` bits it is shifted into, with a warning; the
 // value would otherwise spill into the neighbouring fields.
 uint32_t fieldValue(const char* key, int value, int bits) {
-    const int maximum = (1 << bits) - 1;
-    if (value >= 0 && value <= maximum) return static_cast<uint32_t>(value);
-    const int limited = value < 0 ? 0 : maximum;
-    warnConfigValueReplaced(key, " does not fit its " + std::to_string(bits) + "-bit field", std::to_string(limited));
-    return static_cast<uint32_t>(limited);
+    return static_cast<uint32_t>(limitConfigInteger(key, value, 0, (1 << bits) - 1));
 }
 
 // A level key 0..10; anything else (also negative) is the default, with a warning.

@@ -2,10 +2,10 @@
 // motion keys, ratios before the exposure gains.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "driver/config_access.h"
 #include "driver/read_tuning_sections.h"
-#include "driver/shared/run_status.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
@@ -14,7 +14,6 @@
 #include "driver/tuning_register_writes.h"
 #include "driver_v1/v1_readers.h"
 #include "driver/shared/v1_tuning_values.h"
-#include "vpp_core/diagnostics.h"
 
 namespace {
 
@@ -24,12 +23,17 @@ constexpr int kMaxExtendBit = 10;
 // no range.
 constexpr int kBlackLevelLimit = 1 << 20;
 
-// bls_a of the BLS section, read ahead of its reader.
-int configuredBlackLevel() {
+// bls_a of the BLS section, read ahead of its reader; refused when it leaves the
+// stitching no range. STITCHING is current again afterwards.
+bool blackLevelLeavesRange() {
     selectConfigSection("BLS");
     const int level = getConfigInt("bls_a", 0);
+    const bool fits = level < kBlackLevelLimit;
+    if (!fits)
+        refuseConfigValue("bls_a",
+                          "leaves the stitching no range (at most " + std::to_string(kBlackLevelLimit - 1) + ")");
     selectConfigSection("STITCHING");
-    return level;
+    return fits;
 }
 
 }  // namespace
@@ -45,14 +49,10 @@ int readStitchingSection(IspSim& sim) {
     // The stitching stage runs only when enabled; then its mode and range must be sound.
     if (stitching_enable != 0) {
         if (hdrSensorType < 0 || hdrSensorType > kMaxSensorType) {
-            printError("[STITCHING] sensor_type %d is not an HDR mode 0..%d", hdrSensorType, kMaxSensorType);
-            return kStatusConfiguration;
+            refuseConfigValue("sensor_type", "not an HDR mode 0.." + std::to_string(kMaxSensorType));
+            return refusedConfigValues();
         }
-        const int blackLevel = configuredBlackLevel();
-        if (blackLevel >= kBlackLevelLimit) {
-            printError("[BLS] bls_a %d leaves the stitching no range (at most %d)", blackLevel, kBlackLevelLimit - 1);
-            return kStatusConfiguration;
-        }
+        if (!blackLevelLeavesRange()) return refusedConfigValues();
     }
 
     writeStitchingControl(sim, hdrSensorType);

@@ -45,11 +45,13 @@ Store& store() {
 }
 
 Parameters::ReadObserver readObserver = nullptr;
+std::string selectedSectionName;  // for the observer: the name asked for, held or not
 
-const ParameterEntry* findEntry(const std::string& key) {
+const ParameterEntry* findEntry(const std::string& key, Parameters::ValueKind kind, double defaultValue = 0.0) {
+    if (readObserver != nullptr && !selectedSectionName.empty())
+        readObserver({selectedSectionName, key, kind, defaultValue});
     const ParameterSection* section = store().current;
     if (section == nullptr) return nullptr;
-    if (readObserver != nullptr) readObserver(section->name, key);
     const auto it = section->entries.find(Parameters::normalizeName(key));
     return it == section->entries.end() ? nullptr : &it->second;
 }
@@ -241,6 +243,7 @@ void Parameters::clear() {
     store().current = nullptr;
     store().written.clear();
     store().sourceName.clear();
+    selectedSectionName.clear();
 }
 
 void Parameters::addSection(const std::string& name) {
@@ -248,11 +251,13 @@ void Parameters::addSection(const std::string& name) {
     auto it = store().sections.find(normalized);
     if (it == store().sections.end()) it = store().sections.emplace(normalized, ParameterSection{name, {}}).first;
     store().current = &it->second;
+    selectedSectionName = name;
 }
 
 void Parameters::selectSection(const std::string& name) {
     const auto it = store().sections.find(normalizeName(name));
     store().current = it == store().sections.end() ? nullptr : &it->second;
+    selectedSectionName = name;
 }
 
 bool Parameters::hasSection(const std::string& name) {
@@ -264,7 +269,7 @@ bool Parameters::hasKey(const std::string& key) {
         parametersLogger.print(LOG_ERROR, "no section set while trying to access key `%s'", key.c_str());
         return false;
     }
-    return findEntry(key) != nullptr;
+    return findEntry(key, ValueKind::Presence) != nullptr;
 }
 
 void Parameters::setValue(const std::string& key, const std::string& value) {
@@ -290,7 +295,7 @@ const std::vector<Parameters::WrittenName>& Parameters::writtenNames() { return 
 const std::string& Parameters::sourceName() { return store().sourceName; }
 
 bool Parameters::getValue(const std::string& key, std::string& value) {
-    const ParameterEntry* entry = findEntry(key);
+    const ParameterEntry* entry = findEntry(key, ValueKind::Text);
     value = entry != nullptr ? entry->value : std::string();
     return entry != nullptr;
 }
@@ -307,7 +312,7 @@ std::string Parameters::getString(const std::string& key, const std::string& def
 }
 
 bool Parameters::getBool(const std::string& key, bool& value) {
-    const ParameterEntry* entry = findEntry(key);
+    const ParameterEntry* entry = findEntry(key, ValueKind::Switch, value ? 1.0 : 0.0);
     if (entry == nullptr) return false;
     struct BoolWord {
         const char* word;
@@ -328,7 +333,7 @@ bool Parameters::getBool(const std::string& key, bool& value) {
 }
 
 bool Parameters::getInt(const std::string& key, int& value) {
-    const ParameterEntry* entry = findEntry(key);
+    const ParameterEntry* entry = findEntry(key, ValueKind::Integer, value);
     if (entry == nullptr) return false;
     int parsed = 0;
     if (parseInt(entry->value, parsed)) {
@@ -342,12 +347,12 @@ bool Parameters::getInt(const std::string& key, int& value) {
 }
 
 int Parameters::getIntOr(const std::string& key, int defaultValue) {
-    int value = 0;
+    int value = defaultValue;
     return getInt(key, value) ? value : defaultValue;
 }
 
 bool Parameters::getDouble(const std::string& key, double& value) {
-    const ParameterEntry* entry = findEntry(key);
+    const ParameterEntry* entry = findEntry(key, ValueKind::Number, value);
     if (entry == nullptr) return false;
     char* end = nullptr;
     const double parsed = std::strtod(entry->value.c_str(), &end);

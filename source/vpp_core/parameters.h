@@ -84,10 +84,19 @@ public:
     // unset), "$$" -> "$"; inserted values are not expanded again.
     static void expandEnvironment(std::string& text);
 
-    // Told of every key looked up in the current section (by any getter or hasKey),
-    // with the section's name as first written, whether or not the section holds
-    // it; a check of the configuration reference sees what stages and loggers read. None
-    // is installed unless a check installs one.
-    using ReadObserver = void (*)(const std::string& section, const std::string& key);
+    // What a lookup asks for: a value of a type, or only whether the key is there.
+    enum class ValueKind { Integer, Number, Text, Switch, Presence };
+    struct KeyRead {
+        const std::string& section;  // as last selected, whether or not the store holds it
+        const std::string& key;
+        ValueKind kind;       // getInt/getIntOr Integer, getDouble Number, getBool Switch,
+                              // getValue/getString Text, hasKey Presence
+        double defaultValue;  // what the caller keeps when the key is missing; 0 for text
+    };
+    // The one observer of the store: told of every key looked up once a section has been
+    // selected (by any getter or hasKey, whether or not the section holds the key), so a
+    // check of the configuration reference sees what the readers, stages and loggers
+    // ask for, with its type and default. None is installed unless a check installs one.
+    using ReadObserver = void (*)(const KeyRead& read);
     static void setReadObserver(ReadObserver observer);
 };

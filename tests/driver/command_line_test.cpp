@@ -2,6 +2,7 @@
 // run on the real pipeline_sim binary.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -94,15 +95,17 @@ const std::vector<CommandLineCase> kCases = {
     {"empty argument", {"", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
      false},
     {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n", 10, nullptr,
-     {"error: frames 0: the run would produce no output", kFailed}, {"isp processing"}, false},
+     {"error: cfg.ini:2: [read] frames = 0: the run would produce no output\n", kFailed}, {"isp processing"}, false},
     {"three frames", {"-pf", "cfg.ini"}, "[read]\nframes = 3\n" PIPELINE_TEST_INPUT, 0, nullptr,
      {"isp processing 0 frame", "isp processing 1 frame", "isp processing 2 frame"}, {"isp processing 3"},
      false},
     {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n", 10,
-     nullptr, {"error: start_frame -1 is negative", kFailed}, {"isp processing"}, false},
+     nullptr, {"error: cfg.ini:3: [read] start_frame = -1: frame numbers start at 0 or above\n", kFailed},
+     {"isp processing"}, false},
     {"sensor type without a calibration file", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n", 10,
      nullptr,
-     {"error: is not exist.\nerror: [SENSOR] sensor_type = 1 needs a calibration file, and calib_xml_file is not set\n",
+     {"error: is not exist.\nerror: cfg.ini:2: [SENSOR] sensor_type = 1 needs a calibration file, and calib_xml_file "
+      "is not set\n",
       kFailed},
      {"isp processing"}, false},
     {"a calibration file that is no calibration file (the INI itself)", {"-pf", "cfg.ini"},
@@ -112,13 +115,15 @@ const std::vector<CommandLineCase> kCases = {
      "[read]\noutputname = out\nframes = 2\nwidth = 4\nheight = 1\n[HDR0]\nfilename = in.raw\nbit = 12\n"
      "[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 500\n",
      10, nullptr,
-     {"error: [RESIZE] height_out = 500 (cfg.ini:12) gives the resize scale MRSZ_SCALE_VY = 0x00000000 for [read] "
+     {"error: cfg.ini:12: [RESIZE] height_out = 500: gives the resize scale MRSZ_SCALE_VY = 0x00000000 for [read] "
       "height = 1, outside 1..0xFFFF; height_out must lie in 1..1\n",
       kFailed},
      {"isp processing"}, false},
     {"resize that divides by zero", {"-pf", "cfg.ini"},
      "[read]\nwidth = 1\nheight = 1\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\n", 10, nullptr,
-     {"error: RESIZE cannot scale 1x1 to 0x500", kFailed}, {"isp processing"}, false},
+     {"error: cfg.ini:6: [RESIZE] width_out = 0: a size of 1 cannot be scaled to another size ([read] width = 1)\n",
+      kFailed},
+     {"isp processing"}, false},
 };
 
 std::string describe(const CommandLineCase& row) {
@@ -168,7 +173,8 @@ TEST(CommandLine, HelpPrintsTheUsageAndExitsZero) {
         for (const char* text : {"-rpt ", "OUTPUTNAME_frame<N>_out0001.bmp", "docs/configuration.md", "Exit status:",
                                  "   0  success", "   1  the OpenMP runtime", "   2  -pf is the last", "   5  out of memory", "   6  a stage",
                                  "  10  refused configuration", "  12  an output could not",
-                                 "  14  calibration or control firmware failure", "  15  usage error"})
+                                 "  14  calibration or control firmware failure", "  15  usage error",
+                                 "  128+N  ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)"})
             EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
         EXPECT_EQ(run.output.find("isp processing"), std::string::npos);
         EXPECT_EQ(run.output.find("failed"), std::string::npos);
@@ -185,16 +191,23 @@ TEST(CommandLine, ReadmeStatusTableAgreesWithTheHelpText) {
     ScratchDir scratch;
     const std::string help = runProgram(PIPELINE_SIM_BINARY, {"--help"}).output;
     const std::string readme = driver_test::readFile(std::string(PIPELINE_SOURCE_DIR) + "/README.md");
-    std::vector<int> helpStatuses, readmeStatuses;
+    // The status column of each: a number, or the rule that gives one ("128+N").
+    std::vector<std::string> helpStatuses, readmeStatuses;
     const size_t table = help.find("Exit status:\n");
     ASSERT_NE(table, std::string::npos) << help;
     std::istringstream helpLines(help.substr(table + 13));
-    for (std::string line; std::getline(helpLines, line);) helpStatuses.push_back(std::stoi(line));
+    for (std::string line; std::getline(helpLines, line);) {
+        std::string status;
+        std::istringstream(line) >> status;
+        helpStatuses.push_back(status);
+    }
     std::istringstream readmeLines(readme);
     for (std::string line; std::getline(readmeLines, line);) {
-        int status = 0;
+        char status[16] = {};
         char bar = 0;
-        if (std::sscanf(line.c_str(), "| %d %c", &status, &bar) == 2 && bar == '|') readmeStatuses.push_back(status);
+        if (std::sscanf(line.c_str(), "| %15[0-9+N] %c", status, &bar) == 2 && bar == '|' &&
+            std::isdigit(static_cast<unsigned char>(status[0])))
+            readmeStatuses.push_back(status);
     }
     EXPECT_EQ(helpStatuses, readmeStatuses);
 }

@@ -145,15 +145,23 @@ TEST_F(Configuration, StageAndLoggerValuesAreCheckedWithTheConfiguration) {
         {"[main]\nlogLevel = info\nfatalityLevel = def\nlogEnableStdout = off\n", ""},
         {"[MAIN]\nlogLevel =\nfatalityLevel = E\n", ""},
         {"[Dpcc]\nlogLevel = D2\nlogEnableStdout = yes\n", ""},
-        {"[imagewriteConverter]\nformat = P_COLOR_P420\ninterlaced = 0\nbits = 16\nlumaBits = 1\n", ""},
+        {"[imagewriteConverter]\nformat = P_COLOR_RGB\ninterlaced = no\nbits = 8\nlumaBits = 8\nchromaBits = 8\n", ""},
+        {"[imagewriteConverter]\nformat = rGb\n", ""},
+        {"[imagewriteConverter]\nformat = P_COLOR_P420\ninterlaced = 0\n",
+         "cfg.ini:2: [imagewriteConverter] format = P_COLOR_P420: the BMP picture is 8-bit RGB and progressive; format "
+         "must be RGB"},
         {"[main]\nlogLevel = verbose\n", "cfg.ini:2: [main] logLevel = verbose cannot be read as a log level"},
         {"[main]\nfatalityLevel = 3\n", "cfg.ini:2: [main] fatalityLevel = 3 cannot be read as a log level"},
         {"[Dpcc]\n\nlogEnableStdout = maybe\n", "cfg.ini:3: [Dpcc] logEnableStdout = maybe cannot be read as a switch"},
         {"[imagewriteConverter]\nbits = abc\n", "cfg.ini:2: [imagewriteConverter] bits = abc cannot be read as an integer"},
         {"[imagewriteConverter]\nchromaBits = 17\n",
-         "cfg.ini:2: [imagewriteConverter] chromaBits = 17: a picture depth must be 1..16 bits"},
+         "cfg.ini:2: [imagewriteConverter] chromaBits = 17: the BMP picture is 8-bit RGB and progressive; chromaBits "
+         "must be 8"},
         {"[imagewriteConverter]\ninterlaced = maybe\n", "cfg.ini:2: [imagewriteConverter] interlaced = maybe cannot be read as a switch"},
-        {"[imagewriteConverter]\nformat = 4:1:1\n", "cfg.ini:2: [imagewriteConverter] format = 4:1:1 cannot be read as a colour format"},
+        {"[imagewriteConverter]\nformat = 4:1:1\n",
+         "cfg.ini:2: [imagewriteConverter] format = 4:1:1: the BMP picture is"},
+        {"[imagewriteConverter]\nformat = rgb 8\n",
+         "cfg.ini:2: [imagewriteConverter] format = rgb 8: the BMP picture is"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ini);

@@ -3,10 +3,15 @@
 // for by the program it names, and docs/configuration.md is the catalogue's document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,8 +38,23 @@ using SectionKey = std::pair<std::string, std::string>;
 
 std::map<SectionKey, std::vector<KeyRead>> keyReads;
 
-void recordRead(const std::string& section, const std::string& key, ConfigValueType type, double defaultValue) {
-    keyReads[{section, key}].push_back({type, defaultValue});
+// A logger's key in a logger's section (the output check reads the log files' names):
+// the logging table's, held to what loggers read by the whole-run test below.
+bool isLoggingRead(const std::string& section, const std::string& key) {
+    const auto same = [](const std::string& a, const std::string& b) {
+        return Parameters::normalizeName(a) == Parameters::normalizeName(b);
+    };
+    const std::vector<std::string> loggers = loggerSectionNames();
+    const bool logger =
+        std::any_of(loggers.begin(), loggers.end(), [&](const std::string& l) { return same(l, section); });
+    return logger && std::any_of(loggingKeys().begin(), loggingKeys().end(),
+                                 [&](const ConfigKey& row) { return same(row.key, key); });
+}
+
+// A presence check asks for no value: the getter that reads the key says its type.
+void recordRead(const Parameters::KeyRead& read) {
+    if (read.kind == ConfigValueType::Presence || isLoggingRead(read.section, read.key)) return;
+    keyReads[{read.section, read.key}].push_back({read.kind, read.defaultValue});
 }
 
 // A calibrated sensor (the sample calibration, every firmware switch on) with the 3A
@@ -62,7 +82,7 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
     driver_test::ScratchDir scratch;
     keyReads.clear();
     setActiveBuildProfile(profile);
-    setConfigReadObserver(recordRead);
+    Parameters::setReadObserver(recordRead);
     for (const std::string& configuration : configurations()) {
         Parameters::clear();
         driver_test::writeFile("cfg.ini", configuration);
@@ -76,11 +96,17 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
         finishSimulator();
         destroyIspSim(sim);
     }
-    setConfigReadObserver(nullptr);
+    Parameters::setReadObserver(nullptr);
     setActiveBuildProfile(currentBuildProfile());
     Parameters::clear();
     std::cout.clear();  // the calibration step switches the stream off
     return keyReads;
+}
+
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 bool readBy(ConfigPrograms programs, ConfigPrograms program) {
@@ -147,6 +173,74 @@ TEST(ConfigReference, EveryCataloguedKeyIsReadByTheProgramItNames) {
     }
 }
 
+// What configuring `profile` with `configuration` prints on standard error.
+std::string configurationErrors(const BuildProfile& profile, const std::string& configuration) {
+    driver_test::ScratchDir scratch;
+    setActiveBuildProfile(profile);
+    Parameters::clear();
+    driver_test::writeFile("cfg.ini", configuration);
+    std::string errors;
+    if (IspSim* sim = createIspSim(0, 4096)) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        configureSimulator(sim, "cfg.ini");
+        errors = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        finishSimulator();
+        destroyIspSim(sim);
+    }
+    setActiveBuildProfile(currentBuildProfile());
+    Parameters::clear();
+    return errors;
+}
+
+// The first "LOW..HIGH" of a range text, as written.
+bool firstRange(const std::string& text, std::string& lowest, std::string& highest) {
+    const size_t dots = text.find("..");
+    if (dots == std::string::npos) return false;
+    const size_t start = text.find_last_not_of("-0123456789.", dots - 1);
+    const size_t end = text.find_first_not_of("-0123456789.", dots + 2);
+    const size_t first = start == std::string::npos ? 0 : start + 1;
+    lowest = text.substr(first, dots - first);
+    highest = text.substr(dots + 2, end == std::string::npos ? std::string::npos : end - dots - 2);
+    return !lowest.empty() && !highest.empty();
+}
+
+// Every range the reference gives as clamped is the one the reader applies: a value just
+// past either end is used as that end, with the warning naming the same range.
+TEST(ConfigReference, EveryClampedRangeIsTheOneTheReaderApplies) {
+    int checked = 0;
+    for (const Program& p : programs()) {
+        for (const ConfigKey& row : configKeys()) {
+            const std::string range = row.range;
+            if (range.find("clamped") == std::string::npos || !readBy(row.programs, p.program)) continue;
+            SCOPED_TRACE(std::string(p.name) + " [" + row.section + "] " + row.key + ": " + range);
+            std::string lowest, highest;
+            ASSERT_TRUE(firstRange(range, lowest, highest));
+            const std::string stated = " is outside " + lowest + ".." + highest + ";";
+            for (const double past : {std::stod(lowest) - 1, std::stod(highest) + 1}) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%.10g", past);
+                const std::string setting = "[" + std::string(row.section) + "]\n" + row.key + " = " + value + "\n";
+                const std::string named = "[" + std::string(row.section) + "] " + row.key + " = " + value;
+                // The configurations in which the readers ask for every key, the key's line last.
+                bool warned = false;
+                for (const std::string& configuration : {configurations()[0], configurations()[1]}) {
+                    const std::string errors = configurationErrors(p.profile, configuration + setting);
+                    const size_t at = errors.find(named + " is outside");
+                    if (at == std::string::npos) continue;
+                    EXPECT_EQ(errors.compare(at + named.size(), stated.size(), stated), 0) << errors;
+                    warned = true;
+                    break;
+                }
+                EXPECT_TRUE(warned) << value << " is not clamped with a warning";
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 50);
+}
+
 TEST(ConfigReference, EverySectionOfTheCatalogueHoldsKeysAndEveryKeyASection) {
     std::set<std::string> sections;
     for (const ConfigSection& s : configSections()) EXPECT_TRUE(sections.insert(s.name).second) << s.name;
@@ -187,10 +281,91 @@ TEST(ConfigReference, TheDocumentIsTheCataloguesAndNamesEveryKeyAReaderTakes) {
     EXPECT_NE(sectionText(doc, "BLS").find("32768"), std::string::npos);
 }
 
+// The cell of `column` (0 the key) in the row of `key` of a section's table.
+std::string tableCell(const std::string& sectionText, const std::string& key, int column) {
+    const size_t row = sectionText.find("| `" + key + "` |");
+    if (row == std::string::npos) return "";
+    const std::string line = sectionText.substr(row, sectionText.find('\n', row) - row);
+    size_t start = 1;
+    for (int c = 0; c < column; ++c) start = line.find(" | ", start) + 3;
+    return line.substr(start + (column == 0 ? 1 : 0), line.find(" |", start) - start);
+}
+
+// The values a range cell lists before `end` (", " or " or " between them), each the
+// first word of its item.
+std::vector<std::string> listedValues(const std::string& cell, const std::string& end) {
+    std::vector<std::string> values;
+    std::string list = cell.substr(0, cell.find(end));
+    for (const std::string& separator : {std::string(" or "), std::string(", ")}) {
+        for (size_t at; (at = list.find(separator)) != std::string::npos;) list.replace(at, separator.size(), "\n");
+    }
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item);) {
+        const std::string word = item.substr(0, item.find(' '));
+        if (!word.empty() && word != "...") values.push_back(word);
+    }
+    return values;
+}
+
+// The status of reading `[imagewriteConverter] key = value` alone.
+int pictureValueStatus(const std::string& key, const std::string& value) {
+    driver_test::ScratchDir scratch;
+    driver_test::writeFile("cfg.ini", "[imagewriteConverter]\n" + key + " = " + value + "\n");
+    Parameters::clear();
+    ::testing::internal::CaptureStderr();
+    int status = loadConfiguration("cfg.ini");
+    if (status == 0) status = refusedConfigValues();
+    ::testing::internal::GetCapturedStderr();
+    Parameters::clear();
+    return status;
+}
+
+// The picture writer's rows state exactly what the configuration check takes: every value
+// the range cell accepts is taken, and every one it names as refused is refused.
+TEST(ConfigReference, PictureWriterRowsStateTheValuesTheCheckTakes) {
+    const std::string section = sectionText(configReferenceMarkdown(), "imagewriteConverter");
+    const struct {
+        const char* key;
+        const char* acceptedEnd;  // what follows the accepted values in the range cell
+        const char* refusedStart;  // what precedes the values named as refused, "" when none are named
+        const char* refusedEnd;
+        std::vector<std::string> alsoRefused;
+    } rows[] = {
+        {"format", " (any case)", "other names (", ")", {"rgb8", "yuv", "4:1:1"}},
+        {"interlaced", ", the BMP", "progressive; ", " and other", {"maybe"}},
+        {"bits", ", the BMP", "", "", {"1", "7", "9", "10", "16"}},
+        {"lumaBits", ", the BMP", "", "", {"10"}},
+        {"chromaBits", ", the BMP", "", "", {"16"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.key);
+        const std::string range = tableCell(section, row.key, 3);
+        ASSERT_NE(range.find("refused (status 10)"), std::string::npos) << range;
+        const std::vector<std::string> accepted = listedValues(range, row.acceptedEnd);
+        ASSERT_FALSE(accepted.empty()) << range;
+        for (const std::string& value : accepted) {
+            EXPECT_EQ(pictureValueStatus(row.key, value), 0) << value;
+            if (std::string(row.key) == "format") {
+                EXPECT_EQ(pictureValueStatus(row.key, lowerCase(value)), 0) << value;
+            }
+        }
+        std::vector<std::string> refused = row.alsoRefused;
+        if (*row.refusedStart != '\0') {
+            const size_t start = range.find(row.refusedStart);
+            ASSERT_NE(start, std::string::npos) << range;
+            const std::vector<std::string> named =
+                listedValues(range.substr(start + std::strlen(row.refusedStart)), row.refusedEnd);
+            ASSERT_FALSE(named.empty()) << range;
+            refused.insert(refused.end(), named.begin(), named.end());
+        }
+        for (const std::string& value : refused) EXPECT_EQ(pictureValueStatus(row.key, value), 10) << value;
+    }
+}
+
 std::set<SectionKey> storeReads;
 
-void recordStoreRead(const std::string& section, const std::string& key) {
-    storeReads.insert({Parameters::normalizeName(section), Parameters::normalizeName(key)});
+void recordStoreRead(const Parameters::KeyRead& read) {
+    storeReads.insert({Parameters::normalizeName(read.section), Parameters::normalizeName(read.key)});
 }
 
 // A run of two 640x480 frames with every logger's section present (a logger reads its

@@ -231,9 +231,11 @@ TEST_F(V1ReaderTest, StitchingGuards) {
     } rows[] = {
         {"[STITCHING]\nstitching_enable = 1\nextend_bit = 14\nratioLS = 0\n", 0, "HDR_fw_ext_bit 10 ", 10, 0.5},
         {"[STITCHING]\nextend_bit = -3\nratioLS = -2\n", 0, "HDR_fw_ext_bit 0 ", 0, 0.5},
-        {"[STITCHING]\nstitching_enable = 1\nsensor_type = 7\n", 10, "error: [STITCHING] sensor_type 7", 0, 0.5},
+        {"[STITCHING]\nstitching_enable = 1\nsensor_type = 7\n", 10,
+         "config.ini:3: [STITCHING] sensor_type = 7: not an HDR mode 0..6\n", 0, 0.5},
         {"[STITCHING]\nsensor_type = 7\n", 0, "HDR_fw_ext_bit", 0, 0.5},
-        {"[STITCHING]\nstitching_enable = 1\n[BLS]\nbls_a = 1048576\n", 10, "error: [BLS] bls_a 1048576", 0, 0.5},
+        {"[STITCHING]\nstitching_enable = 1\n[BLS]\nbls_a = 1048576\n", 10,
+         "config.ini:4: [BLS] bls_a = 1048576: leaves the stitching no range (at most 1048575)\n", 0, 0.5},
         {"[STITCHING]\nstitching_enable = 1\n[BLS]\nbls_a = 1048575\n", 0, "HDR_fw_ext_bit", 0, 0.5},
         // A ratio half capped at 4095 says so, as in the current program.
         {"[STITCHING]\nratioLSVS = 1\n", 0, "[STITCHING] ratioLSVS = 1: 4096 / ratioLSVS = 4096 does not fit", 0, 0.5},

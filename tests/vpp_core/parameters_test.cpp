@@ -366,4 +366,47 @@ TEST_F(ParametersTest, WrittenNamesListEveryKeyLineAndTheLinesWithoutEquals) {
     EXPECT_EQ(logText(), "");
 }
 
+struct ObservedRead {
+    std::string section, key;
+    Parameters::ValueKind kind;
+    double defaultValue;
+    bool operator==(const ObservedRead& o) const {
+        return section == o.section && key == o.key && kind == o.kind && defaultValue == o.defaultValue;
+    }
+};
+std::vector<ObservedRead> observedReads;
+
+// The one observer hears every lookup once a section is selected, held or not, with the
+// kind the getter asks for and the default its caller keeps.
+TEST_F(ParametersTest, ReadObserverHearsEveryLookupWithItsKindAndDefault) {
+    Parameters::setValue("count", "3");
+    observedReads.clear();
+    Parameters::setReadObserver([](const Parameters::KeyRead& read) {
+        observedReads.push_back({read.section, read.key, read.kind, read.defaultValue});
+    });
+    int count = 7;
+    double ratio = 0.25;
+    bool on = true;
+    std::string text;
+    Parameters::getInt("count", count);
+    Parameters::getDouble("ratio", ratio);
+    Parameters::getBool("on", on);
+    Parameters::getValue("name", text);
+    Parameters::hasKey("count");
+    EXPECT_EQ(Parameters::getIntOr("limit", 12), 12);
+    Parameters::selectSection("Absent Section");
+    Parameters::getDouble("gain", ratio);
+    Parameters::setReadObserver(nullptr);
+    Parameters::getInt("count", count);  // no observer: not heard
+
+    using Kind = Parameters::ValueKind;
+    const std::vector<ObservedRead> expected = {
+        {"values", "count", Kind::Integer, 7},          {"values", "ratio", Kind::Number, 0.25},
+        {"values", "on", Kind::Switch, 1},              {"values", "name", Kind::Text, 0},
+        {"values", "count", Kind::Presence, 0},         {"values", "limit", Kind::Integer, 12},
+        {"Absent Section", "gain", Kind::Number, 0.25},
+    };
+    EXPECT_TRUE(observedReads == expected) << observedReads.size() << " reads heard";
+}
+
 }  // namespace

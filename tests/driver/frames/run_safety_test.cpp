@@ -242,7 +242,7 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "xtraDmplogFile = ./o.rpt (cfg.ini:2) are one file",
          {}, {"-pf", "cfg.ini", "-rpt"}},
         {"stitching extension the stitcher cannot apply", [] {}, "[read]\n" + kFrame + kInput + stitching, 10,
-         "error: [STITCHING] ls_extend_bit = 40 (cfg.ini:9) is more than the stitching supports: 0..31 bits"},
+         "error: cfg.ini:9: [STITCHING] ls_extend_bit = 40: more than the stitching supports: 0..31 bits"},
         {"PGM announcing 640x480 without samples", [] { writeFile("p0.pgm", "P5\n640 480\n255\n"); },
          "[read]\n[HDR0]\nfilename = p.pgm\n", 10, "error: p0.pgm: its header announces 307200 samples, the file holds 0"},
         {"VAW header alone", [] { writeFile("v0.vaw", headerOnlyVaw()); }, "[read]\n[HDR0]\nfilename = v.vaw\n", 10,

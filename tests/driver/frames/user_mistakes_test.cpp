@@ -1,10 +1,12 @@
 // Whole runs of both programs on the mistakes people make in a configuration and its
 // inputs: each mistake is named (file, line, key, value, reason) with the status it
 // deserves, in a child process, one row per mistake.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,17 +33,32 @@ struct MistakeCase {
     std::function<void()> setUp = [] {};
     const char* program = PIPELINE_SIM_BINARY;
     std::vector<std::string> arguments = {"-pf", "cfg.ini"};
+    bool writesNothing = false;  // the directory holds after the run only what it held before
 };
+
+// The names in the working directory.
+std::set<std::string> directoryNames() {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(".")) {
+        while (const dirent* entry = readdir(dir)) names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
 
 void runMistakes(const std::vector<MistakeCase>& cases) {
     for (const MistakeCase& row : cases) {
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(std::string(row.name) + " (" + row.program + ")");
         driver_test::ScratchDir scratch;
         writeFile("in0.raw", rawSamples16(std::vector<uint16_t>(16, 0x123)));
         writeFile("cfg.ini", row.config);
         row.setUp();
+        const std::set<std::string> before = directoryNames();
         const driver_test::ProgramRun run = runProgram(row.program, row.arguments, 0, kTimeLimitSeconds);
         EXPECT_EQ(run.exitStatus, row.status) << run.output;
+        if (row.writesNothing) {
+            EXPECT_EQ(directoryNames(), before);
+        }
         for (const std::string& line : row.lines) EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
     }
 }
@@ -80,7 +97,51 @@ std::vector<MistakeCase> valueMistakes() {
          {"warning: cfg.ini:8: [DEMOSAIC] filt_denoise_level = 15 is outside 0..10; the default 2 is used",
           "0 error(s), 1 warning(s), 4 lines total"},
          cleanInput, PIPELINE_SIM_V1_BINARY},
+        {"earlier program's HDR mode outside 0..6", head + "[STITCHING]\nstitching_enable = 1\nsensor_type = 9\n", 10,
+         {"error: cfg.ini:9: [STITCHING] sensor_type = 9: not an HDR mode 0..6\n", refused}, [] {},
+         PIPELINE_SIM_V1_BINARY},
+        {"earlier program's black level that leaves the stitching no range",
+         head + "[BLS]\nbls_a = 2000000\n[STITCHING]\nstitching_enable = 1\n", 10,
+         {"error: cfg.ini:8: [BLS] bls_a = 2000000: leaves the stitching no range (at most 1048575)\n", refused}, [] {},
+         PIPELINE_SIM_V1_BINARY},
     };
+}
+
+// Conversion targets the BMP picture (8-bit RGB, progressive) cannot hold, refused by both
+// programs at configuration, before any file is written.
+std::vector<MistakeCase> pictureTargetMistakes() {
+    const std::string head = "[read]\n" + kFrame + kInput + "[imagewriteConverter]\n";  // lines 1-7
+    const std::string bmp = ": the BMP picture is 8-bit RGB and progressive; ";
+    const std::string rgb = "format must be RGB (or P_COLOR_RGB, any case)";
+    struct Target {
+        const char* name;
+        const char* line;  // line 8
+        std::string message;
+    };
+    const std::vector<Target> targets = {
+        {"a grey picture", "format = gray", "format = gray" + bmp + rgb},
+        {"a planar 4:2:0 picture", "format = p420", "format = p420" + bmp + rgb},
+        {"a format name that only starts like RGB", "format = rgbx", "format = rgbx" + bmp + rgb},
+        {"a 10-bit picture", "bits = 10", "bits = 10" + bmp + "bits must be 8"},
+        {"a 16-bit luma", "lumaBits = 16", "lumaBits = 16" + bmp + "lumaBits must be 8"},
+        {"an interlaced picture", "interlaced = 1",
+         "interlaced = 1" + bmp + "interlaced must be off (0, false, no, off, n)"},
+    };
+    std::vector<MistakeCase> rows;
+    for (const char* program : {PIPELINE_SIM_BINARY, PIPELINE_SIM_V1_BINARY}) {
+        for (const Target& target : targets) {
+            MistakeCase row{target.name, head + target.line + "\n", kStatusConfiguration,
+                            {"error: cfg.ini:8: [imagewriteConverter] " + target.message + "\n"}};
+            row.program = program;
+            row.writesNothing = true;
+            rows.push_back(row);
+        }
+        MistakeCase accepted{"the BMP's own target in the spellings accepted",
+                             head + "format = P_color_RGB\nbits = 8\ninterlaced = off\n", 0, {}};
+        accepted.program = program;
+        rows.push_back(accepted);
+    }
+    return rows;
 }
 
 // A DNG of the test writer's 32x24 ramp with a colour filter of the given plane colours
@@ -103,6 +164,15 @@ std::vector<MistakeCase> inputAndNameMistakes() {
         {"a headerless raw of more samples than the frame", "[read]\nwidth = 4\nheight = 2\n" + kInput, 0,
          {"warning: in0.raw holds 16 samples, more than the 8 samples of the configured 4x2 frame; only the first 8 "
           "are read\n"}},
+        {"a headerless raw of fewer samples than the frame, counted in the summary",
+         "[read]\nwidth = 32\nheight = 32\n" + kInput, 0,
+         {"warning: in0.raw holds 16 of the 1024 samples its frame announces; the rest are 0\n",
+          "0 error(s), 1 warning(s), 4 lines total"}},
+        {"a headerless raw of fewer samples than the frame, in the earlier program",
+         "[read]\nwidth = 32\nheight = 32\n" + kInput, 0,
+         {"warning: in0.raw holds 16 of the 1024 samples its frame announces; the rest are 0\n",
+          "0 error(s), 1 warning(s), 4 lines total"},
+         [] {}, PIPELINE_SIM_V1_BINARY},
         {"a DNG of another pattern than bayer_pattern", "[read]\nbayer_pattern = 3\n[HDR0]\nfilename = img.dng\n", 0,
          {"warning: frame 0: the HDR0 input img0.dng has the colour filter pattern RGGB, but [read] bayer_pattern = 3 "
           "(BGGR, cfg.ini:2) develops it; bayer_pattern = 0 matches the file\n"},
@@ -146,26 +216,62 @@ std::vector<MistakeCase> inputAndNameMistakes() {
         {"a calibration file relative to the working directory",
          frame + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib/sample.xml\n", kStatusConfiguration,
          {"error:calib/sample.xml is not exist.\nerror: calib/sample.xml: No such file or directory\n",
-          "error: [SENSOR] calib_xml_file = calib/sample.xml (cfg.ini:9) is looked up in the working directory "
+          "error: cfg.ini:9: [SENSOR] calib_xml_file = calib/sample.xml is looked up in the working directory "
           "/tmp/driver_test_"}},
         {"a negative output width", frame + "[RESIZE]\nresize_enable = 1\nwidth_out = -5\nheight_out = 4\n",
          kStatusConfiguration,
-         {"error: [RESIZE] width_out = -5 (cfg.ini:9) gives the resize scale MRSZ_SCALE_HY = 0xfffe0001 for [read] "
+         {"error: cfg.ini:9: [RESIZE] width_out = -5: gives the resize scale MRSZ_SCALE_HY = 0xfffe0001 for [read] "
           "width = 4, outside 1..0xFFFF; width_out must lie in 1..196609\n"}},
         {"a resize of a DNG without the configured frame size",
          "[read]\n[HDR0]\nfilename = img.dng\n[RESIZE]\nresize_enable = 1\n", kStatusConfiguration,
-         {"error: [RESIZE] resize_enable = 1 (cfg.ini:5): the resize scale MRSZ_SCALE_HY = 0xffffff7d is computed from "
-          "the configured frame size, and [read] width is not set"},
+         {"error: cfg.ini:5: [RESIZE] resize_enable = 1: resizing needs the frame size: set [read] width and height, "
+          "also for an input that brings its own size\n"},
          [] { writeDngFrame({0, 1, 1, 2}); }},
         {"a stitching extension above 31", frame + "[STITCHING]\nstitching_enable = 1\nls_extend_bit = 32\n",
          kStatusConfiguration,
-         {"error: [STITCHING] ls_extend_bit = 32 (cfg.ini:9) is more than the stitching supports: 0..31 bits, or a "
+         {"error: cfg.ini:9: [STITCHING] ls_extend_bit = 32: more than the stitching supports: 0..31 bits, or a "
           "negative value to let the exposure ratios derive the extension\n"}},
     };
     return rows;
 }
 
+// Frame counts and sizes no run can use: refused in both programs with their line, before
+// the report or any other file is made.
+std::vector<MistakeCase> frameKeyMistakes() {
+    const char* const refused = "error: cfg.ini: 1 value(s) cannot be used; the configuration is refused\n";
+    struct Key {
+        const char* name;
+        std::string config;
+        std::string message;
+    };
+    const std::vector<Key> keys = {
+        {"no frames", "[read]\nframes = 0\n", "cfg.ini:2: [read] frames = 0: the run would produce no output"},
+        {"a negative first frame", "[read]\nstart_frame = -2\n",
+         "cfg.ini:2: [read] start_frame = -2: frame numbers start at 0 or above"},
+        {"a last frame number past 2147483647", "[read]\nframes = 3\nstart_frame = 2147483646\n",
+         "cfg.ini:3: [read] start_frame = 2147483646: with 3 frames the last frame number passes 2147483647"},
+        {"a negative height", "[read]\nheight = -4\n",
+         "cfg.ini:2: [read] height = -4: a frame size cannot be negative"},
+    };
+    std::vector<MistakeCase> rows;
+    for (const char* program : {PIPELINE_SIM_BINARY, PIPELINE_SIM_V1_BINARY}) {
+        for (const Key& key : keys) {
+            MistakeCase row{key.name, key.config + "outputname = out\n" + kInput, kStatusConfiguration,
+                            {"error: " + key.message + "\n" + refused}};
+            row.program = program;
+            row.arguments = {"-pf", "cfg.ini", "-rpt"};  // a report the refusal comes before
+            row.writesNothing = true;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 TEST(UserMistakes, ValuesThatBreakARegisterAreRefusedAndClampsAreNamed) { runMistakes(valueMistakes()); }
+
+TEST(UserMistakes, FrameCountsAndSizesNoRunCanUseAreRefusedWithTheirLine) { runMistakes(frameKeyMistakes()); }
+
+TEST(UserMistakes, PictureTargetsTheBmpCannotHoldAreRefusedBeforeAnyFile) { runMistakes(pictureTargetMistakes()); }
 
 TEST(UserMistakes, InputsNamesAndMessagesSayWhatIsWrong) { runMistakes(inputAndNameMistakes()); }
 

@@ -26,7 +26,7 @@ TEST(HeaderlessRaw, SizesDepthsAndSizeCheck) {
         {"longer by part of a sample", {1, 0, 2, 0, 3}, 2, 1, 16, 1, {1, 2},
          "%s holds 2 samples and 1 byte(s), more than the 2 samples of the configured 2x1 frame"},
         {"short file: rest 0", {1, 0, 2}, 3, 1, 16, 1, {1, 0, 0},
-         "holds 1 of the 3 samples its frame announces; the rest are 0"},
+         "warning: %s holds 1 of the 3 samples its frame announces; the rest are 0\n"},
         {"empty file: no frame can come of it", {}, 2, 2, 8, 0, {}, "is empty"},
         {"width 0", {1}, 0, 1, 8, 0, {}, "frame size 0 x 1 is empty"},
         {"depth 0", {1}, 1, 1, 0, 0, {}, "bit depth 0 is outside 1..32"},
