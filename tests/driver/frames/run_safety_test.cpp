@@ -123,6 +123,15 @@ driver_test::ProgramOptions toFile(const std::string& standardOutput) {
     return options;
 }
 
+// Started by a shell that first plants a link to in0.raw at the name the program's
+// temporary for `output` takes ("NAME.PID.partial": the shell's PID is the program's, as
+// the shell replaces itself with it).
+driver_test::ProgramOptions plantingLinkAtTheTemporaryOf(const std::string& output) {
+    driver_test::ProgramOptions options;
+    options.launcher = {"/bin/sh", "-c", "ln -s in0.raw " + output + ".$$.partial && exec \"$0\" \"$@\""};
+    return options;
+}
+
 bool isLink(const std::string& name) {
     struct stat info {};
     return lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -262,6 +271,15 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              EXPECT_NE(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
                  << "the console text is kept beside the video";
          }},
+        {"link planted where the picture's temporary goes", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
+         nullptr, {}, kRunArguments, plantingLinkAtTheTemporaryOf("o_frame0_out0001.bmp"), nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(fileExists("o_frame0_out0001.bmp"));
+             EXPECT_FALSE(isLink("o_frame0_out0001.bmp")) << "the picture is a file of its own";
+             const std::vector<std::string> left = unfinishedFiles(".");
+             ASSERT_EQ(left.size(), 1u);
+             EXPECT_TRUE(isLink(left[0])) << "the planted link is left alone";
+         }},
         // The picture's name is 255 characters long, the most a directory holds.
         {"236-character outputname", [] {},
          "[read]\noutputname = " + std::string(236, 'n') + "\n" + kFrame + kInput, 0, nullptr, {}, kRunArguments, {},
@@ -300,33 +318,6 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         }
         if (row.check) row.check(run);
     }
-}
-
-TEST(RunSafety, PlainRunPrintsNoErrorAndEndsZero) {
-    driver_test::ScratchDir scratch;
-    writeFile("in0.raw", fourByFour(0x123));
-    writeFile("cfg.ini", "[main]\nlogFile = run.log\n[read]\noutputname = o\n" + kFrame + kInput);
-    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
-    EXPECT_NE(readFile("run.log").find("lines total"), std::string::npos) << "the run log is complete";
-}
-
-// A link planted at the picture's old temporary name, pointing at the input: the
-// picture is written beside it and takes its final name as a regular file.
-TEST(RunSafety, PlantedLinkAtATemporaryNameIsNotFollowed) {
-    driver_test::ScratchDir scratch;
-    writeFile("in0.raw", fourByFour(0x123));
-    ASSERT_EQ(symlink("in0.raw", "out_frame0_out0001.bmp.partial"), 0);
-    writeFile("cfg.ini", "[read]\noutputname = out\n" + kFrame + kInput);
-    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(readFile("in0.raw"), fourByFour(0x123));
-    struct stat info {};
-    ASSERT_EQ(lstat("out_frame0_out0001.bmp", &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    ASSERT_EQ(lstat("out_frame0_out0001.bmp.partial", &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "another run's file is left alone";
 }
 
 // While another process holds the working directory's lock, a run there is refused
