@@ -69,10 +69,12 @@ struct SafetyCase {
 };
 
 // What a row holds while its run goes, released after the run: the reading end of the
-// FIFO "v.yuv" the run writes its video to, the working directory's lock.
+// FIFO "v.yuv" the run writes its video to, the working directory's lock, and the run's
+// process ID.
 struct Holdings {
     std::unique_ptr<FifoReader> video;
     std::unique_ptr<DirectoryLock> lock;
+    pid_t pid = 0;
     void release() {
         video.reset();
         lock.reset();
@@ -272,13 +274,15 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
                  << "the console text is kept beside the video";
          }},
         {"link planted where the picture's temporary goes", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
-         nullptr, {}, kRunArguments, plantingLinkAtTheTemporaryOf("o_frame0_out0001.bmp"), nullptr,
+         nullptr, {}, kRunArguments, plantingLinkAtTheTemporaryOf("o_frame0_out0001.bmp"),
+         [](driver_test::RunningProgram& program) { held.pid = program.pid(); },
          [](const driver_test::ProgramRun&) {
              EXPECT_TRUE(fileExists("o_frame0_out0001.bmp"));
              EXPECT_FALSE(isLink("o_frame0_out0001.bmp")) << "the picture is a file of its own";
-             const std::vector<std::string> left = unfinishedFiles(".");
-             ASSERT_EQ(left.size(), 1u);
-             EXPECT_TRUE(isLink(left[0])) << "the planted link is left alone";
+             EXPECT_EQ(unfinishedFiles("."),
+                       std::vector<std::string>{"o_frame0_out0001.bmp." + std::to_string(held.pid) + ".partial"});
+             EXPECT_TRUE(isLink("o_frame0_out0001.bmp." + std::to_string(held.pid) + ".partial"))
+                 << "the planted link is left alone";
          }},
         // The picture's name is 255 characters long, the most a directory holds.
         {"236-character outputname", [] {},
