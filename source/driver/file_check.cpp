@@ -2,8 +2,6 @@
 #include "driver/file_check.h"
 #include "vpp_core/diagnostics.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cinttypes>
 
@@ -44,11 +42,4 @@ int checkConfigurationFile(const char* fileName) {
     printError("%s holds %" PRIu64 " bytes; a configuration may hold at most %" PRIu64, fileName, size,
                kMaxConfigurationBytes);
     return -1;
-}
-
-bool sameExistingFile(const std::string& a, const std::string& b) {
-    struct stat first {};
-    struct stat second {};
-    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
 }

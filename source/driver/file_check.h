@@ -1,11 +1,10 @@
 // Checks of the files a run reads before it reads them: that they exist, are regular
 // files (a FIFO would block the run, a device never end), and that a configuration is
-// of a sensible size; and whether two names denote one file.
+// of a sensible size.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "vpp_core/regular_file.h"
 
@@ -21,6 +20,3 @@ int checkFileExists(const char* fileName);
 
 // checkFileExists, and refuses a file larger than kMaxConfigurationBytes.
 int checkConfigurationFile(const char* fileName);
-
-// Whether both names exist and denote the same file (device and inode).
-bool sameExistingFile(const std::string& a, const std::string& b);

@@ -30,9 +30,6 @@ public:
     void addSideReaders(const std::vector<SideInputRow>& rows,
                         const std::function<ProcessingModule*(const std::string&)>& stageNamed);
 
-    // Index of the last stage that reads stage `stage`'s output image.
-    int lastReaderOf(size_t stage) const { return lastReader_[stage]; }
-
     // After the chain has run: a stage that did not run gets its storage back, every sample
     // 0 whatever its stage declared it writes (it wrote nothing), so whatever reads it after
     // the frame finds zeros, never what the storage held.

@@ -28,23 +28,20 @@ bool widenFirstExposure(IspSim& sim) {
     return false;
 }
 
-// The two or three exposures stitched into the first exposure buffer as 32-bit words.
+// The two or three exposures stitched into the first exposure buffer as 32-bit words
+// (HdrCombine2); false, after an "error:" line, when the frame could not be stitched.
 bool stitchExposures(IspSim& sim) {
     return algmod::stitchHdrExposures(sim, sim.regiVari->informSizeWidth, sim.regiVari->informSizeHeight);
 }
-
-const StitchingStep kStitching = {"HdrCombine2", stitchExposures};
 
 uint32_t* words(IspSimBuffer& buffer) { return reinterpret_cast<uint32_t*>(buffer.data); }
 
 }  // namespace
 
-const StitchingStep& stitchingStep() { return kStitching; }
-
 bool formatRawInput(IspSim& sim, uint32_t hdrMode, uint32_t* chain, size_t chainWords) {
     globalRegiVari& record = *sim.regiVari;
     bool (*const stitch)(IspSim&) = activeBuildProfile().stitchExposures;
-    const bool ready = hdrMode == kHdrModeStitching ? (stitch != nullptr ? stitch : kStitching.run)(sim)
+    const bool ready = hdrMode == kHdrModeStitching ? (stitch != nullptr ? stitch : stitchExposures)(sim)
                                                     : widenFirstExposure(sim);
     if (!ready) return false;
     algmod::inform formatter(words(sim.hdrInput[0]), sim.hdrInput[0].size / sizeof(uint32_t), words(sim.acqBuffer),

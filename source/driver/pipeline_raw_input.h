@@ -10,14 +10,6 @@ struct IspSim;
 // ISP_SENSOR_CTRL bits 8-9 value that selects HDR stitching (set by the stitching section).
 constexpr uint32_t kHdrModeStitching = 3;
 
-// HDR stitching of the exposures into the first exposure buffer as 32-bit samples
-// (HdrCombine2); false, after an "error:" line, when the frame could not be stitched.
-struct StitchingStep {
-    const char* name;
-    bool (*run)(IspSim& sim);
-};
-const StitchingStep& stitchingStep();
-
 // Fills the chain buffer (`chainWords` 32-bit words, zero-filled by the caller) from the
 // context's exposure buffers through acqBuffer: in HDR mode 3 the exposures stitched
 // (HdrCombine2) into the first exposure buffer, otherwise the first exposure widened to

@@ -200,12 +200,6 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     return status != 0 ? status : outputStatus();
 }
 
-int finishSimulator() {
-    releaseCalibration();
-    finishRunOutputs();
-    return 0;
-}
-
 int processExitStatus(int runStatus) {
     if (runStatus == 0) return 0;
     return (runStatus & 0xFF) != 0 ? (runStatus & 0xFF) : 1;

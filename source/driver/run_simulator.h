@@ -16,10 +16,6 @@ int runSimulator(int argc, const char* const argv[]);
 struct BuildProfile;
 int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]);
 
-// End-of-run clean-up for a run configured with configureSimulator: releases the
-// calibration and finishes the run's outputs (finishRunOutputs). Returns 0.
-int finishSimulator();
-
 // What a program's main does: sets the signals up for the run's outputs
 // (installOutputSignalHandling), runs the simulator with `profile`, and after a failed
 // run prints the failure line and waits for a key when a person is at the terminal.

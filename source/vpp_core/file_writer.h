@@ -49,7 +49,6 @@ public:
     void write(Image& image) override;
 
     const ImageInfo& getConvertedInfo() const { return convertedInfo; }
-    const FileNamePattern& getPattern() const { return pattern; }
 
 protected:
     // Writes the converted image's pixel data; false when the stream failed.

@@ -1,5 +1,5 @@
 // Fixed-point helpers shared by every stage: field extraction, sign extension,
-// rounding shifts and clips, each defined without signed overflow or shifts of
+// rounding shifts, clips and depth changes, each defined without signed overflow or shifts of
 // negative values in C++ (the arithmetic right shift of a negative value is the
 // hardware's floor shift, which C++17 compilers give for >> on int).
 #pragma once
@@ -32,10 +32,6 @@ constexpr int32_t floorShift(int32_t value, unsigned shift) { return value >> sh
 constexpr int64_t floorShift64(int64_t value, unsigned shift) { return value >> shift; }
 
 // Rounding shift: add half an output step, then shift arithmetically.
-constexpr int32_t roundShift(int32_t value, unsigned shift) {
-    return shift == 0 ? value
-                      : static_cast<int32_t>((static_cast<int64_t>(value) + (int64_t{1} << (shift - 1))) >> shift);
-}
 constexpr int64_t roundShift64(int64_t value, unsigned shift) {
     return shift == 0 ? value : (value + (int64_t{1} << (shift - 1))) >> shift;
 }
@@ -49,15 +45,12 @@ constexpr int32_t clipUnsigned(int64_t value, unsigned bits) {
     return static_cast<int32_t>(value < 0 ? 0 : (value > hi ? hi : value));
 }
 
-// Clip to the signed range of `bits` bits: [-2^(bits-1), 2^(bits-1) - 1].
-constexpr int32_t clipSigned(int64_t value, unsigned bits) {
-    const int64_t hi = (int64_t{1} << (bits - 1)) - 1;
-    const int64_t lo = -(int64_t{1} << (bits - 1));
-    return static_cast<int32_t>(value < lo ? lo : (value > hi ? hi : value));
+// A sample of `fromBits` bits at `toBits` bits: the datapath's logical shift up or down
+// of the unsigned code; a shift of 32 or more gives 0 (a depth no datapath carries).
+constexpr uint32_t changeDepth(uint32_t code, int fromBits, int toBits) {
+    const int up = toBits - fromBits;
+    if (up >= 0) return up >= 32 ? 0u : code << up;
+    return -up >= 32 ? 0u : code >> -up;
 }
-
-// Division truncating toward zero (C++ semantics), named so a reader sees the
-// rounding is intended; the divisor must not be 0.
-constexpr int64_t truncDiv(int64_t num, int64_t den) { return num / den; }
 
 }  // namespace fixp

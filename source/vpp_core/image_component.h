@@ -86,7 +86,6 @@ public:
     int32_t getWidth() const { return width_; }
     int32_t getHeight() const { return height_; }
     int32_t getBits() const { return bits_; }
-    void setBits(int32_t bits) { bits_ = bits; }
     int32_t getXFactor() const { return xFactor_; }
     int32_t getYFactor() const { return yFactor_; }
     int32_t getStride() const { return stride_; }

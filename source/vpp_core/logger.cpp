@@ -201,8 +201,10 @@ void Logger::vprint(int level, const char* format, va_list args) const {
 
     if (level != LOG_DEFAULT && level <= fatalityLevel) {
         closeLogFiles();
-        // Nothing catches the exception: flush every C stream (the other loggers'
-        // files, the register log, the video file) so the run's output survives.
+        // The exception ends the run's step (the run turns it into its FATAL status and
+        // then finishes or discards its files): every C stream is flushed first (the other
+        // loggers' files, the register log, the video file), so each holds what was
+        // written up to this line.
         std::fflush(nullptr);
         throw XFatalError(line);
     }

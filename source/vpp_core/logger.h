@@ -31,7 +31,8 @@ enum LogLevel : int {
 constexpr int LOG_LEVEL_COUNT = 10;
 
 // Thrown by a logger for a line at or below the fatality level; the message is
-// the complete log line, header and final newline included. Nothing catches it.
+// the complete log line, header and final newline included. The run catches it and
+// ends with its FATAL status.
 class XFatalError : public std::runtime_error {
 public:
     explicit XFatalError(const std::string& line) : std::runtime_error(line) {}

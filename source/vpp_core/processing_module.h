@@ -76,7 +76,6 @@ public:
     virtual void deinitMain() = 0;
     virtual void releaseMain() = 0;
 
-    virtual bool isConnected() const { return connected; }
     // FATAL for a missing info or one that does not meet `requiredInfo`.
     virtual void checkInputInfo(const ImageInfo* info);
     // ERROR for a missing image.

@@ -23,7 +23,8 @@ void freeBytes(void* block, std::size_t bytes) noexcept;
 // reads a value no writer made and its result changes: every test of a stage or a whole
 // run then checks that promise. The byte comes from PIPELINE_SIM_MARK_UNWRITTEN, read once
 // at the first use: unset, empty or "0" for none (the storage is left as it is), anything
-// else for kMarkerByte. CTest sets it for every test.
+// else for kMarkerByte. A static initialiser linked into every test sets it, for the test
+// and the programs it starts.
 constexpr int kNoMarker = -1;
 constexpr int kMarkerByte = 0x5A;  // 0x5A5A5A5A as a 32-bit sample, 0x5A5A as a 16-bit one
 int markerByte();

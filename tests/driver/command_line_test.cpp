@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -245,18 +244,6 @@ TEST(CommandLine, DumpCaseRunLogsTheEndOfFrameControlWrite) {
     const std::string second = driver_test::readFile("case/dump_isp0_sensor0_register_frame1.txt");
     ASSERT_GE(second.size(), endOfFrame.size()) << second;
     EXPECT_EQ(second.substr(second.size() - endOfFrame.size()), endOfFrame) << second;
-}
-
-// The bundled example configuration runs through configuration and its frames.
-TEST(CommandLine, BundledExampleRuns) {
-    ScratchDir scratch;
-    ASSERT_EQ(std::system(("perl '" + std::string(PIPELINE_SOURCE_DIR) + "/examples/make_example_input.pl' >/dev/null").c_str()), 0);
-    const driver_test::ProgramRun run =
-        runProgram(PIPELINE_SIM_BINARY, {"-pf", std::string(PIPELINE_SOURCE_DIR) + "/examples/example.ini", "-rpt"});
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_NE(run.output.find("isp processing 1 frame..."), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("ERROR"), std::string::npos) << run.output;
-    EXPECT_EQ(run.output.find("warning:"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include "driver/config_access.h"
 #include "driver/configure_simulator.h"
 #include "driver/report.h"
-#include "driver/run_simulator.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "vpp_core/output_file.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "configured_run_support.h"
 #include "driver_test_support.h"
 #include "vpp_core/parameters.h"
 
@@ -36,7 +36,7 @@ protected:
         ASSERT_NE(sim, nullptr);
     }
     void TearDown() override {
-        finishSimulator();
+        driver_test::finishConfiguredRun();
         destroyIspSim(sim);
         Parameters::clear();
         registerLogOn = 0;
@@ -366,7 +366,7 @@ TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
     EXPECT_NE(yuvVideoFile, nullptr);
     EXPECT_TRUE(fileExists(OutputFile::temporaryName("v.yuv"))) << "written under a temporary name until the run ends";
     Parameters::clear();
-    finishSimulator();
+    driver_test::finishConfiguredRun();
     EXPECT_TRUE(fileExists("v.yuv"));
     EXPECT_FALSE(fileExists(OutputFile::temporaryName("v.yuv")));
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 0\nyuv_video_filename = w.yuv\n"), 0);
@@ -391,7 +391,7 @@ TEST_F(Configuration, ReportHoldsHeaderTimePatternAndInputs) {
     ASSERT_EQ(configure("[read]\noutputname = run1\nbayer_pattern = 3\n[HDR0]\nfilename = a.pgm\n"
                         "[HDR2]\nfilename = c.pgm\n"),
               0);
-    finishSimulator();
+    driver_test::finishConfiguredRun();
     const std::string report = readFile("run1.rpt");
     ASSERT_EQ(report.rfind(kHeader, 0), 0u) << report;
     const std::string rest = report.substr(std::string(kHeader).size());
@@ -410,7 +410,7 @@ TEST_F(Configuration, LongInputNameIsCutInItsReportLine) {
     const std::string name(600, 'n');
     ASSERT_EQ(configure("[read]\noutputname = long\n[HDR0]\nfilename = " + name + "\n"), 0);
     EXPECT_EQ(simConfig.inputFileName[0], name);  // the value itself is whole
-    finishSimulator();
+    driver_test::finishConfiguredRun();
     const std::string report = readFile("long.rpt");
     // 21 characters of text, 477 of the name and the newline: 499 characters.
     const std::string line = "Input Raw File HDR0: " + std::string(477, 'n') + "\n";

@@ -83,8 +83,9 @@ struct ProgramOptions {
     std::vector<int> ignoredSignals;
     // Words put before the program (for instance setpriv and its options).
     std::vector<std::string> launcher;
-    // Variables set in the child's environment.
+    // Variables set in the child's environment, and variables taken out of it.
     std::vector<std::pair<std::string, std::string>> environment;
+    std::vector<std::string> unsetEnvironment;
     // A file standard output goes to (created or truncated) instead of the pipe.
     std::string standardOutputFile;
 };
@@ -159,6 +160,7 @@ private:
         }
         for (const int signalNumber : options.ignoredSignals) std::signal(signalNumber, SIG_IGN);
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const std::string& name : options.unsetEnvironment) unsetenv(name.c_str());
         // The alarm outlives exec: a program still running then is killed (no exit status).
         if (options.timeLimitSeconds != 0) alarm(options.timeLimitSeconds);
         std::vector<char*> argv;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "driver_test_support.h"
@@ -64,27 +63,19 @@ TEST(ThreadTeam, TheRuntimeStartsOnceWithThePlacesTheEnvironmentAsksFor) {
     };
     PinnedToFourCpus cpus;
     if (!cpus.pinned()) GTEST_SKIP() << "fewer than 4 CPUs available";
-    // The runtime's own waiting: how the team waits must not change how often it starts
-    // (--help starts no team, so nothing spins).
-    const char* const policy = std::getenv("OMP_WAIT_POLICY");
-    const std::string savedPolicy = policy != nullptr ? policy : "";
-    unsetenv("OMP_WAIT_POLICY");
-    unsetenv("GOMP_SPINCOUNT");
-    setenv("OMP_DISPLAY_ENV", "true", 1);
-    setenv("OMP_NUM_THREADS", "4", 1);
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value);
-        setenv(c.name, c.value, 1);
-        const driver_test::ProgramRun run = driver_test::runProgram(PIPELINE_SIM_BINARY, {"--help"});
-        unsetenv(c.name);
+        driver_test::ProgramOptions options;
+        options.environment = {{"OMP_DISPLAY_ENV", "true"}, {"OMP_NUM_THREADS", "4"}, {c.name, c.value}};
+        // The runtime's own waiting: how the team waits must not change how often it starts
+        // (--help starts no team, so nothing spins).
+        options.unsetEnvironment = {"OMP_WAIT_POLICY", "GOMP_SPINCOUNT"};
+        const driver_test::ProgramRun run = driver_test::runProgram(PIPELINE_SIM_BINARY, {"--help"}, options);
         EXPECT_EQ(run.exitStatus, 0) << run.output;
         EXPECT_EQ(countOf(run.output, "OPENMP DISPLAY ENVIRONMENT BEGIN"), 1) << run.output;
         EXPECT_EQ(countOf(run.output, "Usage: pipeline_sim"), 1) << run.output;
         EXPECT_EQ(placesShown(run.output), 4) << run.output;
     }
-    unsetenv("OMP_NUM_THREADS");
-    unsetenv("OMP_DISPLAY_ENV");
-    if (policy != nullptr) setenv("OMP_WAIT_POLICY", savedPolicy.c_str(), 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../driver/configured_run_support.h"
 #include "../driver/driver_test_support.h"
 #include "driver/build_profile.h"
 #include "driver/config_access.h"
@@ -93,7 +94,7 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(configureSimulator(sim, "cfg.ini"), 0) << configuration;
         ::testing::internal::GetCapturedStdout();
-        finishSimulator();
+        driver_test::finishConfiguredRun();
         destroyIspSim(sim);
     }
     Parameters::setReadObserver(nullptr);

@@ -380,8 +380,6 @@ TEST(WholeRun, SameBytesForAnyThreadCountAndInAFreshDirectory) {
         "sensor_last.inf", "sensor_last_last.inf",
         "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt", "dump_isp0_sensorid0_mi_mp_out_data_cb_frame1.txt",
         "case/dump_isp0_sensor0_register_frame1.txt"};
-    const char* previous = std::getenv("OMP_NUM_THREADS");
-    const std::string kept = previous != nullptr ? previous : "";
     std::string reference;
     for (const char* threads : {"1", "2", "4", "8"}) {
         SCOPED_TRACE(std::string("OMP_NUM_THREADS=") + threads);
@@ -389,8 +387,9 @@ TEST(WholeRun, SameBytesForAnyThreadCountAndInAFreshDirectory) {
         writeTexturedRaw("tex0.raw", 97, 49, 1);
         writeTexturedRaw("tex1.raw", 97, 49, 2);
         writeFile("run.ini", config);
-        setenv("OMP_NUM_THREADS", threads, 1);
-        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+        driver_test::ProgramOptions options;
+        options.environment = {{"OMP_NUM_THREADS", threads}};
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"}, options);
         ASSERT_EQ(run.exitStatus, 0) << run.output;
         for (const std::string& name : outputs) EXPECT_TRUE(fileExists(name)) << name;
         const std::string files = filesOfRun(outputs);
@@ -399,10 +398,6 @@ TEST(WholeRun, SameBytesForAnyThreadCountAndInAFreshDirectory) {
         else
             EXPECT_TRUE(files == reference) << "the outputs differ";
     }
-    if (previous != nullptr)
-        setenv("OMP_NUM_THREADS", kept.c_str(), 1);
-    else
-        unsetenv("OMP_NUM_THREADS");
 }
 
 // The bundled example: the chart's patches keep their colours (top row red, green, blue,
@@ -489,8 +484,6 @@ const char* const kEveryStageFiles[] = {"all_frame0_out0001.bmp",
 
 TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
     const auto& files = kEveryStageFiles;
-    const char* const saved = std::getenv("OMP_NUM_THREADS");
-    const std::string savedThreads = saved != nullptr ? saved : "";
     std::vector<std::string> first;
     std::string firstConsole;
     for (const char* threads : {"1", "2", "3", "8"}) {
@@ -499,9 +492,10 @@ TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
         writeNoisyRaw("noisy0.raw", 320, 240, 11);
         writeNoisyRaw("noisy1.raw", 320, 240, 12);
         writeFile("run.ini", kEveryStageConfig);
-        setenv("OMP_NUM_THREADS", threads, 1);
-        setenv("OMP_DYNAMIC", "false", 1);  // the whole team, however busy the machine
-        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+        driver_test::ProgramOptions options;
+        // OMP_DYNAMIC false: the whole team, however busy the machine.
+        options.environment = {{"OMP_NUM_THREADS", threads}, {"OMP_DYNAMIC", "false"}};
+        const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"}, options);
         ASSERT_EQ(run.exitStatus, 0) << run.output;
         std::vector<std::string> contents;
         for (const char* name : files) {
@@ -516,11 +510,6 @@ TEST(WholeRun, EveryStageOnGivesTheSameFilesForAnyNumberOfThreads) {
         for (size_t i = 0; i < contents.size(); ++i) EXPECT_TRUE(contents[i] == first[i]) << files[i] << " differs";
         EXPECT_EQ(run.output, firstConsole);
     }
-    if (saved != nullptr)
-        setenv("OMP_NUM_THREADS", savedThreads.c_str(), 1);
-    else
-        unsetenv("OMP_NUM_THREADS");
-    unsetenv("OMP_DYNAMIC");
 }
 
 // The console without the logging summaries ("N error(s), M warning(s), K lines total"),

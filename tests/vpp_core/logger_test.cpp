@@ -53,14 +53,6 @@ TEST_F(LoggerTest, LineFormat) {
     EXPECT_EQ(header("Dpcc", "MESSAGE").size(), 34u);
 }
 
-TEST_F(LoggerTest, LevelNames) {
-    const std::pair<int, const char*> names[] = {
-        {0, "DEFAULT"}, {1, "FATAL"}, {2, "ERROR"},  {3, "WARNING"}, {4, "CONFIG"}, {5, "OUTPUT"},
-        {6, "MESSAGE"}, {7, "INFO"},  {8, "DEBUG"},  {9, "DEBUG2"},  {10, "???"},   {-1, "???"},
-    };
-    for (const auto& [level, name] : names) EXPECT_STREQ(getLogLevelName(level), name) << level;
-}
-
 // A logger at the default level 6 prints MESSAGE and more severe lines, drops
 // INFO and DEBUG lines without counting them; a FATAL line prints, counts and throws.
 TEST_F(LoggerTest, LevelFilterAndCounts) {

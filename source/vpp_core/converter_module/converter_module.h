@@ -43,7 +43,6 @@ public:
     void releaseMain() override;
 
     int getStepCount() const { return stepCount_; }
-    const ConversionFunction* getStep(int index) const { return steps_.at(static_cast<size_t>(index)).get(); }
 
 private:
     void addStep(ImageInfo& info, int format, std::unique_ptr<ConversionFunction> step);

@@ -35,7 +35,6 @@ public:
     // or the frame does not fit in the buffer.
     bool readFrame(Image& image);
 
-    const ImageInfo& getSourceInfo() const { return sourceInfo_; }
     size_t getBytesRead() const { return static_cast<size_t>(cursor_ - bufferStart_); }
 
     void init(ImageInfo& info) override;  // ignores `info`: initSource

@@ -278,21 +278,20 @@ TEST(RunFailure, FramesTheMemoryCheckLetsThroughRunToTheEnd) {
                          "[DPCC]\ndpcc_enable = 1\n[DENOISE2D]\nDENOISE2D_enable = 1\n[DENOISE3D]\nDenoise3D_enable = 1\n"
                          "[CNR2]\ncnr2_enable = 1\n[EDGE_ENHANCEMENT]\nedge_enhan_enable = 1\n[CPROC]\ncproc_enable = 1\n"
                          "[GWDR]\nGWDR_enable = 1\n[DEFOG]\nDEFOG_enable = 1\n[Green_Balance]\ngreen_balance_enable = 1\n");
-    setenv("OMP_NUM_THREADS", "2", 1);
-    setenv("OMP_DYNAMIC", "false", 1);
+    driver_test::ProgramOptions options;
+    options.environment = {{"OMP_NUM_THREADS", "2"}, {"OMP_DYNAMIC", "false"}};
     const rlim_t needed = frameMemoryEstimate(kWidth, kHeight);
     rlim_t limit = 1400 * kMiB;  // the buffers fit, the frame does not
     driver_test::ProgramRun run;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, limit);
+        options.limits = {{RLIMIT_AS, limit}};
+        run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, options);
         const long left = mibLeftIn(run.output);
         if (left < 0) break;
         ASSERT_EQ(run.exitStatus, kStatusOutOfMemory) << run.output;
         // The smallest limit that leaves the estimate (rounded up to whole MiB) to the frame.
         limit = limit - static_cast<rlim_t>(left) * kMiB + (needed + kMiB - 1) / kMiB * kMiB + kMiB;
     }
-    unsetenv("OMP_NUM_THREADS");
-    unsetenv("OMP_DYNAMIC");
     EXPECT_EQ(run.exitStatus, 0) << "under a limit of " << limit / kMiB << " MiB:\n" << run.output;
     EXPECT_TRUE(fileExists("case/dump_isp0_sensor0_register_frame1.txt"));
 }
@@ -312,9 +311,10 @@ TEST(RunFailure, ATeamWhoseStacksDoNotFitIsMadeSmallerWithAWarning) {
     driver_test::ScratchDir scratch;
     writeFile("in0.raw", fourByFour(0x123));
     writeFile("cfg.ini", "[read]\noutputname = o\n" + kFrame + kInput);
-    setenv("OMP_NUM_THREADS", "64", 1);
-    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 1400 * kMiB);
-    unsetenv("OMP_NUM_THREADS");
+    driver_test::ProgramOptions options;
+    options.limits = {{RLIMIT_AS, 1400 * kMiB}};
+    options.environment = {{"OMP_NUM_THREADS", "64"}};
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, options);
     EXPECT_NE(run.output.find("warning: the OpenMP team runs "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(" threads instead of 64: the address-space limit"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("libgomp"), std::string::npos) << run.output;

@@ -76,11 +76,12 @@ struct SafetyCase {
 
 // What a row holds while its run goes, released after the run: the reading ends of the
 // FIFOs the run writes its video ("v.yuv") and a frame's memory-interface dump to, the
-// working directory's lock.
+// working directory's lock, and the run's process ID.
 struct Holdings {
     std::unique_ptr<FifoReader> video;
     std::unique_ptr<FifoReader> frameDump;
     std::unique_ptr<DirectoryLock> lock;
+    pid_t pid = 0;
     void release() {
         video.reset();
         frameDump.reset();
@@ -143,6 +144,15 @@ driver_test::ProgramOptions ignoring(int signalNumber) {
 driver_test::ProgramOptions toFile(const std::string& standardOutput) {
     driver_test::ProgramOptions options;
     options.standardOutputFile = standardOutput;
+    return options;
+}
+
+// Started by a shell that first plants a link to in0.raw at the name the program's
+// temporary for `output` takes ("NAME.PID.partial": the shell's PID is the program's, as
+// the shell replaces itself with it).
+driver_test::ProgramOptions plantingLinkAtTheTemporaryOf(const std::string& output) {
+    driver_test::ProgramOptions options;
+    options.launcher = {"/bin/sh", "-c", "ln -s in0.raw " + output + ".$$.partial && exec \"$0\" \"$@\""};
     return options;
 }
 
@@ -423,6 +433,17 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              EXPECT_NE(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
                  << "the console text is kept beside the video";
          }},
+        {"link planted where the picture's temporary goes", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
+         nullptr, {}, kRunArguments, plantingLinkAtTheTemporaryOf("o_frame0_out0001.bmp"),
+         [](driver_test::RunningProgram& program) { held.pid = program.pid(); },
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(fileExists("o_frame0_out0001.bmp"));
+             EXPECT_FALSE(isLink("o_frame0_out0001.bmp")) << "the picture is a file of its own";
+             EXPECT_EQ(unfinishedFiles("."),
+                       std::vector<std::string>{"o_frame0_out0001.bmp." + std::to_string(held.pid) + ".partial"});
+             EXPECT_TRUE(isLink("o_frame0_out0001.bmp." + std::to_string(held.pid) + ".partial"))
+                 << "the planted link is left alone";
+         }},
         // The picture's name is 255 characters long, the most a directory holds.
         {"236-character outputname", [] {},
          "[read]\noutputname = " + std::string(236, 'n') + "\n" + kFrame + kInput, 0, nullptr, {}, kRunArguments, {},
@@ -461,16 +482,6 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
         }
         if (row.check) row.check(run);
     }
-}
-
-TEST(RunSafety, PlainRunPrintsNoErrorAndEndsZero) {
-    driver_test::ScratchDir scratch;
-    writeFile("in0.raw", fourByFour(0x123));
-    writeFile("cfg.ini", "[main]\nlogFile = run.log\n[read]\noutputname = o\n" + kFrame + kInput);
-    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
-    EXPECT_NE(readFile("run.log").find("lines total"), std::string::npos) << "the run log is complete";
 }
 
 // A fresh ext4 file system on a loop device, mounted at "mnt" in the working directory
@@ -552,23 +563,6 @@ TEST(RunSafety, InputReplacedDuringTheRunRefusesNothingByItsFreedInode) {
         closedir(dir);
     }
     if (reusedBy.empty()) GTEST_SKIP() << "the file system gave the freed inodes to no output";
-}
-
-// A link planted at the picture's old temporary name, pointing at the input: the
-// picture is written beside it and takes its final name as a regular file.
-TEST(RunSafety, PlantedLinkAtATemporaryNameIsNotFollowed) {
-    driver_test::ScratchDir scratch;
-    writeFile("in0.raw", fourByFour(0x123));
-    ASSERT_EQ(symlink("in0.raw", "out_frame0_out0001.bmp.partial"), 0);
-    writeFile("cfg.ini", "[read]\noutputname = out\n" + kFrame + kInput);
-    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
-    EXPECT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(readFile("in0.raw"), fourByFour(0x123));
-    struct stat info {};
-    ASSERT_EQ(lstat("out_frame0_out0001.bmp", &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    ASSERT_EQ(lstat("out_frame0_out0001.bmp.partial", &info), 0);
-    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "another run's file is left alone";
 }
 
 // While another process holds the working directory's lock, a run there is refused

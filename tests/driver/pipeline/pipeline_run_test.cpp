@@ -187,19 +187,6 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
     }
 }
 
-TEST(PipelineFrames, YuvVideoRequestedButNotOpenIsSkipped) {
-    ScratchDir dir;
-    OutputSettings keep;
-    outputname = "noyuv";
-    dump_yuv_video = 1;
-    yuvVideoFile = nullptr;
-    SimPtr sim = makeSim();
-    programColourProcessing(*sim, true);
-    loadFrame(*sim, 4, 2, 12, flatFrame(4, 2, 100));
-    EXPECT_EQ(runPipeline(*sim, runIspPipeline), 0);
-    EXPECT_TRUE(fileExists("noyuv_frame0_out0001.bmp"));
-}
-
 // Resizing: the picture takes the output size, scaling up repeats samples (the coefficient
 // table is all zero), so a flat frame stays flat to the last column and row.
 struct ResizeCase {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "vpp_core/fixed_point.h"
+
 namespace algmod::aem {
 namespace {
 
@@ -52,11 +54,7 @@ uint32_t rgbBrightness(int32_t r, int32_t g, int32_t b) {
     return static_cast<uint32_t>(std::clamp<int64_t>(m, 0, 255));
 }
 
-uint32_t sideBrightness(int32_t sample, int depth) {
-    const uint32_t s = static_cast<uint32_t>(sample);
-    if (depth < 8) return 8 - depth >= 32 ? 0u : s << (8 - depth);
-    return depth - 8 >= 32 ? 0u : s >> (depth - 8);
-}
+uint32_t sideBrightness(int32_t sample, int depth) { return fixp::changeDepth(sample, depth, 8); }
 
 Means measureRgb(const Grid& grid, const RgbPlanes& planes, int width, int height) {
     return measureGrid(grid, width, height, [&](int y, uint32_t* out) {

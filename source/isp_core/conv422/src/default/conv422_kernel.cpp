@@ -4,23 +4,17 @@
 #include <cstddef>
 #include <vector>
 
+#include "vpp_core/fixed_point.h"
+
 namespace algmod::conv422 {
 namespace {
 
 constexpr int kWorkBits = 10;
 constexpr int32_t kWorkMask = 0x3FF;
 
-inline uint32_t shiftUp(uint32_t u, int n) { return n >= 32 ? 0u : u << n; }
-inline uint32_t shiftDown(uint32_t u, int n) { return n >= 32 ? 0u : u >> n; }
-
-inline int64_t toWork(int32_t sample, int depth) {
-    const uint32_t u = static_cast<uint32_t>(sample);
-    return depth > kWorkBits ? shiftDown(u, depth - kWorkBits) : shiftUp(u, kWorkBits - depth);
-}
-
-inline int32_t fromWork(int64_t value, int depth) {
-    const uint32_t u = static_cast<uint32_t>(value) & kWorkMask;
-    return static_cast<int32_t>(depth > kWorkBits ? shiftUp(u, depth - kWorkBits) : shiftDown(u, kWorkBits - depth));
+// A 10-bit result at the output depth; only its low 10 bits leave the filter.
+inline int32_t toOutputDepth(int64_t value, int depth) {
+    return static_cast<int32_t>(fixp::changeDepth(static_cast<uint32_t>(value) & kWorkMask, kWorkBits, depth));
 }
 
 // One output chroma plane's filter: which input plane feeds it, 3 or 2 taps, and the
@@ -49,7 +43,7 @@ constexpr int kGuard = 4;
 // The row at 10 bits with its first and last sample repeated into the guard columns.
 void widenRow(const int32_t* in, int width, int depth, std::vector<int64_t>& row) {
     row.assign(static_cast<size_t>(width) + 2 * kGuard, 0);
-    for (int x = 0; x < width; ++x) row[x + kGuard] = toWork(in[x], depth);
+    for (int x = 0; x < width; ++x) row[x + kGuard] = fixp::changeDepth(in[x], depth, kWorkBits);
     for (int g = 0; g < kGuard; ++g) {
         row[g] = row[kGuard];
         row[width + kGuard + g] = row[width + kGuard - 1];
@@ -64,10 +58,11 @@ void filterPlane(const Filter& filter, const std::vector<int64_t>& source, int w
         // tap there reads the last column, as a start of width + 1 does.
         int a = 2 * k + filter.firstColumn;
         if (a > width + kGuard - 3) a = width + kGuard - 3;
-        // 3 taps [2 4 2] / 8 or 2 taps [4 4] / 8, rounded by half a step.
-        const int64_t v = filter.taps == 3 ? (2 * t[a] + 4 * t[a + 1] + 2 * t[a + 2] + 4) >> 3
-                                           : (4 * t[a] + 4 * t[a + 1] + 4) >> 3;
-        out[k] = fromWork(v, depth);
+        // 3 taps [2 4 2] / 8 or 2 taps [4 4] / 8, rounded.
+        const int64_t v = fixp::roundShift64(filter.taps == 3 ? 2 * t[a] + 4 * t[a + 1] + 2 * t[a + 2]
+                                                              : 4 * t[a] + 4 * t[a + 1],
+                                             3);
+        out[k] = toOutputDepth(v, depth);
     }
 }
 
@@ -76,7 +71,7 @@ void filterPlane(const Filter& filter, const std::vector<int64_t>& source, int w
 void convertRow(const Config& config, int depth, const int32_t* inY, const int32_t* inCb, const int32_t* inCr,
                 int width, int32_t* outY, int32_t* outCb, int32_t* outCr, int chromaWidth) {
     if (width <= 0) return;
-    for (int x = 0; x < width; ++x) outY[x] = fromWork(toWork(inY[x], depth), depth);
+    for (int x = 0; x < width; ++x) outY[x] = toOutputDepth(fixp::changeDepth(inY[x], depth, kWorkBits), depth);
 
     thread_local std::vector<int64_t> cb;
     thread_local std::vector<int64_t> cr;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "vpp_core/fixed_point.h"
+
 namespace algmod::dnr2d {
 
 constexpr int kWorkBits = 12;
@@ -61,11 +63,10 @@ inline int32_t candidateWeight(const WeightCurve& curve, int32_t v) {
 
 // Input sample of `depth` bits brought to 12 bits (kept as 16 bits), and back.
 inline uint16_t toWorkBits(int32_t sample, int depth) {
-    const uint32_t s = static_cast<uint32_t>(sample);
-    return static_cast<uint16_t>(depth > kWorkBits ? s >> (depth - kWorkBits) : s << (kWorkBits - depth));
+    return static_cast<uint16_t>(fixp::changeDepth(sample, depth, kWorkBits));
 }
 inline int32_t fromWorkBits(uint32_t value, int depth) {
-    return static_cast<int32_t>(depth > kWorkBits ? value << (depth - kWorkBits) : value >> (kWorkBits - depth));
+    return static_cast<int32_t>(fixp::changeDepth(value, kWorkBits, depth));
 }
 
 // Bilinear demosaic of a 12-bit mosaic (width * height samples, row-major) into interleaved

@@ -25,7 +25,6 @@ public:
     // Directory of the state files; the working directory unless set.
     void setStateDirectory(const std::string& directory) { files_ = dnr3d::StateFiles(directory); }
 
-    const dnr3d::RegisterWords& wordsAsRead() const { return words_; }
     const dnr3d::Params& params() const { return params_; }  // of the last enabled frame
 
 protected:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_params.h"
+#include "vpp_core/fixed_point.h"
 
 namespace algmod::dnr3d {
 
@@ -20,11 +21,10 @@ constexpr int32_t kBlendUnit = 128;   // strength and curve blends, in 1/128
 
 // Input sample of `depth` bits brought to 12 bits (kept as 16 bits), and back.
 inline uint16_t toWorkBits(int32_t sample, int depth) {
-    const uint32_t s = static_cast<uint32_t>(sample);
-    return static_cast<uint16_t>(depth > kWorkBits ? s >> (depth - kWorkBits) : s << (kWorkBits - depth));
+    return static_cast<uint16_t>(fixp::changeDepth(sample, depth, kWorkBits));
 }
 inline int32_t fromWorkBits(uint32_t value, int depth) {
-    return static_cast<int32_t>(depth > kWorkBits ? value << (depth - kWorkBits) : value >> (kWorkBits - depth));
+    return static_cast<int32_t>(fixp::changeDepth(value, kWorkBits, depth));
 }
 
 // Row y of the bilinear demosaic of `bayer12` (width x height): interleaved RGB into `rgb`

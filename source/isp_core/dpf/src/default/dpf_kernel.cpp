@@ -37,13 +37,6 @@ struct WindowRow {
 constexpr WindowRow kWindowRows[9] = {{4, -4}, {4, -3}, {4, -2}, {4, -1}, {4, 0}, {3, 0}, {2, 0}, {1, 0}, {0, 0}};
 constexpr int kRedBlueRows[5] = {0, 2, 4, 6, 8};
 
-// A sample of depth `depth` at `target` bits (unsigned shifts, as the datapath).
-uint32_t convertDepth(int32_t sample, int depth, int target) {
-    const uint32_t u = static_cast<uint32_t>(sample);
-    if (depth > target) return depth - target >= 32 ? 0u : u >> (depth - target);
-    return target - depth >= 32 ? 0u : u << (target - depth);
-}
-
 // Index outside 0 .. n - 1 folded back onto the same parity, as the line buffers repeat rows
 // and columns at the edges.
 int foldIndex(int i, int n) {
@@ -85,11 +78,11 @@ public:
             const int bits = plane.getBits();
             uint32_t* out = rows_.data() + static_cast<size_t>(r) * stride_ + kMargin;
             const int inside = std::min(width_, plane.getWidth());
-            for (int c = 0; c < inside; ++c) out[c] = convertDepth(source[c], bits, kWorkBits);
+            for (int c = 0; c < inside; ++c) out[c] = fixp::changeDepth(source[c], bits, kWorkBits);
             // Columns beyond the frame (and beyond a narrower plane) fold back by parity.
             for (int c = -kMargin; c < width_ + kMargin; ++c) {
                 if (c >= 0 && c < inside) continue;
-                out[c] = convertDepth(source[clampTo(foldIndex(c, width_), plane.getWidth())], bits, kWorkBits);
+                out[c] = fixp::changeDepth(source[clampTo(foldIndex(c, width_), plane.getWidth())], bits, kWorkBits);
             }
         }
     }
@@ -262,7 +255,7 @@ uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCe
             const uint32_t centre = window.row(4)[x];
             const uint32_t gain = gains.byColour[dpfColour(phase, x - 7, y)];  // quirk: seven columns left
             const uint32_t shadingGain =
-                shading ? convertDepth(shadingRow[clampTo(x, inputs.gain->getWidth())], inputs.gain->getBits(), 10)
+                shading ? fixp::changeDepth(shadingRow[clampTo(x, inputs.gain->getWidth())], inputs.gain->getBits(), 10)
                         : 256u;
             bool zeroGain = false;
             const uint32_t normaliser = normaliserOf(shadingGain, gain, zeroGain);
@@ -284,7 +277,7 @@ uint64_t filterFrame(const Config& config, const Inputs& inputs, bool firstRowCe
                              : weightedMean<false>(window, list, x, g, centre, strength);
             }
             out[x] = static_cast<int32_t>(
-                convertDepth(static_cast<int32_t>(std::min<uint64_t>(result, 4095)), kWorkBits, output.getBits()));
+                fixp::changeDepth(static_cast<int32_t>(std::min<uint64_t>(result, 4095)), kWorkBits, output.getBits()));
         }
     }
     return zeroGains;
@@ -298,8 +291,8 @@ void passThrough(const Inputs& inputs, ImageComponent& output) {
         const int32_t* in = line4.getPixel(0, clampTo(y + 2, line4.getHeight()));
         int32_t* out = output.getPixel(0, y);
         for (int x = 0; x < width; ++x) {
-            const uint32_t sample = convertDepth(in[clampTo(x, line4.getWidth())], line4.getBits(), kWorkBits) & 0xFFFu;
-            out[x] = static_cast<int32_t>(convertDepth(static_cast<int32_t>(sample), kWorkBits, output.getBits()));
+            const uint32_t sample = fixp::changeDepth(in[clampTo(x, line4.getWidth())], line4.getBits(), kWorkBits) & 0xFFFu;
+            out[x] = static_cast<int32_t>(fixp::changeDepth(sample, kWorkBits, output.getBits()));
         }
     }
 }

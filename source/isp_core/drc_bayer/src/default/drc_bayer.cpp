@@ -158,7 +158,6 @@ void IspDrcBayer::compute(const Image& input, Image& output) {
     clearBlockStatistics(*statistics);
     const FrameStatistics result = computeBlockStatistics(frame, samplePlane(in), *greyImage_->getPlane(0), *statistics);
     frameAverage_ = result.average;
-    frameDeviation_ = result.deviation;
     storeRegister(r, reg::ISP_WDR3_FRAME_AVERAGE, static_cast<int32_t>(static_cast<uint32_t>(result.average)));
     storeRegister(r, reg::ISP_WDR3_FRAME_STD, static_cast<int32_t>(static_cast<uint32_t>(result.deviation)));
 

@@ -35,7 +35,6 @@ public:
     const drcbayer::Wdr3Params& parameters() const { return params_; }
     int sensorIndex() const { return sensorIndex_; }
     int64_t frameAverage() const { return frameAverage_; }
-    int64_t frameDeviation() const { return frameDeviation_; }
 
 protected:
     void decodeRegisters() override;
@@ -55,7 +54,6 @@ private:
     drcbayer::Wdr3RegisterWords registerWords_{};
     drcbayer::Wdr3Params params_;
     int64_t frameAverage_ = 0;
-    int64_t frameDeviation_ = 0;
     int sensorIndex_ = 0;
 };
 

@@ -49,7 +49,7 @@ public:
     static void discardProcessWide();
 
 private:
-    // Creates (truncates) the files in `directory`, closing any open ones.
+    // Creates the files in `directory` (named when closed), first closing any open ones.
     void open(const std::string& directory);
 
     // A file with its own output buffer: lines are appended in memory and written in

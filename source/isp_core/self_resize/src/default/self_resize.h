@@ -40,7 +40,6 @@ public:
     void releaseMain() override;
 
     const resize::Config& config() const { return config_; }
-    const Logger& resizeLogger() const { return resizeLogger_; }
 
 private:
     globalRegiVari* registers_;  // borrowed from the simulator context
