@@ -82,7 +82,7 @@ private:
     std::FILE* stream_ = nullptr;
     int fd_ = -1;
     std::string path_;
-    std::string target_;     // the regular file replaced at close, from the root; empty when written directly
+    std::string target_;     // the regular file replaced at close, as resolved; empty when written directly
     std::string temporary_;  // beside target_; empty when the target is written directly
     int slot_ = -1;          // the temporary name's entry among the unfinished outputs
     bool failed_ = false;

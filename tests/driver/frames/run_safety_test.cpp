@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +125,57 @@ driver_test::ProgramOptions toFile(const std::string& standardOutput) {
     return options;
 }
 
+// The program with flock failing on directories with `error` (the preloaded library).
+// The sanitizers' runtime, when the program has one, is told it is not loaded first.
+driver_test::ProgramOptions directoryLockFailingWith(int error) {
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    driver_test::ProgramOptions options;
+    options.environment = {
+        {"LD_PRELOAD", FAILING_DIRECTORY_LOCK_LIBRARY},
+        {"PIPELINE_TEST_FLOCK_ERRNO", std::to_string(error)},
+        {"ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0"}};
+    return options;
+}
+
+void expectFirstPicture(const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame0_out0001.bmp")); }
+
+driver_test::ProgramOptions closing(std::vector<int> descriptors) {
+    driver_test::ProgramOptions options;
+    options.closedDescriptors = std::move(descriptors);
+    return options;
+}
+
+// The same run in the fresh directory "ordinary" with every standard descriptor open:
+// each of `names` holds the same bytes there as here. `inputs` are copied there first.
+void expectSameFilesAsAnOrdinaryRun(const std::vector<std::string>& inputs, const std::vector<std::string>& names) {
+    ASSERT_EQ(mkdir("ordinary", 0777), 0);
+    for (const std::string& name : inputs) writeFile("ordinary/" + name, readFile(name));
+    ASSERT_EQ(chdir("ordinary"), 0);
+    const driver_test::ProgramRun ordinary = runProgram(PIPELINE_SIM_BINARY, kRunArguments, 0, kTimeLimitSeconds);
+    ASSERT_EQ(chdir(".."), 0);
+    EXPECT_EQ(ordinary.exitStatus, 0) << ordinary.output;
+    for (const std::string& name : names) {
+        EXPECT_TRUE(fileExists(name)) << name;
+        EXPECT_EQ(readFile(name), readFile("ordinary/" + name)) << name;
+    }
+}
+
+// Makes nested directories until the working directory's path is `length` bytes long,
+// and moves the files `carried` from the first directory into the last.
+void enterDirectoryOfLength(size_t length, const std::vector<std::string>& carried) {
+    std::vector<std::string> bytes;
+    for (const std::string& name : carried) bytes.push_back(readFile(name));
+    char path[4096];
+    for (size_t now = std::string(getcwd(path, sizeof path)).size(); now < length;
+         now = std::string(getcwd(path, sizeof path)).size()) {
+        const size_t left = length - now - 1;  // after the slash
+        const std::string name(left > 201 ? 200 : left, 'd');  // the last name takes what is left
+        ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
+        ASSERT_EQ(chdir(name.c_str()), 0);
+    }
+    for (size_t k = 0; k < carried.size(); ++k) writeFile(carried[k], bytes[k]);
+}
+
 bool isLink(const std::string& name) {
     struct stat info {};
     return lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -196,6 +249,21 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "[read]\noutputname = o\n" + kFrame + kVideo + kInput +
              "[SENSOR]\nsensor_type = 1\ncalib_xml_file = calib.xml\n",
          10, "error: calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
+        // Where the file system cannot lock a directory, the run goes on and says so.
+        {"directory lock failing as over NFS", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
+         "warning: cannot lock /tmp/driver_test_", {}, kRunArguments, directoryLockFailingWith(EBADF), nullptr,
+         [](const driver_test::ProgramRun& run) {
+             expectFirstPicture(run);
+             // Once; the frame's summary quotes it as its first warning.
+             const size_t again = run.output.find("warning: cannot lock", run.output.find("warning: cannot lock") + 1);
+             EXPECT_GT(again, run.output.find("First warning was:")) << run.output;
+             EXPECT_NE(run.output.find(": Bad file descriptor; a second run there would not be refused"),
+                       std::string::npos)
+                 << run.output;
+         }},
+        {"directory lock failing without a lock manager", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
+         "No locks available; a second run there would not be refused", {}, kRunArguments,
+         directoryLockFailingWith(ENOLCK), nullptr, expectFirstPicture},
         // Each input is known by device and inode, not held open.
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
          nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
@@ -261,6 +329,24 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
              EXPECT_NE(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
                  << "the console text is kept beside the video";
+         }},
+        // An output name is opened as given, relative to the working directory: one that fits
+        // there works however long the directory's own path is.
+        {"200-character outputname in a 3,900-byte working directory",
+         [] { enterDirectoryOfLength(3900, {"in0.raw", "cfg.ini"}); },
+         "[read]\noutputname = " + std::string(200, 'n') + "\n" + kFrame + kInput, 0, nullptr, {}, kRunArguments, {},
+         nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(fileExists(std::string(200, 'n') + "_frame0_out0001.bmp"));
+         }},
+        // The standard descriptors as the shell left them: a closed one is no file of the run's.
+        {"standard input, output and error closed", [] { writeSeries(3, 64, 48); },
+         seriesConfig(3, 64, 48, kVideo) + "[main]\nlogFile = run.log\n", 0, nullptr, {}, kRunArguments,
+         closing({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}), nullptr,
+         [](const driver_test::ProgramRun&) {
+             expectSameFilesAsAnOrdinaryRun({"in0.raw", "in1.raw", "in2.raw", "cfg.ini"},
+                                            {"v.yuv", "run.log", "o_frame0_out0001.bmp", "o_frame2_out0001.bmp"});
+             EXPECT_EQ(readFile("v.yuv").size(), 3u * 64 * 48 * 3 / 2) << "three frames of video and nothing else";
          }},
         // The picture's name is 255 characters long, the most a directory holds.
         {"236-character outputname", [] {},
