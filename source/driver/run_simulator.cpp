@@ -72,8 +72,12 @@ void printBanner(const char* programName) {
     std::printf("\n\n\n\n");
 }
 
-// Status 12 once any output has failed; the "error:" lines named the files.
-int outputStatus() { return outputFailureCount() != 0 ? kStatusOutputFailed : 0; }
+// Status 12 once any output has failed, standard output included; the "error:" lines
+// named them.
+int outputStatus() {
+    flushConsole();
+    return outputFailureCount() != 0 ? kStatusOutputFailed : 0;
+}
 
 int runFrame(IspSim& sim, int frameIndex) {
     for (const FrameStep& step : frameSetupSteps()) {
@@ -218,12 +222,15 @@ int runProgram(const BuildProfile& profile, int argc, char* argv[]) {
     }
     installOutputSignalHandling();
     trackConsoleLines();
-    const int status = runSimulator(profile, argc, argv);
+    int status = runSimulator(profile, argc, argv);
     // "-pf" without a file name ends the process at once: no failure line, no pause.
     if (status != 0 && status != kStatusMissingOptionValue) {
         std::printf("\n-----------------Run simulator failed!-----------------\n\n");
-        std::fflush(stdout);
+        flushConsole();
         pauseForKey(STDIN_FILENO);
     }
+    // The last of standard output (the help text, a usage message) is written like any output.
+    const int consoleStatus = outputStatus();
+    if (status == 0) status = consoleStatus;
     return processExitStatus(status);
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
 
 int defaultLogLevel = LOG_MESSAGE;
@@ -229,6 +230,7 @@ void initLogging(const std::string& defaultFileName) {
 }
 
 void flushLogs() {
+    flushConsole();  // standard output is a log of the run as well
     if (globalLogFile != nullptr && globalLogFile == globalLogOutput.stream()) globalLogOutput.flush();
     if (extraDumpLogFile != nullptr && extraDumpLogFile == extraDumpLogOutput.stream()) extraDumpLogOutput.flush();
     for (OutputFile* file : ownLogFiles()) file->flush();

@@ -312,6 +312,39 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              program.signal(SIGINT);
              EXPECT_EQ(held.video->drain(), kVideoFrameBytes - 1);
          }},
+        // Standard output is an output: its failed write is reported once, its text is flushed
+        // when a frame starts, and a log named after it keeps its place in it.
+        {"standard output on a full device", [] {}, "[read]\n" + kFrame + kInput, 12,
+         "error: cannot write standard output: No space left on device", {}, kRunArguments, toFile("/dev/full"),
+         nullptr,
+         [](const driver_test::ProgramRun& run) {
+             const char* const line = "error: cannot write standard output";
+             EXPECT_EQ(run.output.find(line), run.output.rfind(line)) << "reported once\n" << run.output;
+         }},
+        {"SIGTERM during frame 2 of 3 with standard output to a file",
+         [] {
+             writeSeries(3, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(3, 256, 256, kVideo), -1, "error: interrupted", {}, kRunArguments, toFile("console.txt"),
+         [](driver_test::RunningProgram& program) {
+             ASSERT_EQ(held.video->read(2 * kVideoFrameBytes + 1), 2 * kVideoFrameBytes + 1);
+             program.signal(SIGTERM);
+         },
+         [](const driver_test::ProgramRun&) {
+             const std::string console = readFile("console.txt");
+             EXPECT_NE(console.find("isp processing 2 frame"), std::string::npos) << console;
+         }},
+        {"run log named /dev/stdout with standard output to a file", [] {},
+         "[main]\nlogFile = /dev/stdout\nlogEnableStdout = 0\n[read]\n" + kFrame + kInput, 0, nullptr, {},
+         kRunArguments, toFile("console.txt"), nullptr,
+         [](const driver_test::ProgramRun&) {
+             const std::string console = readFile("console.txt");
+             EXPECT_EQ(console.rfind("/****", 0), 0u) << "the banner first\n" << console;
+             const size_t frameStart = console.find("isp processing 0 frame");
+             EXPECT_NE(frameStart, std::string::npos) << console;
+             EXPECT_LT(frameStart, console.find("lines total")) << "the frame's log after its start\n" << console;
+         }},
         // A link at an output's name stands for its target.
         {"video named by a link into another directory",
          [] {
