@@ -47,22 +47,33 @@ void refuse(const char* key, const std::string& what) {
     ++refusedValues;
 }
 
-}  // namespace
-
-int loadConfigFile(const char* fileName) {
+// The file's name for messages; nothing refused or named yet.
+void startLoad(const char* fileName) {
     loadedFileName = fileName ? fileName : "";
     refusedValues = 0;
     refusedKeys.clear();
     warnedKeys.clear();
+}
+
+}  // namespace
+
+int loadConfigFile(const char* fileName) {
+    startLoad(fileName);
     std::string bytes;
-    // A file that cannot be read is reported by the store's own load below.
-    Parameters::readFile(loadedFileName, bytes);
+    // A file that cannot be read leaves the store as it was, after the store's ERROR line.
+    if (!Parameters::readText(loadedFileName, bytes)) return 0;
+    return loadConfigText(fileName, bytes);
+}
+
+int loadConfigText(const char* fileName, const std::string& bytes) {
+    startLoad(fileName);
     // The INI reader stops at a NUL byte and would drop the rest of the file unseen.
     if (const size_t line = firstNulLine(bytes)) {
         printError("%s: line %zu holds a NUL byte; a configuration is text", loadedFileName.c_str(), line);
         return kStatusConfiguration;
     }
-    Parameters::load(loadedFileName);
+    if (Parameters::loadText(bytes, loadedFileName) == Parameters::LoadOutcome::kInternalError)
+        return kStatusConfiguration;
     return 0;
 }
 

@@ -98,12 +98,26 @@ const ConfigStep kConfigSteps[] = {
 
 }  // namespace
 
-int loadConfiguration(const char* fileName) {
-    if (!fileName) return kStatusConfiguration;
-    if (const int status = loadConfigFile(fileName)) return status;
+namespace {
+
+// What follows a load: unknown sections and keys named, the stages' values checked.
+int checkLoadedConfiguration(const char* fileName, int loadStatus) {
+    if (loadStatus != 0) return loadStatus;
     warnConfigNames(fileName, activeBuildProfile().configNames);
     checkStageReadValues();
     return 0;
+}
+
+}  // namespace
+
+int loadConfiguration(const char* fileName) {
+    if (!fileName) return kStatusConfiguration;
+    return checkLoadedConfiguration(fileName, loadConfigFile(fileName));
+}
+
+int loadConfiguration(const char* fileName, const std::string& bytes) {
+    if (!fileName) return kStatusConfiguration;
+    return checkLoadedConfiguration(fileName, loadConfigText(fileName, bytes));
 }
 
 int applyConfiguration(IspSim* sim, const char* fileName) {

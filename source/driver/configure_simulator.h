@@ -2,6 +2,8 @@
 // fixed order.
 #pragma once
 
+#include <string>
+
 struct IspSim;
 
 // One step of the configuration: a section reader, the dump-case opening or the
@@ -14,6 +16,8 @@ struct ConfigStep {
 // Reads the configuration: loads `fileName` into the configuration store and names
 // unknown sections and keys. Creates nothing. Returns 0, or 10 (a null name included).
 int loadConfiguration(const char* fileName);
+// The same for `bytes`, the whole file `fileName` as the caller read and checked it.
+int loadConfiguration(const char* fileName, const std::string& bytes);
 
 // Configures the run from the loaded configuration of `fileName`: refuses outputs that
 // are inputs, then runs every configuration step in order (they create the run's video,

@@ -18,5 +18,8 @@ constexpr uint64_t kMaxConfigurationBytes = uint64_t{4} << 20;
 // directory"), or "error: %s is not a regular file" (a FIFO, a device), and returns -1.
 int checkFileExists(const char* fileName);
 
-// checkFileExists, and refuses a file larger than kMaxConfigurationBytes.
-int checkConfigurationFile(const char* fileName);
+// checkFileExists, and refuses a file larger than kMaxConfigurationBytes; 0 with the
+// file's bytes in `bytes`, read from the very file that was checked, so that what is
+// checked and loaded afterwards is one version of it. A read that fails is named with its
+// reason ("error: NAME: reason"), -1.
+int readConfigurationFile(const char* fileName, std::string& bytes);

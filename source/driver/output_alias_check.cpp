@@ -117,10 +117,12 @@ RunKeys planRunWideOutputs(bool reportOn) {
     }
     selectConfigSection("SENSOR");
     keys.calibration = getConfigString("calib_xml_file");
-    keys.whiteBalanceRecords = getConfigInt("sensor_type", 0) != 0;
-    keys.whiteBalanceOwner = keyOwner("SENSOR", "sensor_type");
+    const int sensorType = getConfigInt("sensor_type", 0);
+    keys.whiteBalanceRecords = sensorType != 0;
+    keys.whiteBalanceOwner = configKeyWithPlace("SENSOR", "sensor_type", std::to_string(sensorType));
     selectConfigSection("V3AM");
-    if (getConfigInt("V3AM_enable", 0) != 0) keys.samplesOwner = keyOwner("V3AM", "V3AM_enable");
+    const int samplesOn = getConfigInt("V3AM_enable", 0);
+    if (samplesOn != 0) keys.samplesOwner = configKeyWithPlace("V3AM", "V3AM_enable", std::to_string(samplesOn));
     planLogFiles();
     for (const char* name : kFrameStateFiles) planRunOutput(name, "state file", "the 3-D denoise");
     for (const RunWideFiles& files : activeBuildProfile().runWideFiles) {

@@ -28,17 +28,17 @@ RunLock::~RunLock() {
 
 int RunLock::acquire() {
     fd_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) {
-        printError("cannot lock %s: %s", workingDirectory().c_str(), std::strerror(errno));
+    const int reason = fd_ < 0 ? errno : flock(fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+    if (reason == 0) return 0;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (reason == EWOULDBLOCK) {
+        printError("another run is using %s", workingDirectory().c_str());
         return kStatusConfiguration;
     }
-    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return 0;
-    const int reason = errno;
-    close(fd_);
-    fd_ = -1;
-    if (reason == EWOULDBLOCK)
-        printError("another run is using %s", workingDirectory().c_str());
-    else
-        printError("cannot lock %s: %s", workingDirectory().c_str(), std::strerror(reason));
-    return kStatusConfiguration;
+    // Only a lock another process holds refuses the run. Where the file system cannot lock
+    // a directory (NFS, SMB) every run there would otherwise be refused.
+    printWarning("cannot lock %s: %s; a second run there would not be refused", workingDirectory().c_str(),
+                 std::strerror(reason));
+    return 0;
 }

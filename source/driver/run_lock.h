@@ -13,9 +13,10 @@ public:
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
 
-    // Takes the lock without waiting. 0, or kStatusConfiguration after "error: another run
-    // is using DIR" (or "error: cannot lock DIR: reason" when the directory cannot be
-    // opened or locked).
+    // Takes the lock without waiting. kStatusConfiguration after "error: another run is
+    // using DIR" when another process holds it; otherwise 0, also after "warning: cannot
+    // lock DIR: reason; a second run there would not be refused" when the directory cannot
+    // be opened or its file system cannot lock it (EBADF over NFS, ENOLCK).
     int acquire();
 
 private:

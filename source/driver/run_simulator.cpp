@@ -5,9 +5,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
+#include "driver/standard_descriptors.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/output_cleanup.h"
@@ -71,8 +73,12 @@ void printBanner(const char* programName) {
     std::printf("\n\n\n\n");
 }
 
-// Status 12 once any output has failed; the "error:" lines named the files.
-int outputStatus() { return outputFailureCount() != 0 ? kStatusOutputFailed : 0; }
+// Status 12 once any output has failed, standard output included; the "error:" lines
+// named them.
+int outputStatus() {
+    flushConsole();
+    return outputFailureCount() != 0 ? kStatusOutputFailed : 0;
+}
 
 int runFrame(IspSim& sim, int frameIndex) {
     for (const FrameStep& step : frameSetupSteps()) {
@@ -133,16 +139,15 @@ void releaseCalibration() {
     if (calibDbHandle) calibDbRelease(calibDbHandle);
 }
 
-// The banner and the command line: 0 to run, or the usage error's status. "-pf" without
-// a file name ends the process at once.
+// The banner and the command line: 0 to run, or the status of a usage error or of
+// "-pf" without a file name.
 int readCommandLine(const char* programName, int argc, const char* const argv[], CommandLine& commandLine) {
     printBanner(programName);
     switch (parseCommandLine(argc, argv, commandLine, programName)) {
     case CommandLineResult::usageError:
         return kStatusUsage;
     case CommandLineResult::missingOptionValue:
-        std::fflush(stdout);
-        std::exit(kStatusMissingOptionValue);
+        return kStatusMissingOptionValue;
     case CommandLineResult::run:
         break;
     }
@@ -166,11 +171,13 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
 
     // The configuration is read; nothing is created yet.
     const char* configFile = commandLine.configFile.c_str();
-    if (checkConfigurationFile(configFile) != 0) {
+    std::string configText;
+    if (readConfigurationFile(configFile, configText) != 0) {
         if (*configFile == '\0') printError("no configuration file is given: -pf CONFIG.ini names it");
         return kStatusConfiguration;
     }
-    if (const int status = guarded("configuration", [&] { return loadConfiguration(configFile); })) return status;
+    if (const int status = guarded("configuration", [&] { return loadConfiguration(configFile, configText); }))
+        return status;
 
     // The first thing the run does in its directory; released when the run returns, after
     // its last file.
@@ -206,13 +213,22 @@ int processExitStatus(int runStatus) {
 }
 
 int runProgram(const BuildProfile& profile, int argc, char* argv[]) {
+    if (!holdStandardDescriptors()) {
+        printError("a standard descriptor is closed and /dev/null cannot be opened in its place: %s",
+                   std::strerror(errno));
+        return kStatusOutputFailed;
+    }
     installOutputSignalHandling();
     trackConsoleLines();
-    const int status = runSimulator(profile, argc, argv);
-    if (status != 0) {
+    int status = runSimulator(profile, argc, argv);
+    // "-pf" without a file name ends the process at once: no failure line, no pause.
+    if (status != 0 && status != kStatusMissingOptionValue) {
         std::printf("\n-----------------Run simulator failed!-----------------\n\n");
-        std::fflush(stdout);
+        flushConsole();
         pauseForKey(STDIN_FILENO);
     }
+    // The last of standard output (the help text, a usage message) is written like any output.
+    const int consoleStatus = outputStatus();
+    if (status == 0) status = consoleStatus;
     return processExitStatus(status);
 }

@@ -5,7 +5,8 @@
 // 15 for a usage error, 10 when the configuration, an input or a frame is refused, 5
 // when memory runs out (or a frame would not fit the process's limit), 6 after a FATAL
 // message, 12 when an output could not be written, or the first non-zero status of a
-// frame step. "-pf" without a file name ends the process at once with status 2.
+// frame step, or 2 for "-pf" without a file name (after which runProgram prints no
+// failure line).
 int runSimulator(int argc, const char* const argv[]);
 
 // The same for the program of `profile`: makes it the active profile and sets the

@@ -14,7 +14,7 @@ const std::vector<RunStatusMeaning> kMeanings = {
     {kStatusFatal, "a stage stopped the frame with a FATAL message"},
     {kStatusConfiguration, "refused configuration, input or state file, an output that is an input, "
                            "or another run in the working directory"},
-    {kStatusOutputFailed, "an output could not be created or written"},
+    {kStatusOutputFailed, "an output could not be created or written (standard output included)"},
     {kStatusCalibration, "calibration or control firmware failure"},
     {kStatusUsage, "usage error: fewer than two or more than three arguments (pipeline_sim -pf alone included)"},
     // Not the program's own either: the shell's status of a process a signal ended.

@@ -5,19 +5,25 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <streambuf>
 #include <string>
 
 #include "vpp_core/logger.h"
+#include "vpp_core/output_file.h"
 #include "vpp_core/string_format.h"
 
 namespace {
 
 // Whether the last character standard output wrote was not a newline.
 std::atomic<bool> consoleLineOpen{false};
+// errno of the first write of standard output that failed, and whether it was reported.
+std::atomic<int> consoleWriteError{0};
+std::atomic<bool> consoleFailureReported{false};
 
 // The write of the tracked standard output: everything reaches descriptor 1, and the
 // last character written says whether a line is left open.
@@ -27,6 +33,8 @@ ssize_t writeConsole(void*, const char* data, size_t size) {
         const ssize_t n = write(STDOUT_FILENO, data + written, size - written);
         if (n < 0) {
             if (errno == EINTR) continue;
+            int none = 0;
+            consoleWriteError.compare_exchange_strong(none, errno);
             break;  // fewer bytes than asked: the stream marks the error
         }
         written += static_cast<size_t>(n);
@@ -107,4 +115,12 @@ void startDiagnosticLine() {
         std::fputc('\n', stderr);
         consoleLineOpen = false;
     }
+}
+
+void flushConsole() {
+    std::cout.flush();
+    std::fflush(stdout);
+    const int reason = consoleWriteError.load();
+    if (reason == 0 || consoleFailureReported.exchange(true)) return;
+    reportOutputFailure("standard output", std::strerror(reason));
 }

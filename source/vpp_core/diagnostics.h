@@ -23,3 +23,10 @@ void trackConsoleLines();
 // a line open and standard error reaches the same file, terminal or pipe, ends the line
 // there with a newline on standard error. Standard output's own bytes never change.
 void startDiagnosticLine();
+
+// Flushes standard output (std::cout's text and printf's). Standard output is one of the
+// run's outputs: the first write of it that failed (ENOSPC on /dev/full, EPIPE when its
+// reader has gone) is reported once, "error: cannot write standard output: REASON", and
+// counted with the failed outputs (outputFailureCount). Only the tracked standard output
+// (trackConsoleLines) notices failed writes.
+void flushConsole();

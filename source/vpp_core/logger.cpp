@@ -10,6 +10,7 @@
 #include <list>
 #include <utility>
 
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
 
 int defaultLogLevel = LOG_MESSAGE;
@@ -277,6 +278,7 @@ void initLogging(const std::string& defaultFileName) {
 }
 
 void flushLogs() {
+    flushConsole();  // standard output is a log of the run as well
     for (OpenLog& log : openLogs()) log.file.flush();
 }
 

@@ -131,7 +131,8 @@ void initLogging(const std::string& defaultFileName);
 bool closeLogging(bool printSummary);
 
 // Logs are written straight to their final names: what is flushed stays whatever ends
-// the run. Writes what the run log, the extra dump log and every logger's own file hold.
+// the run. Writes what standard output (flushConsole), the run log, the extra dump log
+// and every logger's own file hold.
 void flushLogs();
 
 // Closes the run log and the extra dump log, whatever step of a frame left them open.

@@ -109,8 +109,13 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     bool regular = target.kind == OutputTarget::Kind::kRegularFile;
     const char* refusal = nullptr;
     int fd = -1;
-    // A descriptor of this process: a copy of it is written, at its own position.
-    if (target.kind == OutputTarget::Kind::kDescriptor) fd = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
+    // The process's own standard output or error is written through the console's stream,
+    // so that its text keeps its place among what the program prints there; any other
+    // descriptor of this process through a copy of it, at its own position.
+    const bool console = target.kind == OutputTarget::Kind::kDescriptor &&
+                         (target.descriptor == STDOUT_FILENO || target.descriptor == STDERR_FILENO);
+    if (console) fd = target.descriptor;
+    else if (target.kind == OutputTarget::Kind::kDescriptor) fd = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
     if (target.kind == OutputTarget::Kind::kOther) fd = openExisting(target.path, regular);
     if (regular && placement == Placement::kWrittenInPlace) {
         fd = openInPlace(target.path, refusal);
@@ -118,7 +123,7 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
         target_ = target.path;
         fd = createTemporary(target_, temporary_, slot_);
     }
-    stream_ = attach(fd);
+    stream_ = attach(fd, console);
     if (stream_ == nullptr) {
         if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
         reportOutputFailure(path_, refusal != nullptr ? refusal : std::strerror(errno != 0 ? errno : EIO));
@@ -130,13 +135,29 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     return true;
 }
 
-std::FILE* OutputFile::attach(int fd) {
+std::FILE* OutputFile::attach(int fd, bool console) {
     if (fd < 0) return nullptr;
     static const cookie_io_functions_t kSink = {nullptr, writeToDescriptor, nullptr, closeDescriptor};
+    static const cookie_io_functions_t kConsoleSink = {nullptr, writeToConsole, nullptr, leaveConsole};
     fd_ = fd;
-    std::FILE* stream = fopencookie(this, "wb", kSink);
-    if (stream == nullptr) fd_ = closeKeepingReason(fd);
+    std::FILE* stream = fopencookie(this, "wb", console ? kConsoleSink : kSink);
+    if (stream == nullptr) fd_ = console ? -1 : closeKeepingReason(fd);
+    // Unbuffered: the console's own buffer is the one that keeps the order.
+    if (stream != nullptr && console) setvbuf(stream, nullptr, _IONBF, 0);
     return stream;
+}
+
+ssize_t OutputFile::writeToConsole(void* cookie, const char* data, size_t size) {
+    OutputFile& file = *static_cast<OutputFile*>(cookie);
+    // Taken whole: a failed write of the console is reported once, as standard output's
+    // own (flushConsole), not again for each output written through it.
+    std::fwrite(data, 1, size, file.fd_ == STDERR_FILENO ? stderr : stdout);
+    return static_cast<ssize_t>(size);
+}
+
+int OutputFile::leaveConsole(void* cookie) {
+    static_cast<OutputFile*>(cookie)->fd_ = -1;  // the descriptor stays the process's
+    return 0;
 }
 
 ssize_t OutputFile::writeToDescriptor(void* cookie, const char* data, size_t size) {

@@ -5,10 +5,12 @@
 // A regular file is written under a temporary name of this process in its target's
 // directory ("<name>.<pid>.partial", created exclusively and never through a link) and
 // renamed over its target only when it was closed complete; a run ended by a signal
-// removes the temporary files (run_files.h), so every file with a final name is whole. A final
-// name that is a link is followed to its target, and the link stays; a descriptor of the
-// process or an existing file that is not a regular file (a device such as /dev/null or
-// /dev/full, a FIFO) is written directly, opened without waiting on a reader
+// removes the temporary files (run_files.h), so every file with a final name is whole. A
+// final name that is a link is followed to its target, and the link stays; the process's
+// own standard output or error is written through its C stream, in order with the
+// program's text there; another descriptor of the process or an existing file that is not
+// a regular file (a device such as /dev/null or /dev/full, a FIFO) is written directly,
+// opened without waiting on a reader
 // (output_target.h). No output may replace an input of the run (run_files.h): neither
 // when it is opened nor when it takes its final name.
 #pragma once
@@ -75,14 +77,18 @@ private:
     // The stream over `fd`: stdio's buffer, and every write the buffer makes checked
     // here, so the first failure's reason (EPIPE, EFBIG, ENOSPC) is known at the close,
     // whoever wrote through the stream. Null (fd closed, errno set) on failure.
-    std::FILE* attach(int fd);
+    // With `console`, `fd` is standard output or error, written through its C stream
+    // (stdout, stderr) and left open at the close.
+    std::FILE* attach(int fd, bool console);
     static ssize_t writeToDescriptor(void* cookie, const char* data, size_t size);
     static int closeDescriptor(void* cookie);
+    static ssize_t writeToConsole(void* cookie, const char* data, size_t size);
+    static int leaveConsole(void* cookie);
     void finishStream();
     std::FILE* stream_ = nullptr;
     int fd_ = -1;
     std::string path_;
-    std::string target_;     // the regular file replaced at close, from the root; empty when written directly
+    std::string target_;     // the regular file replaced at close, as resolved; empty when written directly
     std::string temporary_;  // beside target_; empty when the target is written directly
     int slot_ = -1;          // the temporary name's entry among the unfinished outputs
     bool failed_ = false;

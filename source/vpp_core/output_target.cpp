@@ -14,15 +14,6 @@ namespace {
 // The kernel's own limit on the links followed in one name.
 constexpr int kMaxLinks = 40;
 
-// `path` made independent of the working directory, which may change before the file
-// is closed.
-std::string absolutePath(const std::string& path) {
-    if (path.empty() || path[0] == '/') return path;
-    char directory[PATH_MAX];
-    if (getcwd(directory, sizeof directory) == nullptr) return path;
-    return std::string(directory) + "/" + path;
-}
-
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -65,7 +56,9 @@ bool followLink(std::string& path) {
 
 OutputTarget resolveOutputTarget(const std::string& finalName) {
     OutputTarget target;
-    std::string current = absolutePath(finalName);
+    // The name stays relative to the working directory, which the run never changes: made
+    // absolute it could pass the longest path the system takes where the name itself fits.
+    std::string current = finalName;
     for (int links = 0; links <= kMaxLinks; ++links) {
         if (isDescriptorOfThisProcess(current, target.descriptor)) {
             target.kind = OutputTarget::Kind::kDescriptor;

@@ -12,7 +12,7 @@
 
 struct OutputTarget {
     enum class Kind {
-        kRegularFile,  // `path` (from the root), a regular file or none yet: replaced when finished
+        kRegularFile,  // `path` (as named, or as a link leads), a regular file or none yet: replaced when finished
         kOther,        // `path`, an existing device, FIFO or directory: written directly
         kDescriptor,   // `descriptor`, a descriptor of this process: written directly
         kUnresolved,   // the name could not be followed: `error` says why

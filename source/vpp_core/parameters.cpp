@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
 
 namespace {
@@ -149,26 +150,43 @@ std::string Parameters::normalizeName(const std::string& name) {
     return normalized;
 }
 
-bool Parameters::load(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    if (dot != std::string::npos) {
-        std::string extension = fileName.substr(dot + 1);
-        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == "xml") {
-            parametersLogger.print(LOG_ERROR, "XML configuration not supported with this vpp-build");
-            return false;
-        }
-    }
+namespace {
 
+// A name ending in ".xml" (any case) names a configuration of another build; reported.
+bool refusesName(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = fileName.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != "xml") return false;
+    parametersLogger.print(LOG_ERROR, "XML configuration not supported with this vpp-build");
+    return true;
+}
+
+}  // namespace
+
+bool Parameters::readText(const std::string& fileName, std::string& text) {
+    text.clear();
+    if (refusesName(fileName)) return false;
+    if (readFile(fileName, text)) return true;
+    parametersLogger.print(LOG_ERROR, "configuration file `%s' not found", fileName.c_str());
+    return false;
+}
+
+bool Parameters::load(const std::string& fileName) {
     std::string text;
-    if (!readFile(fileName, text)) {
-        parametersLogger.print(LOG_ERROR, "configuration file `%s' not found", fileName.c_str());
-        return false;
-    }
-    return loadFromMemory(text.data(), text.size(), fileName);
+    return readText(fileName, text) && loadParsed(text.data(), text.size(), fileName) == LoadOutcome::kLoaded;
+}
+
+Parameters::LoadOutcome Parameters::loadText(const std::string& text, const std::string& fileName) {
+    return refusesName(fileName) ? LoadOutcome::kRefused : loadParsed(text.data(), text.size(), fileName);
 }
 
 bool Parameters::loadFromMemory(const char* data, size_t size, const std::string& sourceName) {
+    return loadParsed(data, size, sourceName) == LoadOutcome::kLoaded;
+}
+
+Parameters::LoadOutcome Parameters::loadParsed(const char* data, size_t size, const std::string& sourceName) {
     // Every key line stays an entry of its own (multiKey) and a line without '=' is
     // handed out as well (key-only), so that the walk below sees each line the reader
     // took and each it would drop; only the latest value of a key reaches the store.
@@ -183,7 +201,7 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
     const std::string sentinelled = kSentinel + text;
     if (ini.LoadData(sentinelled.data(), sentinelled.size()) < 0) {
         parametersLogger.print(LOG_ERROR, "configuration `%s' cannot be read", sourceName.c_str());
-        return false;
+        return LoadOutcome::kRefused;
     }
 
     // Sections and keys in ascending byte order of their names as written, so that
@@ -198,7 +216,7 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
     }
     if (sentinelName == nullptr) {
         parametersLogger.print(LOG_ERROR, "configuration `%s' cannot be read", sourceName.c_str());
-        return false;
+        return LoadOutcome::kRefused;
     }
     const char* parsedText = sentinelName - 1;  // just after the sentinel's '['
     const LineIndex lines(text);
@@ -217,9 +235,18 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
         std::map<std::string, std::pair<int, const char*>> latest;
         for (const auto& [key, value] : *ini.GetSection(parsedName)) {
             const int keyLine = lineOfItem(key.pItem);
+            // Every key is a pointer into the text the reader was given; one that is not
+            // would be lost without a trace, so nothing of the text is kept.
+            if (keyLine == 0) {
+                clear();
+                printError("%s: the INI reader handed out the key `%s' of [%s] from outside the text; the "
+                           "configuration is not loaded (an internal error)",
+                           sourceName.c_str(), key.pItem, sectionName.c_str());
+                return LoadOutcome::kInternalError;
+            }
             // A key-only entry carries no value of its own line (the reader leaves it the
             // one of the entry before, or none).
-            const bool hasValue = keyLine != 0 && lineOfItem(value) == keyLine;
+            const bool hasValue = lineOfItem(value) == keyLine;
             written.push_back({hasValue ? WrittenName::Key : WrittenName::LineWithoutValue, sectionName, key.pItem,
                                keyLine});
             if (!hasValue) continue;
@@ -235,7 +262,7 @@ bool Parameters::loadFromMemory(const char* data, size_t size, const std::string
     }
     std::stable_sort(written.begin(), written.end(),
                      [](const WrittenName& a, const WrittenName& b) { return a.line < b.line; });
-    return true;
+    return LoadOutcome::kLoaded;
 }
 
 void Parameters::clear() {

@@ -25,9 +25,24 @@ public:
     // folder, for instance). Reports nothing.
     static bool readFile(const std::string& fileName, std::string& text);
 
+    // The file's bytes as load reads them: false after load's ERROR line for a name ending
+    // in ".xml" or a file that cannot be read.
+    static bool readText(const std::string& fileName, std::string& text);
+
     // Reads INI text held in memory into the store, as load does with a file's
     // bytes; `sourceName` names the text in messages. Returns whether it was read.
     static bool loadFromMemory(const char* data, size_t size, const std::string& sourceName = "(memory)");
+
+    enum class LoadOutcome {
+        kLoaded,
+        kRefused,        // after an ERROR line (an XML name, text the reader refuses); the store is unchanged
+        kInternalError,  // after an "error:" line: the reader handed out a key from outside the
+                         // text, which would have been lost; the store is left empty
+    };
+    // Reads the bytes of the file `fileName`, read by the caller, into the store as load
+    // reads the file itself (a name ending in ".xml" is refused alike): what the caller
+    // checked of the bytes is what the store holds.
+    static LoadOutcome loadText(const std::string& text, const std::string& fileName);
 
     // Empties the store; no section is current afterwards.
     static void clear();
@@ -99,4 +114,7 @@ public:
     // ask for, with its type and default. None is installed unless a check installs one.
     using ReadObserver = void (*)(const KeyRead& read);
     static void setReadObserver(ReadObserver observer);
+
+private:
+    static LoadOutcome loadParsed(const char* data, size_t size, const std::string& sourceName);
 };

@@ -68,13 +68,14 @@ const std::string kAbsent = "error:absent.ini is not exist.\nerror: absent.ini: 
 const std::string kDirectory = "error:. is not exist.\nerror: .: Is a directory\n" + kFailed;
 std::string ignored(const std::string& argument) { return "warning: argument '" + argument + "' is ignored; see --help\n"; }
 const std::string kUpperCasePf = ignored("-PF") + ignored("cfg.ini") + kNoName;
+const std::string kPfWithoutName = ignored("x") + "error: missing argument for -pf\n";
 
 const std::vector<CommandLineCase> kCases = {
     {"no arguments", {}, kOneFrame, 15, kMissingArguments.c_str(), {}, {}, false},
     {"-pf alone", {"-pf"}, kOneFrame, 15, kMissingArguments.c_str(), {}, {}, false},
     {"four arguments", {"-pf", "cfg.ini", "-rpt", "x"}, kOneFrame, 15, kWrongArguments.c_str(), {}, {}, false},
-    {"-pf as last argument", {"x", "-pf"}, kOneFrame, 2, nullptr,
-     {ignored("x") + "error: missing argument for -pf\n"}, {}, false},
+    // Returned to the program's entry like every status, without the failure line.
+    {"-pf as last argument", {"x", "-pf"}, kOneFrame, 2, kPfWithoutName.c_str(), {}, {}, false},
     {"upper-case -PF is no option", {"-PF", "cfg.ini"}, kOneFrame, 10, kUpperCasePf.c_str(), {}, {}, false},
     {"-pf takes -rpt as the file", {"-pf", "-rpt"}, kOneFrame, 10, kRptAsName.c_str(), {}, {}, false},
     {"missing configuration", {"-pf", "absent.ini"}, kOneFrame, 10, kAbsent.c_str(), {}, {}, false},

@@ -183,6 +183,25 @@ TEST_F(Configuration, MissingFileTakesEveryDefault) {
     EXPECT_EQ(reg(reg::ISP_STITCHING0_EXP_BITS), 0x05050505u);
 }
 
+// The bytes checked are the bytes loaded: those the caller read, whatever the file holds
+// by the time the store is filled. A NUL byte in them refuses them however clean the
+// file is now, and the file's NUL byte does not refuse clean bytes.
+TEST_F(Configuration, TheBytesCheckedAreTheBytesLoaded) {
+    const std::string clean = "[read]\nwidth = 16\n";
+    const std::string withNul = std::string("[read]\nwidth = 8\n") + '\0' + "height = 8\n";
+    writeFile("cfg.ini", withNul);
+    ASSERT_EQ(loadConfigText("cfg.ini", clean), 0);
+    selectConfigSection("read");
+    EXPECT_EQ(getConfigInt("width", 0), 16);
+
+    writeFile("cfg.ini", clean);
+    ::testing::internal::CaptureStderr();
+    const int status = loadConfigText("cfg.ini", withNul);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 10);
+    EXPECT_EQ(errors, "error: cfg.ini: line 3 holds a NUL byte; a configuration is text\n");
+}
+
 TEST_F(Configuration, NullArgumentsAreRefused) {
     EXPECT_EQ(configureSimulator(nullptr, "cfg.ini"), 10);
     EXPECT_EQ(configureSimulator(sim, nullptr), 10);

@@ -88,6 +88,8 @@ struct ProgramOptions {
     std::vector<std::string> unsetEnvironment;
     // A file standard output goes to (created or truncated) instead of the pipe.
     std::string standardOutputFile;
+    // Standard descriptors the program starts with closed, as after `<&- >&- 2>&-`.
+    std::vector<int> closedDescriptors;
 };
 
 // The real program in a child process, started at construction; standard input comes
@@ -148,7 +150,7 @@ public:
 
 private:
     [[noreturn]] static void startChild(const std::vector<std::string>& words, const ProgramOptions& options) {
-        const int devNull = open("/dev/null", O_RDONLY);
+        const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
         if (!options.standardOutputFile.empty()) {
             const int out = open(options.standardOutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -161,6 +163,7 @@ private:
         for (const int signalNumber : options.ignoredSignals) std::signal(signalNumber, SIG_IGN);
         for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
         for (const std::string& name : options.unsetEnvironment) unsetenv(name.c_str());
+        for (const int descriptor : options.closedDescriptors) close(descriptor);
         // The alarm outlives exec: a program still running then is killed (no exit status).
         if (options.timeLimitSeconds != 0) alarm(options.timeLimitSeconds);
         std::vector<char*> argv;

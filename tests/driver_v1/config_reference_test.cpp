@@ -187,7 +187,7 @@ std::string configurationErrors(const BuildProfile& profile, const std::string& 
         configureSimulator(sim, "cfg.ini");
         errors = ::testing::internal::GetCapturedStderr();
         ::testing::internal::GetCapturedStdout();
-        finishSimulator();
+        driver_test::finishConfiguredRun();
         destroyIspSim(sim);
     }
     setActiveBuildProfile(currentBuildProfile());

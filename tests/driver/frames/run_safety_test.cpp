@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -154,6 +155,57 @@ driver_test::ProgramOptions plantingLinkAtTheTemporaryOf(const std::string& outp
     driver_test::ProgramOptions options;
     options.launcher = {"/bin/sh", "-c", "ln -s in0.raw " + output + ".$$.partial && exec \"$0\" \"$@\""};
     return options;
+}
+
+// The program with flock failing on directories with `error` (the preloaded library).
+// The sanitizers' runtime, when the program has one, is told it is not loaded first.
+driver_test::ProgramOptions directoryLockFailingWith(int error) {
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    driver_test::ProgramOptions options;
+    options.environment = {
+        {"LD_PRELOAD", FAILING_DIRECTORY_LOCK_LIBRARY},
+        {"PIPELINE_TEST_FLOCK_ERRNO", std::to_string(error)},
+        {"ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0"}};
+    return options;
+}
+
+void expectFirstPicture(const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame0_out0001.bmp")); }
+
+driver_test::ProgramOptions closing(std::vector<int> descriptors) {
+    driver_test::ProgramOptions options;
+    options.closedDescriptors = std::move(descriptors);
+    return options;
+}
+
+// The same run in the fresh directory "ordinary" with every standard descriptor open:
+// each of `names` holds the same bytes there as here. `inputs` are copied there first.
+void expectSameFilesAsAnOrdinaryRun(const std::vector<std::string>& inputs, const std::vector<std::string>& names) {
+    ASSERT_EQ(mkdir("ordinary", 0777), 0);
+    for (const std::string& name : inputs) writeFile("ordinary/" + name, readFile(name));
+    ASSERT_EQ(chdir("ordinary"), 0);
+    const driver_test::ProgramRun ordinary = runProgram(PIPELINE_SIM_BINARY, kRunArguments, 0, kTimeLimitSeconds);
+    ASSERT_EQ(chdir(".."), 0);
+    EXPECT_EQ(ordinary.exitStatus, 0) << ordinary.output;
+    for (const std::string& name : names) {
+        EXPECT_TRUE(fileExists(name)) << name;
+        EXPECT_EQ(readFile(name), readFile("ordinary/" + name)) << name;
+    }
+}
+
+// Makes nested directories until the working directory's path is `length` bytes long,
+// and moves the files `carried` from the first directory into the last.
+void enterDirectoryOfLength(size_t length, const std::vector<std::string>& carried) {
+    std::vector<std::string> bytes;
+    for (const std::string& name : carried) bytes.push_back(readFile(name));
+    char path[4096];
+    for (size_t now = std::string(getcwd(path, sizeof path)).size(); now < length;
+         now = std::string(getcwd(path, sizeof path)).size()) {
+        const size_t left = length - now - 1;  // after the slash
+        const std::string name(left > 201 ? 200 : left, 'd');  // the last name takes what is left
+        ASSERT_EQ(mkdir(name.c_str(), 0777), 0);
+        ASSERT_EQ(chdir(name.c_str()), 0);
+    }
+    for (size_t k = 0; k < carried.size(); ++k) writeFile(carried[k], bytes[k]);
 }
 
 bool isLink(const std::string& name) {
@@ -338,6 +390,21 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          [](driver_test::RunningProgram&) {
              EXPECT_EQ(held.video->drain(), kVideoFrameBytes) << "frame 1's share is never written";
          }},
+        // Where the file system cannot lock a directory, the run goes on and says so.
+        {"directory lock failing as over NFS", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
+         "warning: cannot lock /tmp/driver_test_", {}, kRunArguments, directoryLockFailingWith(EBADF), nullptr,
+         [](const driver_test::ProgramRun& run) {
+             expectFirstPicture(run);
+             // Once; the frame's summary quotes it as its first warning.
+             const size_t again = run.output.find("warning: cannot lock", run.output.find("warning: cannot lock") + 1);
+             EXPECT_GT(again, run.output.find("First warning was:")) << run.output;
+             EXPECT_NE(run.output.find(": Bad file descriptor; a second run there would not be refused"),
+                       std::string::npos)
+                 << run.output;
+         }},
+        {"directory lock failing without a lock manager", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
+         "No locks available; a second run there would not be refused", {}, kRunArguments,
+         directoryLockFailingWith(ENOLCK), nullptr, expectFirstPicture},
         // Each input is known by device and inode, not held open.
         {"200 frames under a limit of 64 descriptors", [] { writeSeries(200, 8, 8); }, seriesConfig(200, 8, 8), 0,
          nullptr, {}, kRunArguments, limited(RLIMIT_NOFILE, 64), nullptr,
@@ -415,6 +482,39 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              program.signal(SIGINT);
              EXPECT_EQ(held.video->drain(), kVideoFrameBytes - 1);
          }},
+        // Standard output is an output: its failed write is reported once, its text is flushed
+        // when a frame starts, and a log named after it keeps its place in it.
+        {"standard output on a full device", [] {}, "[read]\n" + kFrame + kInput, 12,
+         "error: cannot write standard output: No space left on device", {}, kRunArguments, toFile("/dev/full"),
+         nullptr,
+         [](const driver_test::ProgramRun& run) {
+             const char* const line = "error: cannot write standard output";
+             EXPECT_EQ(run.output.find(line), run.output.rfind(line)) << "reported once\n" << run.output;
+         }},
+        {"SIGTERM during frame 2 of 3 with standard output to a file",
+         [] {
+             writeSeries(3, 256, 256);
+             videoToFifo();
+         },
+         seriesConfig(3, 256, 256, kVideo), -1, "error: interrupted", {}, kRunArguments, toFile("console.txt"),
+         [](driver_test::RunningProgram& program) {
+             ASSERT_EQ(held.video->read(2 * kVideoFrameBytes + 1), 2 * kVideoFrameBytes + 1);
+             program.signal(SIGTERM);
+         },
+         [](const driver_test::ProgramRun&) {
+             const std::string console = readFile("console.txt");
+             EXPECT_NE(console.find("isp processing 2 frame"), std::string::npos) << console;
+         }},
+        {"run log named /dev/stdout with standard output to a file", [] {},
+         "[main]\nlogFile = /dev/stdout\nlogEnableStdout = 0\n[read]\n" + kFrame + kInput, 0, nullptr, {},
+         kRunArguments, toFile("console.txt"), nullptr,
+         [](const driver_test::ProgramRun&) {
+             const std::string console = readFile("console.txt");
+             EXPECT_EQ(console.rfind("/****", 0), 0u) << "the banner first\n" << console;
+             const size_t frameStart = console.find("isp processing 0 frame");
+             EXPECT_NE(frameStart, std::string::npos) << console;
+             EXPECT_LT(frameStart, console.find("lines total")) << "the frame's log after its start\n" << console;
+         }},
         // A link at an output's name stands for its target.
         {"video named by a link into another directory",
          [] {
@@ -443,6 +543,24 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
                        std::vector<std::string>{"o_frame0_out0001.bmp." + std::to_string(held.pid) + ".partial"});
              EXPECT_TRUE(isLink("o_frame0_out0001.bmp." + std::to_string(held.pid) + ".partial"))
                  << "the planted link is left alone";
+         }},
+        // An output name is opened as given, relative to the working directory: one that fits
+        // there works however long the directory's own path is.
+        {"200-character outputname in a 3,900-byte working directory",
+         [] { enterDirectoryOfLength(3900, {"in0.raw", "cfg.ini"}); },
+         "[read]\noutputname = " + std::string(200, 'n') + "\n" + kFrame + kInput, 0, nullptr, {}, kRunArguments, {},
+         nullptr,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_TRUE(fileExists(std::string(200, 'n') + "_frame0_out0001.bmp"));
+         }},
+        // The standard descriptors as the shell left them: a closed one is no file of the run's.
+        {"standard input, output and error closed", [] { writeSeries(3, 64, 48); },
+         seriesConfig(3, 64, 48, kVideo) + "[main]\nlogFile = run.log\n", 0, nullptr, {}, kRunArguments,
+         closing({STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}), nullptr,
+         [](const driver_test::ProgramRun&) {
+             expectSameFilesAsAnOrdinaryRun({"in0.raw", "in1.raw", "in2.raw", "cfg.ini"},
+                                            {"v.yuv", "run.log", "o_frame0_out0001.bmp", "o_frame2_out0001.bmp"});
+             EXPECT_EQ(readFile("v.yuv").size(), 3u * 64 * 48 * 3 / 2) << "three frames of video and nothing else";
          }},
         // The picture's name is 255 characters long, the most a directory holds.
         {"236-character outputname", [] {},
