@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "driver/file_check.h"
+#include "driver/raw_image.h"
 #include "vpp_core/diagnostics.h"
 
 const char* const kMemorySourceName = "(memory)";
@@ -63,4 +64,20 @@ void warnLongInput(const std::string& name, uint64_t bytes, size_t sampleBytes, 
     printWarning("%s holds %s, more than the %" PRIu64 " samples of the configured %dx%d frame; only the first %" PRIu64
                  " are read",
                  name.c_str(), held.c_str(), frameSamples, width, height, frameSamples);
+}
+
+bool readLoaderInput(const std::string& name, std::vector<uint8_t>& bytes, std::string* problem, RawImage& image,
+                     const std::string& cannotOpenLine) {
+    switch (readInputFile(name, bytes, problem)) {
+        case InputReadStatus::kCannotOpen:
+            std::fputs(cannotOpenLine.c_str(), stdout);
+            break;
+        case InputReadStatus::kTooLarge:
+            reportTooLargeInput(name);
+            break;
+        case InputReadStatus::kOk:
+            return true;
+    }
+    clearRawImage(image);
+    return false;
 }

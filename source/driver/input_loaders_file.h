@@ -22,6 +22,14 @@ InputReadStatus readInputFile(const std::string& name, std::vector<uint8_t>& byt
 // Prints the message for a refused oversized input file.
 void reportTooLargeInput(const std::string& name);
 
+struct RawImage;
+
+// readInputFile for a loader: true with the file's bytes; false, with `image` cleared, after
+// `cannotOpenLine` (the loader's own text, printed as it stands) for a file that cannot be
+// opened or the message of reportTooLargeInput.
+bool readLoaderInput(const std::string& name, std::vector<uint8_t>& bytes, std::string* problem, RawImage& image,
+                     const std::string& cannotOpenLine);
+
 // Prints the WARNING for a headerless input that holds fewer samples than the configured
 // frame; the missing samples stay 0.
 void warnShortInput(const std::string& name, uint64_t samplesRead, uint64_t samplesAnnounced);

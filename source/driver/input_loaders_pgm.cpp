@@ -277,16 +277,6 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
 
 int loadPgm(const std::string& name, RawImage& image, std::string* problem) {
     std::vector<uint8_t> bytes;
-    switch (readInputFile(name, bytes, problem)) {
-        case InputReadStatus::kCannotOpen:
-            std::printf("error: cannot open file\n\n");
-            clearRawImage(image);
-            return 0;
-        case InputReadStatus::kTooLarge:
-            reportTooLargeInput(name);
-            clearRawImage(image);
-            return 0;
-        case InputReadStatus::kOk: break;
-    }
+    if (!readLoaderInput(name, bytes, problem, image, "error: cannot open file\n\n")) return 0;
     return loadPgmFromMemory(bytes.data(), bytes.size(), image, name);
 }

@@ -37,17 +37,7 @@ int loadHeaderlessRawFromMemory(const uint8_t* data, size_t size, int32_t width,
 int loadHeaderlessRaw(const std::string& name, int32_t width, int32_t height, int32_t bits, RawImage& image,
                       std::string* problem) {
     std::vector<uint8_t> bytes;
-    switch (readInputFile(name, bytes, problem)) {
-        case InputReadStatus::kCannotOpen:
-            std::printf("Can NOT Load the bayer raw image: %s\n\n", name.c_str());
-            clearRawImage(image);
-            return 0;
-        case InputReadStatus::kTooLarge:
-            reportTooLargeInput(name);
-            clearRawImage(image);
-            return 0;
-        case InputReadStatus::kOk: break;
-    }
+    if (!readLoaderInput(name, bytes, problem, image, "Can NOT Load the bayer raw image: " + name + "\n\n")) return 0;
     std::printf("Load the raw image: %s\n\n", name.c_str());
     return loadHeaderlessRawFromMemory(bytes.data(), bytes.size(), width, height, bits, image, name);
 }

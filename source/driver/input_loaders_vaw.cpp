@@ -44,17 +44,7 @@ int loadVawFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
 
 int loadVaw(const std::string& name, RawImage& image, std::string* problem) {
     std::vector<uint8_t> bytes;
-    switch (readInputFile(name, bytes, problem)) {
-        case InputReadStatus::kCannotOpen:
-            std::printf("error:Can NOT Load the vaw image: %s\n\n", name.c_str());
-            clearRawImage(image);
-            return 0;
-        case InputReadStatus::kTooLarge:
-            reportTooLargeInput(name);
-            clearRawImage(image);
-            return 0;
-        case InputReadStatus::kOk: break;
-    }
+    if (!readLoaderInput(name, bytes, problem, image, "error:Can NOT Load the vaw image: " + name + "\n\n")) return 0;
     std::printf("Load the vaw image: %s\n\n", name.c_str());
     return loadVawFromMemory(bytes.data(), bytes.size(), image, name);
 }

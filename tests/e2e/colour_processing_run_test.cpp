@@ -13,8 +13,6 @@
 namespace {
 
 using driver_test::readFile;
-using driver_test::runProgram;
-using driver_test::ScratchDir;
 using driver_test::writeFile;
 
 constexpr int kWidth = 64;
@@ -44,7 +42,7 @@ Ycc centreOfRun(const std::string& cproc) {
                          "yuv_video_filename = out.yuv\n[HDR0]\nfilename = in.raw\nbit = 12\n[WDR4]\nWDR4_enable = 0\n"
                          "[CPROC]\ncproc_enable = 1\n" +
                              cproc);
-    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
+    const driver_test::ProgramRun run = driver_test::runProgram(PIPELINE_SIM_BINARY, {"-pf", "run.ini"});
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     const std::string yuv = readFile("out.yuv");
     const size_t lumaBytes = size_t{kWidth} * kHeight;
@@ -61,7 +59,7 @@ Ycc centreOfRun(const std::string& cproc) {
 // A flat 12-bit 3000 reaches colour processing as 10-bit luma 749 (the default gamma);
 // luma = ((749 * contrast code + 256) >> 9) + bright, the code being contrast x 128.
 TEST(ColourProcessingRun, ContrastIsALumaGainAboutZeroAndBrightAnOffsetAfterIt) {
-    ScratchDir scratch;
+    driver_test::ScratchDir scratch;
     writeMosaic("in0.raw", 3000, 3000);
     const struct {
         const char* keys;
@@ -86,7 +84,7 @@ TEST(ColourProcessingRun, ContrastIsALumaGainAboutZeroAndBrightAnOffsetAfterIt) 
 // A reddish flat field: saturation scales (Cb - 128, Cr - 128), hue turns it by about the
 // angle given (a positive angle from Cr toward Cb) and leaves luma alone.
 TEST(ColourProcessingRun, SaturationScalesChromaAboutNeutralAndHueTurnsItInDegrees) {
-    ScratchDir scratch;
+    driver_test::ScratchDir scratch;
     writeMosaic("in0.raw", 3000, 1000);
     const Ycc plain = centreOfRun("");
     const double cb = plain.cb - 128.0;

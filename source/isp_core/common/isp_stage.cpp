@@ -128,4 +128,14 @@ void IspStage::requireLumaDepth(const ImageInfo& info, std::initializer_list<int
     logger.fatal("bitrange of %d not supported", info.lumaBits);
 }
 
+void IspStage::requireRgbOfOneSize(const Image& input, const Image& output) const {
+    const ImageInfo& in = input.getInfo();
+    const ImageInfo& made = output.getInfo();
+    if (in.colorFormat != P_COLOR_RGB || made.colorFormat != P_COLOR_RGB)
+        logger.fatal("color format not supported. Support only RGB.");
+    if (in.width != made.width || in.height != made.height)
+        logger.fatal("input of %d x %d does not match the output image of %d x %d", in.width, in.height, made.width,
+                     made.height);
+}
+
 }  // namespace algmod

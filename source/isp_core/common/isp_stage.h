@@ -103,6 +103,9 @@ protected:
     void requireEqualBitRanges(const ImageInfo& info) const;
     void requireGrayscale(const ImageInfo& info) const;
     void requireLumaDepth(const ImageInfo& info, std::initializer_list<int> depths) const;
+    // Both pictures RGB and of one size (the RGB filters that write their output in place of
+    // their input's samples).
+    void requireRgbOfOneSize(const Image& input, const Image& output) const;
 
     // An output made for the format initMain saw needs all its samples cleared before a
     // compute() that writes every sample meets an input of another layout (for stages with

@@ -41,13 +41,7 @@ void IspCNR2::runDenoiser(const cnr2::Params& params, const uint16_t* picture, u
 }
 
 void IspCNR2::compute(const Image& input, Image& output) {
-    const ImageInfo& in = input.getInfo();
-    const ImageInfo& made = output.getInfo();
-    if (in.colorFormat != P_COLOR_RGB || made.colorFormat != P_COLOR_RGB)
-        logger.fatal("color format not supported. Support only RGB.");
-    if (in.width != made.width || in.height != made.height)
-        logger.fatal("input of %d x %d does not match the output image of %d x %d", in.width, in.height, made.width,
-                     made.height);
+    requireRgbOfOneSize(input, output);
     const ImageComponent* planesIn[3] = {input.getComponentR(), input.getComponentG(), input.getComponentB()};
     ImageComponent* planesOut[3] = {output.getComponentR(), output.getComponentG(), output.getComponentB()};
     const int width = planesIn[0]->getWidth(), height = planesIn[0]->getHeight();

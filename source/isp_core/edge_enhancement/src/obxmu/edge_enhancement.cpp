@@ -178,13 +178,7 @@ void IspEdgeEnhancement::printSetUp() {
 }
 
 void IspEdgeEnhancement::compute(const Image& input, Image& output) {
-    const ImageInfo& in = input.getInfo();
-    const ImageInfo& made = output.getInfo();
-    if (in.colorFormat != P_COLOR_RGB || made.colorFormat != P_COLOR_RGB)
-        logger.fatal("color format not supported. Support only RGB.");
-    if (in.width != made.width || in.height != made.height)
-        logger.fatal("input of %d x %d does not match the output image of %d x %d", in.width, in.height, made.width,
-                     made.height);
+    requireRgbOfOneSize(input, output);
     const int width = input.getPlane(0)->getWidth(), height = input.getPlane(0)->getHeight();
     const ee::PlaneRows source = rowsOf(input);
 

@@ -67,13 +67,7 @@ void Isp64Wdr::procMain(Image* input) {
 }
 
 void Isp64Wdr::compute(const Image& input, Image& output) {
-    const ImageInfo& in = input.getInfo();
-    const ImageInfo& made = output.getInfo();
-    if (in.colorFormat != P_COLOR_RGB || made.colorFormat != P_COLOR_RGB)
-        logger.fatal("color format not supported. Support only RGB.");
-    if (in.width != made.width || in.height != made.height)
-        logger.fatal("input of %d x %d does not match the output image of %d x %d", in.width, in.height, made.width,
-                     made.height);
+    requireRgbOfOneSize(input, output);
     const ImageComponent* planesIn[3] = {input.getPlane(0), input.getPlane(1), input.getPlane(2)};
     ImageComponent* planesOut[3] = {output.getPlane(0), output.getPlane(1), output.getPlane(2)};
     const int width = planesIn[0]->getWidth();
