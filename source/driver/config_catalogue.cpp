@@ -357,7 +357,6 @@ const char* configProgramName(ConfigPrograms programs) {
 const std::vector<ConfigSection>& configSections() { return kSections; }
 const std::vector<ConfigKey>& configKeys() { return kKeys; }
 const std::vector<ConfigKey>& loggingKeys() { return kLoggingKeys; }
-const std::vector<std::string>& fixedLoggerNames() { return kFixedLoggerNames; }
 const std::vector<std::string>& perImageSectionBlocks() { return kPerImageBlocks; }
 
 std::vector<std::string> loggerSectionNames() {

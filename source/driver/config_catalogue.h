@@ -46,9 +46,6 @@ const std::vector<ConfigKey>& configKeys();
 // The keys a logger reads from the section named after it ("main" for the run's
 // defaults); `section` is empty in these rows.
 const std::vector<ConfigKey>& loggingKeys();
-// The names of the loggers besides the stages of the chain and the main path (whose
-// instance names are their logger names).
-const std::vector<std::string>& fixedLoggerNames();
 // Every logger name: the fixed ones, then the chain's and the main path's stages.
 std::vector<std::string> loggerSectionNames();
 
