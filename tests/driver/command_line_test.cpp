@@ -174,7 +174,7 @@ TEST(CommandLine, HelpPrintsTheUsageAndExitsZero) {
                                  "   0  success", "   1  the OpenMP runtime", "   2  -pf is the last", "   5  out of memory", "   6  a stage",
                                  "  10  refused configuration", "  12  an output could not",
                                  "  14  calibration or control firmware failure", "  15  usage error",
-                                 "  128+N  ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP)"})
+                                 "  128+N  ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT"})
             EXPECT_NE(run.output.find(text), std::string::npos) << text << "\n" << run.output;
         EXPECT_EQ(run.output.find("isp processing"), std::string::npos);
         EXPECT_EQ(run.output.find("failed"), std::string::npos);
