@@ -4,9 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -48,11 +46,7 @@ HeldOutputs heldOutputs;
 
 // Gives `file` its final name; false after the "error:" line, the temporary file removed.
 bool giveFinalName(HeldFile& file) {
-    // Checked again at the rename: the file at the final name may have become an input
-    // since the output was opened.
-    const char* refusal = runInputNamedBy(file.target).empty() ? nullptr : "it is an input of this run";
-    if (refusal == nullptr && std::rename(file.temporary.c_str(), file.target.c_str()) != 0)
-        refusal = std::strerror(errno);
+    const char* refusal = moveIntoPlace(file.temporary, file.target);
     if (refusal != nullptr) {
         unlink(file.temporary.c_str());
         reportOutputFailure(file.path, refusal);

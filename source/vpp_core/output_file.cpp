@@ -213,15 +213,9 @@ bool OutputFile::close() {
     bool complete = flushed && closed;
     if (complete && !temporary_.empty() && outputNamesHeld()) return holdFinalName();
     const char* refusal = nullptr;
-    // Checked again at the rename: the file at the final name may have become an input
-    // since the output was opened.
-    if (complete && !temporary_.empty() && !runInputNamedBy(target_).empty()) {
-        refusal = kInputRefusal;
-        complete = false;
-    }
-    if (complete && !temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        reason = errno;
-        complete = false;
+    if (complete && !temporary_.empty()) {
+        refusal = moveIntoPlace(temporary_, target_);
+        complete = refusal == nullptr;
     }
     if (!complete) {
         if (!temporary_.empty()) unlink(temporary_.c_str());
@@ -231,6 +225,14 @@ bool OutputFile::close() {
     }
     finishStream();
     return complete;
+}
+
+const char* moveIntoPlace(const std::string& temporary, const std::string& target) {
+    // Checked again at the rename: the file at the final name may have become an input
+    // since the output was opened.
+    if (!runInputNamedBy(target).empty()) return kInputRefusal;
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) return std::strerror(errno);
+    return nullptr;
 }
 
 void OutputFile::discard() {

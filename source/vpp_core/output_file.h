@@ -107,6 +107,11 @@ bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
 // The same without naming the file: `owner` discards what it opened.
 void discardOutputStream(OutputFile& owner, std::FILE*& stream);
 
+// Gives the complete file `temporary` its final name `target`: null when it took it, else
+// why not (the file at `target` is an input of the run, or the rename's reason); the
+// temporary file is then left for the caller to remove.
+const char* moveIntoPlace(const std::string& temporary, const std::string& target);
+
 // Prints "error: cannot write <path>: <reason>" and counts the failure.
 void reportOutputFailure(const std::string& path, const char* reason);
 
