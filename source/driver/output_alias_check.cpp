@@ -34,30 +34,21 @@ namespace {
 constexpr const char* kLog = "log";
 constexpr const char* kPicture = "picture";
 
-// The key `key` of `section` with its value and place, "" when the configuration does not
-// hold it.
-std::string keyOwner(const char* section, const char* key) {
-    if (!Parameters::hasSection(section)) return "";
-    Parameters::selectSection(section);
-    std::string value;
-    if (!Parameters::getValue(key, value)) return "";
-    return configKeyWithPlace(section, key, value);
-}
-
 // A logger reads `logFile` from the section of its own name; the run log and the extra
-// dump log come from the section "main".
-void planLogFile(const char* section, const char* key) {
-    if (!Parameters::hasSection(section)) return;
+// dump log come from the section "main". False when the configuration does not set the key.
+bool planLogFile(const char* section, const char* key) {
+    if (!Parameters::hasSection(section)) return false;
     Parameters::selectSection(section);
     std::string name;
-    if (Parameters::getValue(key, name)) planRunOutput(name, kLog, configKeyWithPlace(section, key, name));
+    if (!Parameters::getValue(key, name)) return false;
+    planRunOutput(name, kLog, configKeyWithPlace(section, key, name));
+    return true;
 }
 
 void planLogFiles() {
     planLogFile("main", "logFile");
-    const std::string extraDumpLog = keyOwner("main", "xtraDmplogFile");
-    if (extraDumpLog.empty()) planRunOutput(extraDumpLogName, kLog, "the extra dump log's default name");
-    planLogFile("main", "xtraDmplogFile");
+    if (!planLogFile("main", "xtraDmplogFile"))
+        planRunOutput(extraDumpLogName, kLog, "the extra dump log's default name");
     planLogFile(kDataReaderName, "logFile");
     for (const std::vector<StageRow>* rows : {&bayerChainRows(), &mainPathRows()}) {
         for (const StageRow& row : *rows) planLogFile(row.name, "logFile");
