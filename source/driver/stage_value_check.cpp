@@ -2,7 +2,6 @@
 #include "driver/stage_value_check.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "driver/config_catalogue.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/string_format.h"
 
 namespace {
 
@@ -38,12 +38,6 @@ bool readSwitch(const char* key, bool& on) {
 void checkSwitch(const char* key) {
     bool on = false;
     readSwitch(key, on);
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // The BMP file holds 8-bit RGB only: the writer takes bits 0-7 of each R, G and B

@@ -19,6 +19,7 @@
 
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
+#include "vpp_core/string_format.h"
 
 namespace {
 
@@ -156,9 +157,7 @@ namespace {
 bool refusesName(const std::string& fileName) {
     const size_t dot = fileName.rfind('.');
     if (dot == std::string::npos) return false;
-    std::string extension = fileName.substr(dot + 1);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != "xml") return false;
+    if (lowerCase(fileName.substr(dot + 1)) != "xml") return false;
     parametersLogger.print(LOG_ERROR, "XML configuration not supported with this vpp-build");
     return true;
 }

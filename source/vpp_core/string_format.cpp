@@ -1,6 +1,7 @@
-// printf-style text appended to a std::string.
+// printf-style text appended to a std::string; case folding.
 #include "vpp_core/string_format.h"
 
+#include <cctype>
 #include <cstdio>
 
 void appendFormat(std::string& text, const char* format, ...) {
@@ -25,4 +26,9 @@ void appendFormatV(std::string& text, const char* format, va_list args) {
         text.resize(start + static_cast<size_t>(length));
     }
     va_end(again);
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }

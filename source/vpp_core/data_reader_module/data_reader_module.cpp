@@ -1,7 +1,7 @@
 // DataReaderModule: format parsing, set-up and the frame reading loop.
 #include "vpp_core/data_reader_module/data_reader_module.h"
 
-#include <cctype>
+#include "vpp_core/string_format.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ DataReaderModule::DataReaderModule(const std::string& name, const std::string& f
 DataReaderModule::~DataReaderModule() { releaseOutputImage(); }
 
 int DataReaderModule::parseFormatName(const std::string& name, bool& alpha) {
-    std::string text = name;
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string text = lowerCase(name);
     static const char* const kGrayNames[] = {"y", "bayer", "gray", "grayscale", "grey", "greyscale"};
     for (const char* grayName : kGrayNames)
         if (text == grayName) return P_COLOR_GRAY;
