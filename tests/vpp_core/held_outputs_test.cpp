@@ -6,7 +6,6 @@
 #include "vpp_core/held_outputs.h"
 
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,24 +25,12 @@
 namespace {
 
 using vpp_test::readFile;
+using vpp_test::temporaryFiles;
 using vpp_test::writeFile;
 
 bool exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
-}
-
-// Names in the working directory that end in ".partial".
-std::vector<std::string> temporaryFiles() {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(".")) {
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) names.push_back(name);
-        }
-        closedir(dir);
-    }
-    return names;
 }
 
 void writeOutput(const std::string& path, const std::string& text) {

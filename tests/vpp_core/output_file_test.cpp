@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 // A fresh directory that is the working directory while the test runs.
@@ -525,14 +527,7 @@ TEST_F(OutputFileTest, SignalRemovesTheTemporaryFilesOfEveryOpenOutput) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGUSR1) << status;
-    std::vector<std::string> left;
-    if (DIR* dir = opendir(".")) {
-        while (const dirent* entry = readdir(dir)) {
-            if (std::string(entry->d_name).find(".partial") != std::string::npos) left.push_back(entry->d_name);
-        }
-        closedir(dir);
-    }
-    EXPECT_EQ(left, std::vector<std::string>{});
+    EXPECT_EQ(vpp_test::temporaryFiles(), std::vector<std::string>{});
     EXPECT_TRUE(exists("out10.txt"));
 }
 

@@ -1,15 +1,17 @@
-// Test support for the framework: a scratch directory, whole-file reading, and
-// a fixture that resets the process-wide logging state and captures every log
+// Test support for the framework: a scratch directory, whole-file reading, the
+// temporary files an output leaves in the working directory, and a fixture that resets the process-wide logging state and captures every log
 // line in a run log file instead of standard output.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
@@ -44,6 +46,19 @@ inline std::string readFile(const std::string& path) {
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
+}
+
+// Names in the working directory that end in ".partial": temporary files of outputs.
+inline std::vector<std::string> temporaryFiles() {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(".")) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 8 && name.compare(name.size() - 8, 8, ".partial") == 0) names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
 }
 
 // A log line's header as the format "%-20s | %-8s | " lays it out, by hand.
