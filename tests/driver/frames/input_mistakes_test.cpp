@@ -131,6 +131,10 @@ TEST(InputMistakes, AResizeOfAnInputOfAnotherSizeIsRefused) {
          {"error: cfg.ini:7: [RESIZE] resize_enable = 1: the resize scales are set for the 16x16 frame of [read] "
           "width = 16 (cfg.ini:2) and [read] height = 16 (cfg.ini:3), but the HDR0 input in0.pgm of frame 0 is 8x8; "
           "set width = 8 and height = 8\n"}},
+        {"a PGM of 16x8 with [read] 16x16", "[read]\nwidth = 16\nheight = 16\n" + resize,
+         [] { writeFile("in0.pgm", pgmFile(16, 8, 4095, std::vector<uint16_t>(128, 0x123))); }, kStatusConfiguration,
+         {"16x16 frame of [read] width = 16 (cfg.ini:2) and [read] height = 16 (cfg.ini:3), but the HDR0 input in0.pgm "
+          "of frame 0 is 16x8; set width = 16 and height = 8\n"}},
         {"a PGM of 8x8 with [read] 8x8", "[read]\nwidth = 8\nheight = 8\n" + resize, pgm8, 0, {}, {"error:"}},
         {"a PGM of 8x8 with [read] 4x4 and a resize that scales nothing", "[read]\nwidth = 4\nheight = 4\n" + resize,
          pgm8, 0, {}, {"error:"}},
@@ -149,6 +153,8 @@ TEST(InputMistakes, RefusedInputNamesAndDepthsNameTheirKeyAndLine) {
         {"a headerless input of bit = 40", kFrame + "[HDR0]\nfilename = in.raw\nbit = 40\n", grey,
          kStatusConfiguration,
          {"error: cfg.ini:6: [HDR0] bit = 40: the depth of the headerless input in.raw must lie in 1..32\n"}},
+        {"a headerless input of bit = 32, the largest depth", kFrame + "[HDR0]\nfilename = in.raw\nbit = 32\n",
+         [] { writeFile("in0.raw", std::string(4 * kSamples, '\x01')); }, 0, {}, {"error:"}},
         {"a headerless second exposure of bit = 0",
          kFrame + "[HDR0]\nfilename = in.raw\nbit = 12\n[HDR1]\nfilename = in.raw\nbit = 0\n", grey,
          kStatusConfiguration,
