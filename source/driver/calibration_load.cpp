@@ -1,13 +1,12 @@
 // The calibration database of a run with a sensor type.
 #include "driver/calibration_load.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "calib/calib_db.h"
 #include "driver/config_place.h"
 #include "driver/file_check.h"
+#include "driver/name_lookup_note.h"
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
 #include "vpp_core/diagnostics.h"
@@ -26,10 +25,7 @@ void explainMissingCalibration(const std::string& fileName) {
         printError("%s names the calibration file", key.c_str());
         return;
     }
-    char directory[4096];
-    const char* workingDirectory = getcwd(directory, sizeof directory) ? directory : "(unknown)";
-    printError("%s is looked up in the working directory %s, not beside the configuration", key.c_str(),
-               workingDirectory);
+    printError("%s is %s", key.c_str(), workingDirectoryLookup().c_str());
 }
 
 }  // namespace

@@ -28,8 +28,13 @@ constexpr const char* kPictureDepthRange = "8, the BMP picture being 8-bit RGB; 
 constexpr const char* kSwitchRange = "1, true, yes, on, y; 0, false, no, off, n; others refused (status 10)";
 constexpr const char* kHeaderlessDepth =
     "sample depth of a headerless input (.raw, .bayer): 1..32, each sample little-endian in 1 byte up to 8 bits, "
-    "2 bytes for 9..16 and 4 bytes for 17..32 (a 20-bit series takes 4 bytes a sample); a headerless input "
-    "without it is refused. PGM, VAW and DNG inputs bring their own depth";
+    "2 bytes for 9..16 and 4 bytes for 17..32 (a 20-bit series takes 4 bytes a sample). A sample past the depth "
+    "(12-bit values in the top bits of 16-bit words with bit = 12) is clipped (above 16 bits it loses its higher "
+    "bits), with a warning naming the largest sample and the depth that holds it. PGM, VAW and DNG inputs bring "
+    "their own depth (see the input depths above)";
+constexpr const char* kSeriesTypes =
+    ".raw/.bayer, .pgm, .vaw or .dng, in lower case; any other name is refused (status 10)";
+constexpr const char* kHeaderlessDepthRange = "1..32 for a headerless input; refused (status 10) otherwise";
 
 const std::vector<ConfigSection> kSections = {
     {"read", "run: output name, frame size and count, dump case, YUV video, Bayer pattern"},
@@ -65,9 +70,9 @@ const std::vector<ConfigSection> kSections = {
 
 const std::vector<ConfigKey> kKeys = {
     // read
-    {"read", "outputname", kText, "(empty)", "", "", "names the pictures (`NAME_frame<N>_out0001.bmp`) and the report (`NAME.rpt`)"},
-    {"read", "width", kInt, "0", "refused below 0", "pixels", "frame width of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input"},
-    {"read", "height", kInt, "0", "refused below 0", "pixels", "frame height of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input"},
+    {"read", "outputname", kText, "(empty)", "", "", "names the pictures (`NAME_frame<N>_out0001.bmp`) and the report (`NAME.rpt`); an empty name gives `_frame0_out0001.bmp` and the hidden `.rpt`, with a warning"},
+    {"read", "width", kInt, "0", "refused below 0", "pixels", "frame width of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input and, when it scales, to the input's own width (another one is refused, status 10)"},
+    {"read", "height", kInt, "0", "refused below 0", "pixels", "frame height of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input and, when it scales, to the input's own height (another one is refused, status 10)"},
     {"read", "frames", kInt, "1", "refused below 1", "frames", "number of frames to run"},
     {"read", "start_frame", kInt, "0", "refused below 0, and when start_frame + frames - 1 passes 2147483647", "", "number of the first frame in the names of inputs and per-frame files"},
     {"read", "dump_case_enable", kInt, "0", "", "", "writes the dump case: register log per frame, input dumps, block list and memory-interface dumps (1 also gives the default directory ./case/)"},
@@ -76,14 +81,14 @@ const std::vector<ConfigKey> kKeys = {
     {"read", "yuv_video_filename", kText, "(empty)", "", "", "name of the YUV video (planar 8-bit 4:2:0)"},
     {"read", "bayer_pattern", kInt, "0", "0..3 (a larger value also sets register bits above the pattern field)", "code: 0 RGGB, 1 GRBG, 2 GBRG, 3 BGGR", "colour of the top-left 2x2 cell of the mosaic"},
     // HDR0..HDR2
-    {"HDR0", "filename", kText, "(empty)", "", "", "input series name: frame N reads the name with its last four characters replaced by N (in.raw gives in7.raw); .raw/.bayer, .pgm, .vaw or .dng"},
-    {"HDR0", "bit", kInt, "0", "", "bits", kHeaderlessDepth},
-    {"HDR1", "filename", kText, "(empty)", "", "", "input series of the second exposure; empty: no such exposure"},
-    {"HDR1", "bit", kInt, "0", "", "bits", kHeaderlessDepth},
-    {"HDR2", "filename", kText, "(empty)", "", "", "input series of the third exposure; empty: no such exposure"},
-    {"HDR2", "bit", kInt, "0", "", "bits", kHeaderlessDepth},
+    {"HDR0", "filename", kText, "(empty)", kSeriesTypes, "", "input series name: frame N reads the name with its last four characters replaced by N (in.raw gives in7.raw)"},
+    {"HDR0", "bit", kInt, "0", kHeaderlessDepthRange, "bits", kHeaderlessDepth},
+    {"HDR1", "filename", kText, "(empty)", kSeriesTypes, "", "input series of the second exposure; empty: no such exposure"},
+    {"HDR1", "bit", kInt, "0", kHeaderlessDepthRange, "bits", kHeaderlessDepth},
+    {"HDR2", "filename", kText, "(empty)", kSeriesTypes, "", "input series of the third exposure; empty: no such exposure"},
+    {"HDR2", "bit", kInt, "0", kHeaderlessDepthRange, "bits", kHeaderlessDepth},
     // RESIZE
-    {"RESIZE", "resize_enable", kInt, "0", "", "", "non-zero scales the picture to width_out x height_out; the scale is set from [read] width and height, so both must be set, also for an input that brings its own size (refused otherwise, status 10)"},
+    {"RESIZE", "resize_enable", kInt, "0", "", "", "non-zero scales the picture to width_out x height_out; the scale is set from [read] width and height, so both must be set, also for an input that brings its own size, and, when a size is scaled, match that size (refused otherwise, status 10)"},
     {"RESIZE", "width_out", kInt, "500", "refused when a size of 1 meets a different one", "pixels", "output width (read only with resize_enable)"},
     {"RESIZE", "height_out", kInt, "500", "refused when a size of 1 meets a different one", "pixels", "output height (read only with resize_enable)"},
     // SENSOR

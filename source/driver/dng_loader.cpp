@@ -228,6 +228,7 @@ int loadDngFromMemory(const uint8_t* data, size_t size, RawImage& image, float& 
         return refuse(image, problem, "the raw image does not match its digest; the file is damaged");
 
     allocRawImage(image, static_cast<int32_t>(crop.width), static_cast<int32_t>(crop.height), kDngFeedBits, type);
+    image.statedMaximum = raw.whiteLevel;
     uint8_t* out = image.buffer.data();
     for (uint32_t y = 0; y < crop.height; ++y) {
         const uint16_t* src = stored.data() + size_t{crop.top + y} * raw.width + crop.left;
@@ -245,16 +246,7 @@ int loadDngFromMemory(const uint8_t* data, size_t size, RawImage& image, float& 
 }
 
 bool writeDngInputDump(const RawImage& image, const std::string& path, uint32_t& largest) {
-    largest = 0;
-    if (rawSampleBytes(image.bits) == 2) {
-        const uint8_t* p = image.buffer.data();
-        for (size_t k = 0; k + 1 < image.buffer.size(); k += 2) {
-            largest = std::max(largest, uint32_t{p[k]} | uint32_t{p[k + 1]} << 8);
-        }
-    } else {
-        const size_t count = rawImageSampleCount(image);
-        for (size_t k = 0; k < count; ++k) largest = std::max(largest, rawImageSample(image, k));
-    }
+    largest = largestRawSample(image);
     OutputFile file;
     if (!file.open(path)) return false;
     // The record's 16-bit samples are already little-endian.

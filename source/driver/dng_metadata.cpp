@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <set>
 
+#include "driver/raw_image.h"
+
 namespace {
 
 enum Tag : uint16_t {
@@ -33,6 +35,7 @@ enum Tag : uint16_t {
     kCfaPlaneColor = 50710,
     kCfaLayout = 50711,
     kLinearizationTable = 50712,
+    kWhiteLevel = 50717,
     kDefaultCropOrigin = 50719,
     kDefaultCropSize = 50720,
     kActiveArea = 50829,
@@ -176,6 +179,9 @@ bool readRawIfd(const tiff::Reader& reader, const Entries& entries, DngRawIfd& r
         (raw.samplesPerPixel != 1 || !readColourFilter(reader, entries, raw))) {
         return false;
     }
+    // Without the tag the samples reach the largest value of their width.
+    raw.whiteLevel =
+        firstValue(reader, entries, kWhiteLevel, largestValueOfDepth(static_cast<int32_t>(raw.bitsPerSample)));
     if (const tiff::Entry* table = findTag(entries, kLinearizationTable)) {
         if (table->type != tiff::kShort || table->count == 0) return false;
         raw.linearizationEntries = table->count;

@@ -39,6 +39,7 @@ struct DngRawIfd {
     std::vector<uint8_t> cfaPlaneColor{0, 1, 2};     // colour code of each plane: 0 R, 1 G, 2 B
     uint32_t cfaLayout = 1;
     uint32_t linearizationEntries = 0;               // 0: no linearization table
+    uint32_t whiteLevel = 0;                         // WhiteLevel; 2^bitsPerSample - 1 without it
     uint32_t activeTop = 0, activeLeft = 0, activeBottom = 0, activeRight = 0;
     tiff::Rational cropOriginH{0, 1}, cropOriginV{0, 1};
     tiff::Rational cropSizeH{0, 1}, cropSizeV{0, 1};  // default: the active area's size

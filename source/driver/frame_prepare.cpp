@@ -12,9 +12,13 @@
 #include "driver/frame_feed.h"
 #include "driver/frame_files.h"
 #include "driver/frame_size_registers.h"
+#include "driver/input_depth_check.h"
 #include "driver/input_loaders.h"
 #include "driver/input_pattern_check.h"
 #include "driver/input_series.h"
+#include "driver/input_series_check.h"
+#include "driver/name_lookup_note.h"
+#include "driver/section_readers.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
@@ -38,17 +42,8 @@ std::vector<ExposureInput> checkedExposures() {
     for (int e = 0; e < kExposureSlots; ++e) {
         const std::string& name = simConfig.inputFileName[e];
         if (name.empty()) continue;
-        const std::string extension = inputExtension(name);
-        const InputFileType type = inputFileTypeOf(extension);
-        if (type == InputFileType::Text) {
-            std::printf("Raw data file type 'txt' is not suported!");
-            return {};
-        }
-        if (type == InputFileType::Unknown) {
-            printError("HDR%d input %s: file type '%s' is not supported (.raw, .bayer, .pgm, .vaw, .dng)",
-                       e, name.c_str(), extension.c_str());
-            return {};
-        }
+        const InputFileType type = inputFileTypeOf(inputExtension(name));
+        if (!inputSeriesUsable(e, name, type)) return {};
         exposures.push_back({e, type, name});
     }
     if (exposures.empty()) printError("no input file is configured in HDR0, HDR1 or HDR2");
@@ -146,15 +141,18 @@ int prepareFrame(IspSim* context, int frameIndex) {
         RawImage& image = slotImage(input.slot);
         std::string problem;
         if (!loadExposure(input, name, image, problem)) {
-            printError("frame %d: cannot load the HDR%d input %s%s%s; %s", frame, input.slot, name.c_str(),
-                       problem.empty() ? "" : ": ", problem.c_str(), seriesRule(input, name, frame).c_str());
+            printError("frame %d: cannot load the HDR%d input %s%s%s; %s%s", frame, input.slot, name.c_str(),
+                       problem.empty() ? "" : ": ", problem.c_str(), seriesRule(input, name, frame).c_str(),
+                       missingInputNote(name).c_str());
             return kStatusFrameInput;
         }
         if (input.type == InputFileType::Dng) warnOfOtherPattern(image, name, input.slot, frame);
         if (input.type != InputFileType::Headerless) {
+            if (!resizeTakesInputSize(image.width, image.height, name, input.slot, frame)) return kStatusFrameInput;
             simConfig.width = image.width;
             simConfig.height = image.height;
         }
+        warnOfSamplesPastDepth(image, input.type, name, input.slot, frame);
         if (!frameProgrammed) {
             programFrameSize(context, simConfig.width, simConfig.height, image.bits);
             frameProgrammed = true;

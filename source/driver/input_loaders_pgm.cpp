@@ -252,6 +252,7 @@ int loadPgmFromMemory(const uint8_t* data, size_t size, RawImage& image, const s
         return 0;
     }
     allocRawImage(image, static_cast<int32_t>(header.width), static_cast<int32_t>(header.height), bits, kRawPlane);
+    image.statedMaximum = static_cast<uint32_t>(header.maximum);
 
     const size_t wanted = rawImageSampleCount(image);
     size_t count = 0;

@@ -13,9 +13,9 @@ struct ExtensionType {
 };
 
 constexpr ExtensionType kExtensionTypes[] = {
-    {".txt", InputFileType::Text},       {".pgm", InputFileType::Pgm},
-    {".vaw", InputFileType::Vaw},        {".dng", InputFileType::Dng},
     {".raw", InputFileType::Headerless}, {".bayer", InputFileType::Headerless},
+    {".pgm", InputFileType::Pgm},        {".vaw", InputFileType::Vaw},
+    {".dng", InputFileType::Dng},        {".txt", InputFileType::Text},
 };
 
 // quirk: every per-frame name drops four characters, the length of ".raw".
@@ -53,6 +53,15 @@ InputFileType inputFileTypeOf(const std::string& extension) {
         if (extension == entry.extension) return entry.type;
     }
     return InputFileType::Unknown;
+}
+
+std::string inputExtensionList() {
+    std::string list;
+    for (const ExtensionType& entry : kExtensionTypes) {
+        if (entry.type == InputFileType::Text) continue;
+        list += (list.empty() ? "" : ", ") + std::string(entry.extension);
+    }
+    return list;
 }
 
 std::string seriesFileName(const std::string& configuredName, int frame) {

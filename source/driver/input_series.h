@@ -24,6 +24,9 @@ std::string inputExtension(const std::string& name);
 // The file type of an extension, compared exactly (case included).
 InputFileType inputFileTypeOf(const std::string& extension);
 
+// The extensions of the types an input may have, for messages: ".raw, .bayer, ...".
+std::string inputExtensionList();
+
 // Frame N of a series: the configured name with its last four characters removed,
 // followed by N and the extension. quirk: the four characters assume a three-letter
 // extension, so "in.raw" gives "in7.raw" but "in.bayer" gives "in.b7.bayer".

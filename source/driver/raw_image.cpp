@@ -1,6 +1,7 @@
 // RawImage: allocation, frame limits and sample access.
 #include "driver/raw_image.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -62,6 +63,7 @@ int allocRawImage(RawImage& image, int32_t width, int32_t height, int32_t bits, 
     image.height = height;
     image.bits = bits;
     image.type = type;
+    image.statedMaximum.reset();
     const size_t bytes = static_cast<size_t>(rawSampleCount(width, height, type)) * rawSampleBytes(bits);
     image.buffer.assign(bytes, 0);
     return 1;
@@ -72,6 +74,7 @@ void clearRawImage(RawImage& image) {
     image.height = 0;
     image.bits = 0;
     image.type = 0;
+    image.statedMaximum.reset();
     std::vector<uint8_t>().swap(image.buffer);
 }
 
@@ -85,4 +88,27 @@ uint32_t rawImageSample(const RawImage& image, size_t k) {
     uint32_t value = 0;
     for (size_t b = 0; b < bytes; ++b) value |= static_cast<uint32_t>(p[b]) << (8 * b);
     return value;
+}
+
+uint32_t largestRawSample(const RawImage& image) {
+    const size_t count = rawImageSampleCount(image);
+    uint32_t largest = 0;
+    if (rawSampleBytes(image.bits) == 2) {
+        // The common depths, without the general byte loop.
+        const uint8_t* p = image.buffer.data();
+        for (size_t k = 0; k < count; ++k) largest = std::max(largest, uint32_t{p[2 * k]} | uint32_t{p[2 * k + 1]} << 8);
+        return largest;
+    }
+    for (size_t k = 0; k < count; ++k) largest = std::max(largest, rawImageSample(image, k));
+    return largest;
+}
+
+uint32_t largestValueOfDepth(int32_t bits) {
+    return bits >= 32 ? UINT32_MAX : (uint32_t{1} << std::max(bits, 0)) - 1u;
+}
+
+int32_t depthHolding(uint32_t value) {
+    int32_t bits = 1;
+    while (bits < 32 && largestValueOfDepth(bits) < value) ++bits;
+    return bits;
 }

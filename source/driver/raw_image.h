@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct RawImage {
     int32_t bits = 0;
     int32_t type = 0;
     std::vector<uint8_t> buffer;
+    // The largest value the file says its samples reach (a PGM's maximum value, a DNG's
+    // white level), when it says one.
+    std::optional<uint32_t> statedMaximum;
 };
 
 // Limits a loaded frame must meet so that it fits the registers the per-frame set-up
@@ -49,13 +53,22 @@ uint64_t rawSampleCount(int64_t width, int64_t height, int32_t type);
 // below 1, a depth outside 1..32, or a frame beyond the limits above.
 std::string rawFrameProblem(int64_t width, int64_t height, int64_t bits, int32_t type);
 
-// Stores the four values and allocates a zero-filled buffer for the frame. Returns 1;
+// Stores the four values (no stated maximum) and allocates a zero-filled buffer for the frame. Returns 1;
 // returns 0 and clears the record when rawFrameProblem refuses the frame.
 int allocRawImage(RawImage& image, int32_t width, int32_t height, int32_t bits, int32_t type);
 
-// All four values 0 and no buffer.
+// All four values 0, no stated maximum and no buffer.
 void clearRawImage(RawImage& image);
 
 // Number of samples in the buffer and sample k as an unsigned value.
 size_t rawImageSampleCount(const RawImage& image);
 uint32_t rawImageSample(const RawImage& image, size_t k);
+
+// The largest sample of the buffer (0 for an empty one).
+uint32_t largestRawSample(const RawImage& image);
+
+// The largest sample value of a depth of 1..32 bits: 2^bits - 1.
+uint32_t largestValueOfDepth(int32_t bits);
+
+// The smallest depth, 1..32 bits, whose values reach `value`.
+int32_t depthHolding(uint32_t value);

@@ -8,6 +8,7 @@
 
 #include "driver/config_access.h"
 #include "driver/input_series.h"
+#include "driver/output_name_note.h"
 #include "driver/report.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
@@ -80,6 +81,7 @@ int readInputSection(IspSim& sim) {
     start_frame = getConfigInt("start_frame", 0);
     dump_case_enable = getConfigInt("dump_case_enable", 0);
     if (const int status = checkFrameKeys()) return status;
+    warnOfEmptyOutputName(simConfig.frames, reportEnabled != 0);
 
     case_directory = caseDirectoryOf(dump_case_enable, getConfigString("case_directory"));
 

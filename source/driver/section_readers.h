@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct IspSim;
@@ -26,6 +27,10 @@ bool appendToYuvVideo(const std::vector<uint8_t>& frame);
 // Section `RESIZE`: the main-path resizer's active control and scale registers.
 // Refuses (status 10) a size pair whose scale factor would divide by zero.
 int readResizeSection(IspSim& sim);
+// With a resize that scales, whether an input of its own size `width` x `height` (PGM,
+// VAW, DNG) is the frame the scales were set for; false after an "error:" line naming both sizes,
+// the keys and their lines, and `name`, the input of exposure `slot` for `frame`.
+bool resizeTakesInputSize(int width, int height, const std::string& name, int slot, int frame);
 
 // Section `SENSOR`: sensor type, gain, exposure time, calibration file and switches.
 void readSensorSection();

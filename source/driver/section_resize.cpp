@@ -4,16 +4,27 @@
 #include <string>
 
 #include "driver/config_access.h"
+#include "driver/config_place.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "isp_core/self_resize/src/default/resize_config.h"
+#include "vpp_core/diagnostics.h"
 
 namespace {
 
 constexpr int kDefaultTargetSize = 500;
+
+// The frame size the scales were programmed from, while the resizer scales: an input that
+// brings another size of its own would be scaled by the wrong factors.
+struct ScaledFrame {
+    int resizeEnable = 0;  // 0: no direction is scaled
+    int width = 0;
+    int height = 0;
+};
+ScaledFrame scaledFrame;
 
 // Control bits of one direction: MRSZ_CTRL_SHD bits 0-3 enable horizontal luma,
 // horizontal chroma, vertical luma, vertical chroma; bits 4-7 mark them as scaling up.
@@ -84,6 +95,7 @@ bool resizeAxis(int32_t size, int32_t target, const AxisBits& bits, uint32_t& co
 }  // namespace
 
 int readResizeSection(IspSim& sim) {
+    scaledFrame = ScaledFrame{};
     selectConfigSection("RESIZE");
     const int resizeEnable = getConfigInt("resize_enable", 0);
     if (resizeEnable == 0) return 0;
@@ -114,5 +126,19 @@ int readResizeSection(IspSim& sim) {
     writeRegisterLogged(&sim, reg::MRSZ_SCALE_HCR_SHD, static_cast<uint32_t>(scaleH));
     writeRegisterLogged(&sim, reg::MRSZ_SCALE_VY_SHD, static_cast<uint32_t>(scaleV));
     writeRegisterLogged(&sim, reg::MRSZ_SCALE_VC_SHD, static_cast<uint32_t>(scaleV));
+    if (control != 0) scaledFrame = {resizeEnable, simConfig.width, simConfig.height};
     return 0;
+}
+
+bool resizeTakesInputSize(int width, int height, const std::string& name, int slot, int frame) {
+    if (scaledFrame.resizeEnable == 0 || (width == scaledFrame.width && height == scaledFrame.height)) return true;
+    const std::string widthText = std::to_string(scaledFrame.width);
+    const std::string heightText = std::to_string(scaledFrame.height);
+    printError("%s: the resize scales are set for the %sx%s frame of %s and %s, but the HDR%d input %s of frame %d "
+               "is %dx%d; set width = %d and height = %d",
+               configValueStatement("RESIZE", "resize_enable", std::to_string(scaledFrame.resizeEnable)).c_str(),
+               widthText.c_str(), heightText.c_str(), configKeyWithPlace("read", "width", widthText).c_str(),
+               configKeyWithPlace("read", "height", heightText).c_str(), slot, name.c_str(), frame, width, height,
+               width, height);
+    return false;
 }

@@ -12,6 +12,7 @@
 
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/held_outputs.h"
+#include "vpp_core/output_open_failure.h"
 #include "vpp_core/output_target.h"
 #include "vpp_core/run_files.h"
 
@@ -126,7 +127,7 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     stream_ = attach(fd, console);
     if (stream_ == nullptr) {
         if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
-        reportOutputFailure(path_, refusal != nullptr ? refusal : std::strerror(errno != 0 ? errno : EIO));
+        reportOutputFailure(path_, refusal != nullptr ? refusal : outputOpenFailureReason(target, errno).c_str());
         forgetUnfinishedOutput(slot_);
         temporary_.clear();
         failed_ = true;

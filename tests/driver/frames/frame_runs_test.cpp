@@ -94,7 +94,7 @@ TEST(FrameRuns, RefusedInputsEndTheRunWithStatus10) {
     };
     const Case cases[] = {
         {"text input", "dump_2x1_x.txt", "Raw data file type 'txt' is not suported!"},
-        {"unknown extension", "in.tif", "error: HDR0 input in.tif: file type '.tif' is not supported"},
+        {"unknown extension", "in.tif", "[HDR0] filename = in.tif: file type '.tif' is not supported"},
         {"missing file", "absent.raw", "error: frame 0: cannot load the HDR0 input absent0.raw"},
     };
     for (const Case& c : cases) {

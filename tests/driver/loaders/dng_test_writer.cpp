@@ -283,6 +283,7 @@ std::vector<uint8_t> writeTestDng(const TestDng& dng) {
             raw.push_back(enc.shorts(50712, std::vector<uint32_t>(dng.linearizationTable.begin(),
                                                                    dng.linearizationTable.end())));
         }
+        if (dng.whiteLevel) raw.push_back(enc.longs(50717, {*dng.whiteLevel}));
         if (dng.cropOrigin) raw.push_back(enc.rationals(50719, {(*dng.cropOrigin)[0], (*dng.cropOrigin)[1]}));
         if (dng.cropSize) raw.push_back(enc.rationals(50720, {(*dng.cropSize)[0], (*dng.cropSize)[1]}));
         if (dng.activeArea) {

@@ -39,6 +39,7 @@ struct TestDng {
     std::optional<std::array<TestRational, 2>> cropOrigin;
     std::optional<std::array<TestRational, 2>> cropSize;
     std::vector<uint16_t> linearizationTable;
+    std::optional<uint32_t> whiteLevel;        // WhiteLevel, as a LONG
     std::optional<TestRational> exposureTime;  // EXIF IFD
     std::optional<uint16_t> iso;               // EXIF IFD
     std::optional<uint16_t> isoInIfd0;         // TIFF/EP placement
