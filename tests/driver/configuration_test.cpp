@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "driver/config_access.h"
 #include "driver/configure_simulator.h"
@@ -200,6 +201,50 @@ TEST_F(Configuration, TheBytesCheckedAreTheBytesLoaded) {
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 10);
     EXPECT_EQ(errors, "error: cfg.ini: line 3 holds a NUL byte; a configuration is text\n");
+}
+
+// The run opens its configuration once (the preloaded library refuses, with a line, any
+// later open of the file), so the bytes it checks are the bytes it loads, on every path
+// a configuration takes: the plain run, the report, the dump case, a log and the
+// calibration, and a file refused for a NUL byte. The first row shows the library at work.
+TEST(ConfigurationFile, TheRunOpensItOnce) {
+    const std::string input = "[HDR0]\nfilename = in.raw\nbit = 12\n[read]\noutputname = o\n";
+    const std::string frame = input + "width = 4\nheight = 4\n";
+    // The calibration holds 640x480.
+    const std::string calibratedFrame = input + "width = 640\nheight = 480\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> command;  // the program and its arguments
+        std::string config;
+        int status;
+        const char* message;  // part of what the run prints
+    } rows[] = {
+        {"a program that opens it twice", {"cat", "cfg.ini", "cfg.ini"}, frame, 1, "second open of cfg.ini"},
+        {"a plain run", {PIPELINE_SIM_BINARY, "-pf", "cfg.ini"}, frame, 0, "isp processing 0 frame"},
+        {"a run with its report, dump case, log and calibration",
+         {PIPELINE_SIM_BINARY, "-pf", "cfg.ini", "-rpt"},
+         calibratedFrame + "dump_case_enable = 1\n[main]\nlogFile = run.log\n[SENSOR]\nsensor_type = 1\ncalib_xml_file = " +
+             PIPELINE_SOURCE_DIR + "/examples/calib/sample_calib.xml\n",
+         0, "isp processing 0 frame"},
+        {"a configuration holding a NUL byte", {PIPELINE_SIM_BINARY, "-pf", "cfg.ini"},
+         frame + std::string(1, '\0') + "[GAMMA]\n", 10, "error: cfg.ini: line 8 holds a NUL byte"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        driver_test::ScratchDir scratch;
+        writeFile("cfg.ini", row.config);
+        writeFile("in0.raw", std::string(640 * 480 * 2, '\x01'));
+        driver_test::ProgramOptions options =
+            driver_test::preloading(SECOND_OPEN_REFUSED_LIBRARY, {{"PIPELINE_TEST_OPEN_ONCE", "cfg.ini"}});
+        options.timeLimitSeconds = 60;
+        const std::vector<std::string> arguments(row.command.begin() + 1, row.command.end());
+        const driver_test::ProgramRun run = driver_test::runProgram(row.command[0], arguments, options);
+        EXPECT_EQ(run.exitStatus, row.status) << run.output;
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        if (row.status != 1) {
+            EXPECT_EQ(run.output.find("second open of"), std::string::npos) << run.output;
+        }
+    }
 }
 
 TEST_F(Configuration, NullArgumentsAreRefused) {

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,15 +32,9 @@ const std::vector<std::string> kEarlierFiles = {"debugFile_1.txt", "debugFile_2.
 void writeEarlierFiles() { writeEarlier(kEarlierFiles); }
 
 // The program with flock failing on directories with `error` (the preloaded library).
-// The sanitizers' runtime, when the program has one, is told it is not loaded first.
 driver_test::ProgramOptions directoryLockFailingWith(int error) {
-    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-    driver_test::ProgramOptions options;
-    options.environment = {
-        {"LD_PRELOAD", FAILING_DIRECTORY_LOCK_LIBRARY},
-        {"PIPELINE_TEST_FLOCK_ERRNO", std::to_string(error)},
-        {"ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0"}};
-    return options;
+    return driver_test::preloading(FAILING_DIRECTORY_LOCK_LIBRARY,
+                                   {{"PIPELINE_TEST_FLOCK_ERRNO", std::to_string(error)}});
 }
 
 void expectFirstPicture(const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame0_out0001.bmp")); }
