@@ -12,7 +12,6 @@ const char* typeName(ConfigValueType type) {
         case ConfigValueType::Number: return "number";
         case ConfigValueType::Text: return "text";
         case ConfigValueType::Switch: return "switch";
-        case ConfigValueType::Presence: break;
     }
     return "";
 }

@@ -19,7 +19,7 @@ constexpr ConfigPrograms kEarlier = ConfigPrograms::EarlierOnly;
 // The warnings for INI text, loaded into the store as c.ini, for one program.
 std::vector<std::string> warningsFor(const std::string& text, ConfigPrograms running = kCurrent) {
     Parameters::clear();
-    EXPECT_TRUE(Parameters::loadFromMemory(text.data(), text.size(), "c.ini"));
+    EXPECT_EQ(Parameters::loadText(text, "c.ini"), Parameters::LoadOutcome::kLoaded);
     return configNameWarnings("c.ini", running);
 }
 
@@ -133,7 +133,7 @@ TEST(ConfigNameCheck, ArbitraryBytesGiveABoundedList) {
         bytes += pick[(state >> 16) % (sizeof pick - 1)];
     }
     Parameters::clear();
-    ASSERT_TRUE(Parameters::loadFromMemory(bytes.data(), bytes.size(), "x.bmp"));
+    ASSERT_EQ(Parameters::loadText(bytes, "x.bmp"), Parameters::LoadOutcome::kLoaded);
     const std::vector<std::string> warnings = configNameWarnings("x.bmp", kCurrent);
     EXPECT_LE(warnings.size(), 101u);
     for (const std::string& warning : warnings) EXPECT_EQ(warning.rfind("x.bmp:", 0), 0u) << warning;

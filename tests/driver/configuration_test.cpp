@@ -12,7 +12,7 @@
 #include "driver/report.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output_target.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "configured_run_support.h"
@@ -47,7 +47,7 @@ protected:
 
     int configure(const std::string& ini) {
         writeFile("cfg.ini", ini);
-        return configureSimulator(sim, "cfg.ini");
+        return driver_test::configureAsARun(sim, "cfg.ini");
     }
     uint32_t reg(uint32_t address) const { return registerBits(*sim->regiVari, address); }
 
@@ -100,9 +100,9 @@ TEST_F(Configuration, ValuesThatDoNotParseRefuseTheConfiguration) {
 // nearer end and one warning naming the key, the value given and the value used; the
 // ends themselves are inside, and a key named once stays quiet when read again.
 TEST_F(Configuration, ClampedValuesAreNamedOnceWithTheValueUsed) {
-    writeFile("cfg.ini", "[AWB_gain]\nawb_gain_r = 5\nawb_gain_b = -1e9\nawb_gain_g = 3.996\n\n[BLS]\nbls_a = 2000000\n"
-                         "bls_b = -1048576\n");
-    ASSERT_EQ(loadConfigFile("cfg.ini"), 0);
+    ASSERT_EQ(loadConfigText("cfg.ini", "[AWB_gain]\nawb_gain_r = 5\nawb_gain_b = -1e9\nawb_gain_g = 3.996\n\n[BLS]\n"
+                                        "bls_a = 2000000\nbls_b = -1048576\n"),
+              0);
     const struct {
         const char* section;
         const char* key;
@@ -178,8 +178,8 @@ TEST_F(Configuration, StageAndLoggerValuesAreCheckedWithTheConfiguration) {
     }
 }
 
-TEST_F(Configuration, MissingFileTakesEveryDefault) {
-    ASSERT_EQ(configureSimulator(sim, "absent.ini"), 0);
+TEST_F(Configuration, EmptyFileTakesEveryDefault) {
+    ASSERT_EQ(configure(""), 0);
     EXPECT_EQ(simConfig.frames, 1);
     EXPECT_EQ(reg(reg::ISP_STITCHING0_EXP_BITS), 0x05050505u);
 }
@@ -248,8 +248,9 @@ TEST(ConfigurationFile, TheRunOpensItOnce) {
 }
 
 TEST_F(Configuration, NullArgumentsAreRefused) {
-    EXPECT_EQ(configureSimulator(nullptr, "cfg.ini"), 10);
-    EXPECT_EQ(configureSimulator(sim, nullptr), 10);
+    EXPECT_EQ(loadConfiguration(nullptr, "[read]\n"), 10);
+    EXPECT_EQ(applyConfiguration(nullptr, "cfg.ini"), 10);
+    EXPECT_EQ(applyConfiguration(sim, nullptr), 10);
 }
 
 TEST_F(Configuration, ExposureDepthsGiveOneWidthCodePerByte) {
@@ -428,11 +429,11 @@ TEST_F(Configuration, CalibrationStepLeavesTheTraceStreamOn) {
 TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 1\nyuv_video_filename = v.yuv\n"), 0);
     EXPECT_NE(yuvVideoFile, nullptr);
-    EXPECT_TRUE(fileExists(OutputFile::temporaryName("v.yuv"))) << "written under a temporary name until the run ends";
+    EXPECT_TRUE(fileExists(temporaryNameOf("v.yuv", 0))) << "written under a temporary name until the run ends";
     Parameters::clear();
     driver_test::finishConfiguredRun();
     EXPECT_TRUE(fileExists("v.yuv"));
-    EXPECT_FALSE(fileExists(OutputFile::temporaryName("v.yuv")));
+    EXPECT_FALSE(fileExists(temporaryNameOf("v.yuv", 0)));
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 0\nyuv_video_filename = w.yuv\n"), 0);
     EXPECT_EQ(yuvVideoFile, nullptr);
     EXPECT_FALSE(fileExists("w.yuv"));
@@ -489,8 +490,7 @@ TEST_F(Configuration, NoReportWithoutTheOption) {
 
 // The getters the readers rely on: a default for every kind of absence.
 TEST_F(Configuration, GettersFallBackToTheirDefaults) {
-    writeFile("cfg.ini", "[values]\nhex = 0x10\noctal = 010\nbad = 08\nreal = 1.5\nnotreal = 1.5x\nname = cam\n");
-    loadConfigFile("cfg.ini");
+    loadConfigText("cfg.ini", "[values]\nhex = 0x10\noctal = 010\nbad = 08\nreal = 1.5\nnotreal = 1.5x\nname = cam\n");
     selectConfigSection("VALUES");
     EXPECT_EQ(getConfigInt("hex", 7), 16);
     EXPECT_EQ(getConfigInt("octal", 7), 8);
