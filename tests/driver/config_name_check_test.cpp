@@ -159,17 +159,23 @@ TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
 }
 
 // The bundled configurations use only names the program they are for reads.
+// The real-sensor template serves both programs: it switches off each one's tone mapping,
+// and each program names the other's section, and nothing else.
 TEST(ConfigNameCheck, BundledExamplesHaveNoMisplacedName) {
     const struct {
         const char* name;
         ConfigPrograms program;
-    } examples[] = {{"example.ini", kCurrent}, {"example_calibrated.ini", kCurrent}, {"example_v1.ini", kEarlier},
-                    {"real_sensor.ini", kCurrent}};
+        std::vector<std::string> warnings;
+    } examples[] = {{"example.ini", kCurrent, {}},
+                    {"example_calibrated.ini", kCurrent, {}},
+                    {"example_v1.ini", kEarlier, {}},
+                    {"real_sensor.ini", kCurrent, {"c.ini:91: [WDR3] is read only by pipeline_sim_v1"}},
+                    {"real_sensor.ini", kEarlier, {"c.ini:86: [WDR4] is read only by pipeline_sim"}}};
     for (const auto& example : examples) {
         const std::string path = std::string(PIPELINE_SOURCE_DIR) + "/examples/" + example.name;
         const std::string text = driver_test::readFile(path);
         ASSERT_FALSE(text.empty()) << path;
-        EXPECT_EQ(warningsFor(text, example.program), std::vector<std::string>()) << example.name;
+        EXPECT_EQ(warningsFor(text, example.program), example.warnings) << example.name;
     }
 }
 
