@@ -10,8 +10,6 @@
 
 #include <string>
 
-#include "vpp_core/parameters.h"
-
 // Loads `bytes`, the whole of the file `fileName` as the caller read it, into the store:
 // the bytes checked are the bytes used. Returns 0, or kStatusConfiguration (nothing
 // loaded) after an "error:" line naming the line of a NUL byte (the reader would silently
@@ -32,10 +30,6 @@ std::string getConfigString(const char* key);
 
 // Whether the current section holds the key.
 bool configKeyIsSet(const char* key);
-
-// What a getter asks for: the type of its value, as the store's read observer
-// (Parameters::setReadObserver) is told of it.
-using ConfigValueType = Parameters::ValueKind;
 
 // Refuses the current section's value of `key` that its type cannot read:
 // "error: FILE:LINE: [SECTION] key = value cannot be read as WHAT" ("an integer").

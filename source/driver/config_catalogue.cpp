@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr ConfigValueType kInt = ConfigValueType::Integer;
-constexpr ConfigValueType kNum = ConfigValueType::Number;
-constexpr ConfigValueType kText = ConfigValueType::Text;
-constexpr ConfigValueType kSwitch = ConfigValueType::Switch;
+constexpr Parameters::ValueKind kInt = Parameters::ValueKind::Integer;
+constexpr Parameters::ValueKind kNum = Parameters::ValueKind::Number;
+constexpr Parameters::ValueKind kText = Parameters::ValueKind::Text;
+constexpr Parameters::ValueKind kSwitch = Parameters::ValueKind::Switch;
 constexpr ConfigPrograms kBoth = ConfigPrograms::Both;
 constexpr ConfigPrograms kCurrent = ConfigPrograms::CurrentOnly;
 constexpr ConfigPrograms kEarlier = ConfigPrograms::EarlierOnly;
