@@ -62,6 +62,19 @@ mode_t modeOf(int flags, va_list arguments) {
     return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
 }
 
+// Every open by name ends here: the C library's openat, when the file may be opened.
+int openChecked(int directory, const char* path, int flags, mode_t mode) {
+    if (!mayOpen(directory, path)) return -1;
+    static const auto next = real<int (*)(int, const char*, int, ...)>("openat");
+    return next(directory, path, flags, mode);
+}
+
+FILE* fopenChecked(const char* path, const char* mode) {
+    if (!mayOpen(AT_FDCWD, path)) return nullptr;
+    static const auto next = real<FILE* (*)(const char*, const char*)>("fopen");
+    return next(path, mode);
+}
+
 }  // namespace
 
 extern "C" {
@@ -71,9 +84,7 @@ int open(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (!mayOpen(AT_FDCWD, path)) return -1;
-    static const auto next = real<int (*)(const char*, int, ...)>("open");
-    return next(path, flags, mode);
+    return openChecked(AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -81,9 +92,7 @@ int open64(const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (!mayOpen(AT_FDCWD, path)) return -1;
-    static const auto next = real<int (*)(const char*, int, ...)>("open64");
-    return next(path, flags, mode);
+    return openChecked(AT_FDCWD, path, flags, mode);
 }
 
 int openat(int directory, const char* path, int flags, ...) {
@@ -91,9 +100,7 @@ int openat(int directory, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (!mayOpen(directory, path)) return -1;
-    static const auto next = real<int (*)(int, const char*, int, ...)>("openat");
-    return next(directory, path, flags, mode);
+    return openChecked(directory, path, flags, mode);
 }
 
 int openat64(int directory, const char* path, int flags, ...) {
@@ -101,21 +108,11 @@ int openat64(int directory, const char* path, int flags, ...) {
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (!mayOpen(directory, path)) return -1;
-    static const auto next = real<int (*)(int, const char*, int, ...)>("openat64");
-    return next(directory, path, flags, mode);
+    return openChecked(directory, path, flags, mode);
 }
 
-FILE* fopen(const char* path, const char* mode) {
-    if (!mayOpen(AT_FDCWD, path)) return nullptr;
-    static const auto next = real<FILE* (*)(const char*, const char*)>("fopen");
-    return next(path, mode);
-}
+FILE* fopen(const char* path, const char* mode) { return fopenChecked(path, mode); }
 
-FILE* fopen64(const char* path, const char* mode) {
-    if (!mayOpen(AT_FDCWD, path)) return nullptr;
-    static const auto next = real<FILE* (*)(const char*, const char*)>("fopen64");
-    return next(path, mode);
-}
+FILE* fopen64(const char* path, const char* mode) { return fopenChecked(path, mode); }
 
 }  // extern "C"

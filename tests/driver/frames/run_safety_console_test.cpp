@@ -50,16 +50,9 @@ TEST(RunSafety, ConsoleIsAnOutputOfTheRun) {
          }},
         // Frame 2 waits in its memory-interface dump, a FIFO, after its start and before any
         // of its files: only the flush at the frame's start puts its start line in the file.
-        {"SIGTERM during frame 2 of 3 with standard output to a file",
-         [] {
-             writeSeries(3, 256, 256);
-             frameTwoDumpToFifo();
-         },
+        {"SIGTERM during frame 2 of 3 with standard output to a file", threeFramesWithFrameTwoWaiting,
          seriesConfig(3, 256, 256, kDumpCase), -1, "error: interrupted", {}, kRunArguments, toFile("console.txt"),
-         [](driver_test::RunningProgram& program) {
-             ASSERT_EQ(held.frameDump->read(1), 1u);
-             program.signal(SIGTERM);
-         },
+         terminateWhileFrameTwoWaits,
          [](const driver_test::ProgramRun& run) {
              EXPECT_EQ(run.signal, SIGTERM);
              const std::string console = readFile("console.txt");

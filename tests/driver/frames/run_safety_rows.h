@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,10 +102,18 @@ constexpr size_t kVideoFrameBytes = 256 * 256 * 3 / 2;
 
 inline void videoToFifo() { held.video = std::make_unique<FifoReader>("v.yuv"); }
 
-// Frame 2's memory-interface dump is a FIFO: frame 2 waits inside its processing, after
-// its start, until the test reads.
-inline void frameTwoDumpToFifo() {
+// Three 256x256 frames whose frame 2 writes its memory-interface dump to a FIFO: frame 2
+// waits inside its processing, after its start, until the test reads (the run needs
+// kDumpCase).
+inline void threeFramesWithFrameTwoWaiting() {
+    writeSeries(3, 256, 256);
     held.frameDump = std::make_unique<FifoReader>("dump_isp0_sensorid0_mi_mp_out_data_y_frame2.txt");
+}
+
+// Ends the run with SIGTERM once frame 2 waits in its dump.
+inline void terminateWhileFrameTwoWaits(driver_test::RunningProgram& program) {
+    ASSERT_EQ(held.frameDump->read(1), 1u);
+    program.signal(SIGTERM);
 }
 
 // Every "error:" line of the run comes with a non-zero status.

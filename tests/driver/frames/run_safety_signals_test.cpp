@@ -46,17 +46,9 @@ TEST(RunSafety, EveryEndingSignalRemovesTheUnfinishedFiles) {
     runSafetyRows({
         // Logs are written as they go: what a frame wrote before a signal stays.
         // Frame 2 waits in its memory-interface dump, a FIFO, until the test reads.
-        {"SIGTERM during frame 2 of 3",
-         [] {
-             writeSeries(3, 256, 256);
-             held.frameDump = std::make_unique<FifoReader>("dump_isp0_sensorid0_mi_mp_out_data_y_frame2.txt");
-         },
+        {"SIGTERM during frame 2 of 3", threeFramesWithFrameTwoWaiting,
          seriesConfig(3, 256, 256, kDumpCase) + "[main]\nlogFile = run.log\n", -1, "error: interrupted", {},
-         kRunArguments, {},
-         [](driver_test::RunningProgram& program) {
-             ASSERT_EQ(held.frameDump->read(1), 1u);
-             program.signal(SIGTERM);
-         },
+         kRunArguments, {}, terminateWhileFrameTwoWaits,
          [](const driver_test::ProgramRun& run) {
              EXPECT_EQ(run.signal, SIGTERM);
              const std::string log = readFile("run.log");
