@@ -29,27 +29,8 @@
 namespace {
 
 // A fresh directory that is the working directory while the test runs.
-class OutputFileTest : public ::testing::Test {
+class OutputFileTest : public vpp_test::OutputScratchTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/output_file_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        char previous[4096];
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        previous_ = previous;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        resetOutputFailures();
-    }
-    void TearDown() override {
-        resetOutputFailures();
-        clearRunFiles();
-        if (chdir(previous_.c_str()) == 0) (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    static bool exists(const std::string& path) {
-        struct stat info {};
-        return lstat(path.c_str(), &info) == 0;
-    }
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
@@ -61,7 +42,6 @@ protected:
         OutputFile file;
         return file.open(name) && file.write(text.data(), text.size()) && file.close();
     }
-    std::string dir_, previous_;
 };
 
 TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
