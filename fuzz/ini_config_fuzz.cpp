@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     startRun();
-    Parameters::loadFromMemory(reinterpret_cast<const char*>(data), size, "fuzz-input");
+    Parameters::loadText(std::string(reinterpret_cast<const char*>(data), size), "fuzz-input");
     checkWrittenNames();
     std::string current;
     bool selected = false;

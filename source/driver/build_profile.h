@@ -24,7 +24,7 @@ struct ChainSlot {
     decltype(StageRow::make) make;
 };
 
-// A configuration step run in the place of the step of the same name (configureSimulator's
+// A configuration step run in the place of the step of the same name (applyConfiguration's
 // order stays that of its table).
 struct ReaderSlot {
     const char* name;

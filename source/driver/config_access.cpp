@@ -57,14 +57,6 @@ void startLoad(const char* fileName) {
 
 }  // namespace
 
-int loadConfigFile(const char* fileName) {
-    startLoad(fileName);
-    std::string bytes;
-    // A file that cannot be read leaves the store as it was, after the store's ERROR line.
-    if (!Parameters::readText(loadedFileName, bytes)) return 0;
-    return loadConfigText(fileName, bytes);
-}
-
 int loadConfigText(const char* fileName, const std::string& bytes) {
     startLoad(fileName);
     // The INI reader stops at a NUL byte and would drop the rest of the file unseen.

@@ -10,17 +10,12 @@
 
 #include <string>
 
-#include "vpp_core/parameters.h"
-
-// Loads the INI file into the store; a file that cannot be loaded leaves the store
-// empty after the store's ERROR line, and every reader then takes its defaults.
-// Returns what loadConfigText returns for the file's bytes.
-int loadConfigFile(const char* fileName);
-
 // Loads `bytes`, the whole of the file `fileName` as the caller read it, into the store:
 // the bytes checked are the bytes used. Returns 0, or kStatusConfiguration (nothing
 // loaded) after an "error:" line naming the line of a NUL byte (the reader would silently
-// drop everything after it) or a key the reader handed out from outside the text.
+// drop everything after it) or a key the reader handed out from outside the text. Text
+// the store refuses (a name ending in ".xml", after the store's ERROR line) leaves the
+// store as it was and returns 0: every reader then takes its defaults.
 int loadConfigText(const char* fileName, const std::string& bytes);
 
 // Makes the section current; a missing section leaves none current.
@@ -35,10 +30,6 @@ std::string getConfigString(const char* key);
 
 // Whether the current section holds the key.
 bool configKeyIsSet(const char* key);
-
-// What a getter asks for: the type of its value, as the store's read observer
-// (Parameters::setReadObserver) is told of it.
-using ConfigValueType = Parameters::ValueKind;
 
 // Refuses the current section's value of `key` that its type cannot read:
 // "error: FILE:LINE: [SECTION] key = value cannot be read as WHAT" ("an integer").

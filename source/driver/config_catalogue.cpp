@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr ConfigValueType kInt = ConfigValueType::Integer;
-constexpr ConfigValueType kNum = ConfigValueType::Number;
-constexpr ConfigValueType kText = ConfigValueType::Text;
-constexpr ConfigValueType kSwitch = ConfigValueType::Switch;
+constexpr Parameters::ValueKind kInt = Parameters::ValueKind::Integer;
+constexpr Parameters::ValueKind kNum = Parameters::ValueKind::Number;
+constexpr Parameters::ValueKind kText = Parameters::ValueKind::Text;
+constexpr Parameters::ValueKind kSwitch = Parameters::ValueKind::Switch;
 constexpr ConfigPrograms kBoth = ConfigPrograms::Both;
 constexpr ConfigPrograms kCurrent = ConfigPrograms::CurrentOnly;
 constexpr ConfigPrograms kEarlier = ConfigPrograms::EarlierOnly;
@@ -70,18 +70,18 @@ const std::vector<ConfigSection> kSections = {
 
 const std::vector<ConfigKey> kKeys = {
     // read
-    {"read", "outputname", kText, "(empty)", "", "", "names the pictures (`NAME_frame<N>_out0001.bmp`) and the report (`NAME.rpt`); an empty name gives `_frame0_out0001.bmp` and the hidden `.rpt`, with a warning"},
+    {"read", "outputname", kText, "(empty)", "", "", "names the pictures (`NAME_frame<N>_out0001.bmp`, N counting the frames run from 0 whatever `start_frame` is) and the report (`NAME.rpt`); an empty name gives `_frame0_out0001.bmp` and the hidden `.rpt`, with a warning"},
     {"read", "width", kInt, "0", "refused below 0", "pixels", "frame width of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input and, when it scales, to the input's own width (another one is refused, status 10)"},
     {"read", "height", kInt, "0", "refused below 0", "pixels", "frame height of headerless inputs; PGM, VAW and DNG inputs bring their own, but a resize needs it set for every input and, when it scales, to the input's own height (another one is refused, status 10)"},
     {"read", "frames", kInt, "1", "refused below 1", "frames", "number of frames to run"},
-    {"read", "start_frame", kInt, "0", "refused below 0, and when start_frame + frames - 1 passes 2147483647", "", "number of the first frame in the names of inputs and per-frame files"},
+    {"read", "start_frame", kInt, "0", "refused below 0, and when start_frame + frames - 1 passes 2147483647", "", "number of the first frame in the names of the inputs, the exposure and white-balance records and the register logs after the first; the pictures, the first register log, the input dumps and the memory-interface and 3A dumps count the frames run from 0, so a sequence run in chunks in one directory replaces them chunk by chunk"},
     {"read", "dump_case_enable", kInt, "0", "", "", "writes the dump case: register log per frame, input dumps, block list and memory-interface dumps (1 also gives the default directory ./case/)"},
     {"read", "case_directory", kText, "(empty; ./case/ when dump_case_enable is 1)", "", "", "directory of the dump case"},
     {"read", "dump_yuv_video", kInt, "0", "", "", "non-zero appends every frame to the YUV video"},
     {"read", "yuv_video_filename", kText, "(empty)", "", "", "name of the YUV video (planar 8-bit 4:2:0)"},
     {"read", "bayer_pattern", kInt, "0", "0..3 (a larger value also sets register bits above the pattern field)", "code: 0 RGGB, 1 GRBG, 2 GBRG, 3 BGGR", "colour of the top-left 2x2 cell of the mosaic"},
     // HDR0..HDR2
-    {"HDR0", "filename", kText, "(empty)", kSeriesTypes, "", "input series name: frame N reads the name with its last four characters replaced by N (in.raw gives in7.raw)"},
+    {"HDR0", "filename", kText, "(empty)", kSeriesTypes, "", "input series name: frame start_frame + k (the k-th frame run, from 0) reads the name with its last four characters replaced by that number (in.raw gives in7.raw)"},
     {"HDR0", "bit", kInt, "0", kHeaderlessDepthRange, "bits", kHeaderlessDepth},
     {"HDR1", "filename", kText, "(empty)", kSeriesTypes, "", "input series of the second exposure; empty: no such exposure"},
     {"HDR1", "bit", kInt, "0", kHeaderlessDepthRange, "bits", kHeaderlessDepth},

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/config_access.h"
+#include "vpp_core/parameters.h"
 
 // Which program reads a section or key.
 enum class ConfigPrograms { Both, CurrentOnly, EarlierOnly };
@@ -23,7 +23,7 @@ enum class ConfigReader { Configuration, Stage };
 struct ConfigKey {
     const char* section;
     const char* key;
-    ConfigValueType type;
+    Parameters::ValueKind type;  // what the reader's getter reads the value as
     const char* defaultValue;  // as a number when the default is fixed, else in words
     const char* range;         // what the reader clamps, masks or refuses; empty when any value is taken
     const char* unit;

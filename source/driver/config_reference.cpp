@@ -6,13 +6,12 @@
 
 namespace {
 
-const char* typeName(ConfigValueType type) {
+const char* typeName(Parameters::ValueKind type) {
     switch (type) {
-        case ConfigValueType::Integer: return "integer";
-        case ConfigValueType::Number: return "number";
-        case ConfigValueType::Text: return "text";
-        case ConfigValueType::Switch: return "switch";
-        case ConfigValueType::Presence: break;
+        case Parameters::ValueKind::Integer: return "integer";
+        case Parameters::ValueKind::Number: return "number";
+        case Parameters::ValueKind::Text: return "text";
+        case Parameters::ValueKind::Switch: return "switch";
     }
     return "";
 }

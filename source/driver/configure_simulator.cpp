@@ -98,26 +98,13 @@ const ConfigStep kConfigSteps[] = {
 
 }  // namespace
 
-namespace {
-
-// What follows a load: unknown sections and keys named, the stages' values checked.
-int checkLoadedConfiguration(const char* fileName, int loadStatus) {
-    if (loadStatus != 0) return loadStatus;
+int loadConfiguration(const char* fileName, const std::string& bytes) {
+    if (!fileName) return kStatusConfiguration;
+    if (const int status = loadConfigText(fileName, bytes)) return status;
+    // Unknown sections and keys are named, the stages' values checked.
     warnConfigNames(fileName, activeBuildProfile().configNames);
     checkStageReadValues();
     return 0;
-}
-
-}  // namespace
-
-int loadConfiguration(const char* fileName) {
-    if (!fileName) return kStatusConfiguration;
-    return checkLoadedConfiguration(fileName, loadConfigFile(fileName));
-}
-
-int loadConfiguration(const char* fileName, const std::string& bytes) {
-    if (!fileName) return kStatusConfiguration;
-    return checkLoadedConfiguration(fileName, loadConfigText(fileName, bytes));
 }
 
 int applyConfiguration(IspSim* sim, const char* fileName) {
@@ -127,10 +114,4 @@ int applyConfiguration(IspSim* sim, const char* fileName) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }
     return refusedConfigValues();
-}
-
-int configureSimulator(IspSim* sim, const char* fileName) {
-    if (!sim) return kStatusConfiguration;
-    if (const int status = loadConfiguration(fileName)) return status;
-    return applyConfiguration(sim, fileName);
 }

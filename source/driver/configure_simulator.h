@@ -1,5 +1,5 @@
-// Configuration of a run: loads the INI file and runs the section readers in their
-// fixed order.
+// Configuration of a run: loads the INI file's bytes and runs the section readers in
+// their fixed order.
 #pragma once
 
 #include <string>
@@ -13,10 +13,9 @@ struct ConfigStep {
     int (*run)(IspSim& sim);
 };
 
-// Reads the configuration: loads `fileName` into the configuration store and names
-// unknown sections and keys. Creates nothing. Returns 0, or 10 (a null name included).
-int loadConfiguration(const char* fileName);
-// The same for `bytes`, the whole file `fileName` as the caller read and checked it.
+// Reads the configuration: loads `bytes`, the whole file `fileName` as the caller read and
+// checked it, into the configuration store and names unknown sections and keys. Creates
+// nothing. Returns 0, or 10 (a null name included).
 int loadConfiguration(const char* fileName, const std::string& bytes);
 
 // Configures the run from the loaded configuration of `fileName`: refuses outputs that
@@ -24,6 +23,3 @@ int loadConfiguration(const char* fileName, const std::string& bytes);
 // report and dump case). Returns 0, 10 for a null argument, or the first non-zero status
 // of a step.
 int applyConfiguration(IspSim* sim, const char* fileName);
-
-// loadConfiguration, then applyConfiguration.
-int configureSimulator(IspSim* sim, const char* fileName);

@@ -1,4 +1,4 @@
-// Readers of the tuning sections, in the order configureSimulator runs them. Each
+// Readers of the tuning sections, in the order applyConfiguration runs them. Each
 // selects its section, reads its keys with their defaults, writes its registers
 // through writeRegisterLogged and sets its process-wide values
 // (driver/shared/tuning_values_sections.h). Each has the signature of a

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "calib/awb_context.h"
 #include "calib/calib_db.h"
-#include "calib/calib_db_store.h"
 #include "driver/build_profile.h"
 #include "driver/command_line.h"
 #include "driver/configure_simulator.h"
@@ -27,6 +25,7 @@
 #include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/help_text.h"
+#include "driver/run_end.h"
 #include "driver/run_lock.h"
 #include "driver/run_outputs.h"
 #include "driver/shared/run_status.h"
@@ -133,12 +132,6 @@ int runFrames(IspSim& sim, int& completed) {
     return 0;
 }
 
-void releaseCalibration() {
-    if (sensor_type == 0) return;
-    awbRelease();
-    if (calibDbHandle) calibDbRelease(calibDbHandle);
-}
-
 // The banner and the command line: 0 to run, or the status of a usage error or of
 // "-pf" without a file name.
 int readCommandLine(const char* programName, int argc, const char* const argv[], CommandLine& commandLine) {
@@ -196,14 +189,7 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     int completed = 0;
     if (status == 0) status = runFrames(*sim, completed);
     destroyIspSim(sim);
-    releaseCalibration();
-
-    // Every output still open is finished, or discarded when no frame was completed: a run
-    // that ends before its first frame leaves every file it found as it was.
-    if (status != 0 && completed == 0)
-        discardRunOutputs();
-    else
-        finishRunOutputs();
+    endRun(status, completed);
     return status != 0 ? status : outputStatus();
 }
 

@@ -1,5 +1,5 @@
 // Readers of the configuration sections: each turns its keys into register writes
-// (through writeRegisterLogged) and process-wide values. configureSimulator runs them
+// (through writeRegisterLogged) and process-wide values. applyConfiguration runs them
 // in its fixed order; a non-zero status of a reader ends the configuration.
 #pragma once
 

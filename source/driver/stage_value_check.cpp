@@ -1,23 +1,20 @@
 // Stage and logger values, checked at configuration.
 #include "driver/stage_value_check.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 #include "driver/config_access.h"
 #include "driver/config_catalogue.h"
+#include "vpp_core/converter_module/converter_module.h"
+#include "vpp_core/image_info.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
-#include "vpp_core/string_format.h"
 
 namespace {
 
 constexpr const char* kRunDefaultsSection = "main";
 constexpr const char* kPictureConverterSection = "imagewriteConverter";
-// The conversion targets the BMP picture can hold: 8-bit RGB, progressive. The format
-// names are compared in lower case.
-constexpr const char* kPictureFormatNames[] = {"rgb", "p_color_rgb"};
+// The conversion target the BMP picture can hold: 8-bit RGB, progressive.
 constexpr int kPictureBits = 8;
 
 void checkLogLevel(const char* key) {
@@ -45,13 +42,14 @@ void checkSwitch(const char* key) {
 // picture of noise or none at all once the frame is computed.
 const char* const kBmpReason = "the BMP picture is 8-bit RGB and progressive; ";
 
+// RGB by one of its own names; the converter's parser also places looser names ("rgb8"),
+// which are refused.
 void checkPictureFormat() {
     std::string name;
     if (!Parameters::getValue("format", name)) return;
-    const std::string lower = lowerCase(name);
-    if (std::find(std::begin(kPictureFormatNames), std::end(kPictureFormatNames), lower) !=
-        std::end(kPictureFormatNames))
-        return;
+    int format = P_COLOR_INVALID;
+    bool ownName = false;
+    if (ConverterModule::parseColorFormat(name, format, &ownName) && format == P_COLOR_RGB && ownName) return;
     refuseConfigValue("format", std::string(kBmpReason) + "format must be RGB (or P_COLOR_RGB, any case)");
 }
 

@@ -1,4 +1,4 @@
-// Configuration readers of the earlier program, run by configureSimulator in the places of
+// Configuration readers of the earlier program, run by applyConfiguration in the places of
 // the current readers of the same sections (its profile names them). Each has the
 // signature of a configuration step.
 #pragma once

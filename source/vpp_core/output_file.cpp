@@ -85,8 +85,6 @@ int createTemporary(const std::string& target, std::string& temporary, int& entr
 
 }  // namespace
 
-std::string OutputFile::temporaryName(const std::string& path) { return temporaryNameOf(path, 0); }
-
 OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& path) { return openAs(path, Placement::kReplacedWhenComplete); }

@@ -65,12 +65,6 @@ public:
     // The final name of the file last opened.
     const std::string& path() const { return path_; }
 
-    // The temporary name of `path` in this process ("<path>.<pid>.partial", its file name
-    // shortened when the whole would be too long for a directory); when that name is taken
-    // already (a stale file, a second open of the same name) a numbered variant
-    // "<path>.<pid>.<n>.partial" is used instead.
-    static std::string temporaryName(const std::string& path);
-
 private:
     enum class Placement { kReplacedWhenComplete, kWrittenInPlace };
     bool openAs(const std::string& path, Placement placement);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -46,12 +45,7 @@ Store& store() {
     return instance;
 }
 
-Parameters::ReadObserver readObserver = nullptr;
-std::string selectedSectionName;  // for the observer: the name asked for, held or not
-
-const ParameterEntry* findEntry(const std::string& key, Parameters::ValueKind kind, double defaultValue = 0.0) {
-    if (readObserver != nullptr && !selectedSectionName.empty())
-        readObserver({selectedSectionName, key, kind, defaultValue});
+const ParameterEntry* findEntry(const std::string& key) {
     const ParameterSection* section = store().current;
     if (section == nullptr) return nullptr;
     const auto it = section->entries.find(Parameters::normalizeName(key));
@@ -129,18 +123,6 @@ int lineOfParsed(const char* item, const char* parsedText, const std::string& te
 
 }  // namespace
 
-bool Parameters::readFile(const std::string& fileName, std::string& text) {
-    text.clear();
-    FILE* file = std::fopen(fileName.c_str(), "rb");
-    if (file == nullptr) return false;
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
-}
-
 std::string Parameters::normalizeName(const std::string& name) {
     std::string normalized;
     normalized.reserve(name.size());
@@ -164,34 +146,16 @@ bool refusesName(const std::string& fileName) {
 
 }  // namespace
 
-bool Parameters::readText(const std::string& fileName, std::string& text) {
-    text.clear();
-    if (refusesName(fileName)) return false;
-    if (readFile(fileName, text)) return true;
-    parametersLogger.print(LOG_ERROR, "configuration file `%s' not found", fileName.c_str());
-    return false;
-}
-
-bool Parameters::load(const std::string& fileName) {
-    std::string text;
-    return readText(fileName, text) && loadParsed(text.data(), text.size(), fileName) == LoadOutcome::kLoaded;
-}
-
 Parameters::LoadOutcome Parameters::loadText(const std::string& text, const std::string& fileName) {
-    return refusesName(fileName) ? LoadOutcome::kRefused : loadParsed(text.data(), text.size(), fileName);
+    return refusesName(fileName) ? LoadOutcome::kRefused : loadParsed(text, fileName);
 }
 
-bool Parameters::loadFromMemory(const char* data, size_t size, const std::string& sourceName) {
-    return loadParsed(data, size, sourceName) == LoadOutcome::kLoaded;
-}
-
-Parameters::LoadOutcome Parameters::loadParsed(const char* data, size_t size, const std::string& sourceName) {
+Parameters::LoadOutcome Parameters::loadParsed(std::string text, const std::string& sourceName) {
     // Every key line stays an entry of its own (multiKey) and a line without '=' is
     // handed out as well (key-only), so that the walk below sees each line the reader
     // took and each it would drop; only the latest value of a key reaches the store.
     CSimpleIniCaseA ini(/*isUtf8=*/false, /*multiKey=*/true, /*multiLine=*/false);
     ini.SetAllowKeyOnly(true);
-    std::string text(data, size);
     // The reader skips a byte-order mark only at the very start, before the sentinel.
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
         text.erase(0, 3);
@@ -269,7 +233,6 @@ void Parameters::clear() {
     store().current = nullptr;
     store().written.clear();
     store().sourceName.clear();
-    selectedSectionName.clear();
 }
 
 void Parameters::addSection(const std::string& name) {
@@ -277,13 +240,11 @@ void Parameters::addSection(const std::string& name) {
     auto it = store().sections.find(normalized);
     if (it == store().sections.end()) it = store().sections.emplace(normalized, ParameterSection{name, {}}).first;
     store().current = &it->second;
-    selectedSectionName = name;
 }
 
 void Parameters::selectSection(const std::string& name) {
     const auto it = store().sections.find(normalizeName(name));
     store().current = it == store().sections.end() ? nullptr : &it->second;
-    selectedSectionName = name;
 }
 
 bool Parameters::hasSection(const std::string& name) {
@@ -295,7 +256,7 @@ bool Parameters::hasKey(const std::string& key) {
         parametersLogger.print(LOG_ERROR, "no section set while trying to access key `%s'", key.c_str());
         return false;
     }
-    return findEntry(key, ValueKind::Presence) != nullptr;
+    return findEntry(key) != nullptr;
 }
 
 void Parameters::setValue(const std::string& key, const std::string& value) {
@@ -321,7 +282,7 @@ const std::vector<Parameters::WrittenName>& Parameters::writtenNames() { return 
 const std::string& Parameters::sourceName() { return store().sourceName; }
 
 bool Parameters::getValue(const std::string& key, std::string& value) {
-    const ParameterEntry* entry = findEntry(key, ValueKind::Text);
+    const ParameterEntry* entry = findEntry(key);
     value = entry != nullptr ? entry->value : std::string();
     return entry != nullptr;
 }
@@ -338,7 +299,7 @@ std::string Parameters::getString(const std::string& key, const std::string& def
 }
 
 bool Parameters::getBool(const std::string& key, bool& value) {
-    const ParameterEntry* entry = findEntry(key, ValueKind::Switch, value ? 1.0 : 0.0);
+    const ParameterEntry* entry = findEntry(key);
     if (entry == nullptr) return false;
     struct BoolWord {
         const char* word;
@@ -359,7 +320,7 @@ bool Parameters::getBool(const std::string& key, bool& value) {
 }
 
 bool Parameters::getInt(const std::string& key, int& value) {
-    const ParameterEntry* entry = findEntry(key, ValueKind::Integer, value);
+    const ParameterEntry* entry = findEntry(key);
     if (entry == nullptr) return false;
     int parsed = 0;
     if (parseInt(entry->value, parsed)) {
@@ -378,7 +339,7 @@ int Parameters::getIntOr(const std::string& key, int defaultValue) {
 }
 
 bool Parameters::getDouble(const std::string& key, double& value) {
-    const ParameterEntry* entry = findEntry(key, ValueKind::Number, value);
+    const ParameterEntry* entry = findEntry(key);
     if (entry == nullptr) return false;
     char* end = nullptr;
     const double parsed = std::strtod(entry->value.c_str(), &end);
@@ -391,8 +352,6 @@ bool Parameters::getDouble(const std::string& key, double& value) {
     value = 0.0;
     return false;
 }
-
-void Parameters::setReadObserver(ReadObserver observer) { readObserver = observer; }
 
 void Parameters::expandEnvironment(std::string& text) {
     auto environment = [](const std::string& name) {

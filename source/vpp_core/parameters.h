@@ -7,7 +7,6 @@
 // ERROR line on `parametersLogger`.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,33 +14,17 @@ class Parameters {
 public:
     Parameters() = delete;
 
-    // Reads an INI file into the store (sections merged by normalised name; within
-    // a section a later key replaces an earlier one). A name ending in ".xml" or a
-    // file that cannot be read is reported and leaves the store unchanged.
-    // Returns whether the file was read.
-    static bool load(const std::string& fileName);
-
-    // The whole file's bytes in `text`; false when it cannot be opened or read (a
-    // folder, for instance). Reports nothing.
-    static bool readFile(const std::string& fileName, std::string& text);
-
-    // The file's bytes as load reads them: false after load's ERROR line for a name ending
-    // in ".xml" or a file that cannot be read.
-    static bool readText(const std::string& fileName, std::string& text);
-
-    // Reads INI text held in memory into the store, as load does with a file's
-    // bytes; `sourceName` names the text in messages. Returns whether it was read.
-    static bool loadFromMemory(const char* data, size_t size, const std::string& sourceName = "(memory)");
-
     enum class LoadOutcome {
         kLoaded,
         kRefused,        // after an ERROR line (an XML name, text the reader refuses); the store is unchanged
         kInternalError,  // after an "error:" line: the reader handed out a key from outside the
                          // text, which would have been lost; the store is left empty
     };
-    // Reads the bytes of the file `fileName`, read by the caller, into the store as load
-    // reads the file itself (a name ending in ".xml" is refused alike): what the caller
-    // checked of the bytes is what the store holds.
+    // Reads INI text into the store (sections merged by normalised name; within a section
+    // a later key replaces an earlier one); `fileName` names the file the caller read it
+    // from, in messages and in sourceName(). The caller reads the file once, so what it
+    // checked of the bytes is what the store holds. A name ending in ".xml" (any case) is
+    // a configuration of another build: refused with an ERROR line.
     static LoadOutcome loadText(const std::string& text, const std::string& fileName);
 
     // Empties the store; no section is current afterwards.
@@ -79,7 +62,7 @@ public:
     };
     // The names of the text last loaded in line order; empty after clear().
     static const std::vector<WrittenName>& writtenNames();
-    // The name of the text last loaded (the file name given to load); empty after clear().
+    // The name of the text last loaded (the file name given to loadText); empty after clear().
     static const std::string& sourceName();
 
     // True and the value when the current section holds the key; otherwise false
@@ -99,22 +82,10 @@ public:
     // unset), "$$" -> "$"; inserted values are not expanded again.
     static void expandEnvironment(std::string& text);
 
-    // What a lookup asks for: a value of a type, or only whether the key is there.
-    enum class ValueKind { Integer, Number, Text, Switch, Presence };
-    struct KeyRead {
-        const std::string& section;  // as last selected, whether or not the store holds it
-        const std::string& key;
-        ValueKind kind;       // getInt/getIntOr Integer, getDouble Number, getBool Switch,
-                              // getValue/getString Text, hasKey Presence
-        double defaultValue;  // what the caller keeps when the key is missing; 0 for text
-    };
-    // The one observer of the store: told of every key looked up once a section has been
-    // selected (by any getter or hasKey, whether or not the section holds the key), so a
-    // check of the configuration reference sees what the readers, stages and loggers
-    // ask for, with its type and default. None is installed unless a check installs one.
-    using ReadObserver = void (*)(const KeyRead& read);
-    static void setReadObserver(ReadObserver observer);
+    // What a getter reads a key's value as: getInt/getIntOr Integer, getDouble Number,
+    // getBool Switch, getValue/getString Text.
+    enum class ValueKind { Integer, Number, Text, Switch };
 
 private:
-    static LoadOutcome loadParsed(const char* data, size_t size, const std::string& sourceName);
+    static LoadOutcome loadParsed(std::string text, const std::string& sourceName);
 };

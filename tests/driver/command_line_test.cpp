@@ -186,6 +186,54 @@ TEST(CommandLine, HelpPrintsTheUsageAndExitsZero) {
     EXPECT_NE(taken.output.find("error:-h is not exist.\n"), std::string::npos) << taken.output;
 }
 
+// The help gives each per-frame file its number: <N> counting the frames run from 0, <F>
+// the number in the input's name (start_frame + <N>), the first register log 0. A run of
+// two frames from start_frame 2 writes each file under the number the help gives it, and
+// not under the other.
+TEST(CommandLine, HelpGivesEachPerFrameFileTheNumberARunWritesItUnder) {
+    ScratchDir scratch;
+    const std::string help = runProgram(PIPELINE_SIM_BINARY, {"--help"}).output;
+    EXPECT_NE(help.find("<N> counts the frames run, from 0;\n<F> is a frame's number in its input's name, "
+                        "start_frame + <N>"),
+              std::string::npos)
+        << help;
+    const std::string frame(320 * 240 * 2, '\x01');  // large enough for the 3A samples
+    writeFile("in2.raw", frame);
+    writeFile("in3.raw", frame);
+    writeFile("cfg.ini", "[read]\noutputname = o\nwidth = 320\nheight = 240\nframes = 2\nstart_frame = 2\n"
+                         "dump_case_enable = 1\ncase_directory = case\n[HDR0]\nfilename = in.raw\nbit = 12\n"
+                         "[V3AM]\nV3AM_enable = 1\n");
+    const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"});
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const struct {
+        const char* help;  // what the help says of the file
+        std::vector<std::string> written;  // for the two frames
+        const char* otherNumber;  // the second frame's file under the other number: not written
+    } rows[] = {
+        {"OUTPUTNAME_frame<N>_out0001.bmp", {"o_frame0_out0001.bmp", "o_frame1_out0001.bmp"}, "o_frame3_out0001.bmp"},
+        {"<input>_frame<F>_exposure_infor.txt", {"in2_frame2_exposure_infor.txt", "in3_frame3_exposure_infor.txt"},
+         "in3_frame1_exposure_infor.txt"},
+        {"register logs (the first frame's *_frame0.txt, the\n",
+         {"case/dump_isp0_sensor0_register_frame0.txt", "case/dump_isp0_sensor0_register_frame3.txt"},
+         "case/dump_isp0_sensor0_register_frame1.txt"},
+        {"others' *_frame<F>.txt), input dumps (*_frame<N>.txt)",
+         {"case/env_isp0_sensor0_hdr0_140xf0_frame0.txt", "case/env_isp0_sensor0_hdr0_140xf0_frame1.txt"},
+         "case/env_isp0_sensor0_hdr0_140xf0_frame3.txt"},
+        {"memory-interface contents, *_frame<N>.txt",
+         {"dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt", "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt"},
+         "dump_isp0_sensorid0_mi_mp_out_data_y_frame3.txt"},
+        {"3A samples, *_frame<N>.txt",
+         {"dump_isp0_sensorid0_3am_meas_in_data_frame0.txt", "dump_isp0_sensorid0_3am_meas_in_data_frame1.txt"},
+         "dump_isp0_sensorid0_3am_meas_in_data_frame3.txt"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.help);
+        EXPECT_NE(help.find(row.help), std::string::npos) << help;
+        for (const std::string& name : row.written) EXPECT_TRUE(fileExists(name)) << name;
+        EXPECT_FALSE(fileExists(row.otherNumber)) << row.otherNumber;
+    }
+}
+
 // README's status table lists exactly the statuses the help text explains.
 TEST(CommandLine, ReadmeStatusTableAgreesWithTheHelpText) {
     ScratchDir scratch;

@@ -19,7 +19,7 @@ constexpr ConfigPrograms kEarlier = ConfigPrograms::EarlierOnly;
 // The warnings for INI text, loaded into the store as c.ini, for one program.
 std::vector<std::string> warningsFor(const std::string& text, ConfigPrograms running = kCurrent) {
     Parameters::clear();
-    EXPECT_TRUE(Parameters::loadFromMemory(text.data(), text.size(), "c.ini"));
+    EXPECT_EQ(Parameters::loadText(text, "c.ini"), Parameters::LoadOutcome::kLoaded);
     return configNameWarnings("c.ini", running);
 }
 
@@ -133,7 +133,7 @@ TEST(ConfigNameCheck, ArbitraryBytesGiveABoundedList) {
         bytes += pick[(state >> 16) % (sizeof pick - 1)];
     }
     Parameters::clear();
-    ASSERT_TRUE(Parameters::loadFromMemory(bytes.data(), bytes.size(), "x.bmp"));
+    ASSERT_EQ(Parameters::loadText(bytes, "x.bmp"), Parameters::LoadOutcome::kLoaded);
     const std::vector<std::string> warnings = configNameWarnings("x.bmp", kCurrent);
     EXPECT_LE(warnings.size(), 101u);
     for (const std::string& warning : warnings) EXPECT_EQ(warning.rfind("x.bmp:", 0), 0u) << warning;
@@ -159,17 +159,23 @@ TEST(ConfigNameCheck, NearestNameNeedsToBeClose) {
 }
 
 // The bundled configurations use only names the program they are for reads.
+// The real-sensor template serves both programs: it switches off each one's tone mapping,
+// and each program names the other's section, and nothing else.
 TEST(ConfigNameCheck, BundledExamplesHaveNoMisplacedName) {
     const struct {
         const char* name;
         ConfigPrograms program;
-    } examples[] = {{"example.ini", kCurrent}, {"example_calibrated.ini", kCurrent}, {"example_v1.ini", kEarlier},
-                    {"real_sensor.ini", kCurrent}};
+        std::vector<std::string> warnings;
+    } examples[] = {{"example.ini", kCurrent, {}},
+                    {"example_calibrated.ini", kCurrent, {}},
+                    {"example_v1.ini", kEarlier, {}},
+                    {"real_sensor.ini", kCurrent, {"c.ini:91: [WDR3] is read only by pipeline_sim_v1"}},
+                    {"real_sensor.ini", kEarlier, {"c.ini:86: [WDR4] is read only by pipeline_sim"}}};
     for (const auto& example : examples) {
         const std::string path = std::string(PIPELINE_SOURCE_DIR) + "/examples/" + example.name;
         const std::string text = driver_test::readFile(path);
         ASSERT_FALSE(text.empty()) << path;
-        EXPECT_EQ(warningsFor(text, example.program), std::vector<std::string>()) << example.name;
+        EXPECT_EQ(warningsFor(text, example.program), example.warnings) << example.name;
     }
 }
 

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "driver/config_access.h"
 #include "driver/configure_simulator.h"
 #include "driver/report.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output_target.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "configured_run_support.h"
@@ -46,7 +47,7 @@ protected:
 
     int configure(const std::string& ini) {
         writeFile("cfg.ini", ini);
-        return configureSimulator(sim, "cfg.ini");
+        return driver_test::configureAsARun(sim, "cfg.ini");
     }
     uint32_t reg(uint32_t address) const { return registerBits(*sim->regiVari, address); }
 
@@ -99,9 +100,9 @@ TEST_F(Configuration, ValuesThatDoNotParseRefuseTheConfiguration) {
 // nearer end and one warning naming the key, the value given and the value used; the
 // ends themselves are inside, and a key named once stays quiet when read again.
 TEST_F(Configuration, ClampedValuesAreNamedOnceWithTheValueUsed) {
-    writeFile("cfg.ini", "[AWB_gain]\nawb_gain_r = 5\nawb_gain_b = -1e9\nawb_gain_g = 3.996\n\n[BLS]\nbls_a = 2000000\n"
-                         "bls_b = -1048576\n");
-    ASSERT_EQ(loadConfigFile("cfg.ini"), 0);
+    ASSERT_EQ(loadConfigText("cfg.ini", "[AWB_gain]\nawb_gain_r = 5\nawb_gain_b = -1e9\nawb_gain_g = 3.996\n\n[BLS]\n"
+                                        "bls_a = 2000000\nbls_b = -1048576\n"),
+              0);
     const struct {
         const char* section;
         const char* key;
@@ -177,8 +178,8 @@ TEST_F(Configuration, StageAndLoggerValuesAreCheckedWithTheConfiguration) {
     }
 }
 
-TEST_F(Configuration, MissingFileTakesEveryDefault) {
-    ASSERT_EQ(configureSimulator(sim, "absent.ini"), 0);
+TEST_F(Configuration, EmptyFileTakesEveryDefault) {
+    ASSERT_EQ(configure(""), 0);
     EXPECT_EQ(simConfig.frames, 1);
     EXPECT_EQ(reg(reg::ISP_STITCHING0_EXP_BITS), 0x05050505u);
 }
@@ -202,9 +203,54 @@ TEST_F(Configuration, TheBytesCheckedAreTheBytesLoaded) {
     EXPECT_EQ(errors, "error: cfg.ini: line 3 holds a NUL byte; a configuration is text\n");
 }
 
+// The run opens its configuration once (the preloaded library refuses, with a line, any
+// later open of the file), so the bytes it checks are the bytes it loads, on every path
+// a configuration takes: the plain run, the report, the dump case, a log and the
+// calibration, and a file refused for a NUL byte. The first row shows the library at work.
+TEST(ConfigurationFile, TheRunOpensItOnce) {
+    const std::string input = "[HDR0]\nfilename = in.raw\nbit = 12\n[read]\noutputname = o\n";
+    const std::string frame = input + "width = 4\nheight = 4\n";
+    // The calibration holds 640x480.
+    const std::string calibratedFrame = input + "width = 640\nheight = 480\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> command;  // the program and its arguments
+        std::string config;
+        int status;
+        const char* message;  // part of what the run prints
+    } rows[] = {
+        {"a program that opens it twice", {"cat", "cfg.ini", "cfg.ini"}, frame, 1, "second open of cfg.ini"},
+        {"a plain run", {PIPELINE_SIM_BINARY, "-pf", "cfg.ini"}, frame, 0, "isp processing 0 frame"},
+        {"a run with its report, dump case, log and calibration",
+         {PIPELINE_SIM_BINARY, "-pf", "cfg.ini", "-rpt"},
+         calibratedFrame + "dump_case_enable = 1\n[main]\nlogFile = run.log\n[SENSOR]\nsensor_type = 1\ncalib_xml_file = " +
+             PIPELINE_SOURCE_DIR + "/examples/calib/sample_calib.xml\n",
+         0, "isp processing 0 frame"},
+        {"a configuration holding a NUL byte", {PIPELINE_SIM_BINARY, "-pf", "cfg.ini"},
+         frame + std::string(1, '\0') + "[GAMMA]\n", 10, "error: cfg.ini: line 8 holds a NUL byte"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        driver_test::ScratchDir scratch;
+        writeFile("cfg.ini", row.config);
+        writeFile("in0.raw", std::string(640 * 480 * 2, '\x01'));
+        driver_test::ProgramOptions options =
+            driver_test::preloading(SECOND_OPEN_REFUSED_LIBRARY, {{"PIPELINE_TEST_OPEN_ONCE", "cfg.ini"}});
+        options.timeLimitSeconds = 60;
+        const std::vector<std::string> arguments(row.command.begin() + 1, row.command.end());
+        const driver_test::ProgramRun run = driver_test::runProgram(row.command[0], arguments, options);
+        EXPECT_EQ(run.exitStatus, row.status) << run.output;
+        EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        if (row.status != 1) {
+            EXPECT_EQ(run.output.find("second open of"), std::string::npos) << run.output;
+        }
+    }
+}
+
 TEST_F(Configuration, NullArgumentsAreRefused) {
-    EXPECT_EQ(configureSimulator(nullptr, "cfg.ini"), 10);
-    EXPECT_EQ(configureSimulator(sim, nullptr), 10);
+    EXPECT_EQ(loadConfiguration(nullptr, "[read]\n"), 10);
+    EXPECT_EQ(applyConfiguration(nullptr, "cfg.ini"), 10);
+    EXPECT_EQ(applyConfiguration(sim, nullptr), 10);
 }
 
 TEST_F(Configuration, ExposureDepthsGiveOneWidthCodePerByte) {
@@ -383,11 +429,11 @@ TEST_F(Configuration, CalibrationStepLeavesTheTraceStreamOn) {
 TEST_F(Configuration, YuvVideoIsCreatedWhenAsked) {
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 1\nyuv_video_filename = v.yuv\n"), 0);
     EXPECT_NE(yuvVideoFile, nullptr);
-    EXPECT_TRUE(fileExists(OutputFile::temporaryName("v.yuv"))) << "written under a temporary name until the run ends";
+    EXPECT_TRUE(fileExists(temporaryNameOf("v.yuv", 0))) << "written under a temporary name until the run ends";
     Parameters::clear();
     driver_test::finishConfiguredRun();
     EXPECT_TRUE(fileExists("v.yuv"));
-    EXPECT_FALSE(fileExists(OutputFile::temporaryName("v.yuv")));
+    EXPECT_FALSE(fileExists(temporaryNameOf("v.yuv", 0)));
     ASSERT_EQ(configure("[read]\ndump_yuv_video = 0\nyuv_video_filename = w.yuv\n"), 0);
     EXPECT_EQ(yuvVideoFile, nullptr);
     EXPECT_FALSE(fileExists("w.yuv"));
@@ -444,8 +490,7 @@ TEST_F(Configuration, NoReportWithoutTheOption) {
 
 // The getters the readers rely on: a default for every kind of absence.
 TEST_F(Configuration, GettersFallBackToTheirDefaults) {
-    writeFile("cfg.ini", "[values]\nhex = 0x10\noctal = 010\nbad = 08\nreal = 1.5\nnotreal = 1.5x\nname = cam\n");
-    loadConfigFile("cfg.ini");
+    loadConfigText("cfg.ini", "[values]\nhex = 0x10\noctal = 010\nbad = 08\nreal = 1.5\nnotreal = 1.5x\nname = cam\n");
     selectConfigSection("VALUES");
     EXPECT_EQ(getConfigInt("hex", 7), 16);
     EXPECT_EQ(getConfigInt("octal", 7), 8);

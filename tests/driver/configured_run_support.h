@@ -1,20 +1,26 @@
-// The end of a run that a test configured with configureSimulator, as the program ends
-// its own after the frames: the calibration released, every output of the run finished.
+// A run's configuration as a test drives it through the program's own steps: the file read
+// and checked once, its bytes loaded and the configuration applied; and the end of such a
+// run through the program's own end (the calibration released, every output finished).
 #pragma once
 
-#include "calib/awb_context.h"
-#include "calib/calib_db_store.h"
-#include "driver/run_outputs.h"
-#include "driver/shared/tuning_values.h"
+#include <string>
+
+#include "driver/configure_simulator.h"
+#include "driver/file_check.h"
+#include "driver/run_end.h"
+#include "driver/shared/run_status.h"
 
 namespace driver_test {
 
-inline void finishConfiguredRun() {
-    if (sensor_type != 0) {
-        awbRelease();
-        if (calibDbHandle) calibDbRelease(calibDbHandle);
-    }
-    finishRunOutputs();
+// Configures `sim` from the file `fileName` as a run does before its frames; the status.
+inline int configureAsARun(IspSim* sim, const char* fileName) {
+    std::string bytes;
+    if (readConfigurationFile(fileName, bytes) != 0) return kStatusConfiguration;
+    if (const int status = loadConfiguration(fileName, bytes)) return status;
+    return applyConfiguration(sim, fileName);
 }
+
+// Ends a run configured with configureAsARun as one that ended well.
+inline void finishConfiguredRun() { endRun(0, 0); }
 
 }  // namespace driver_test

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -91,6 +92,20 @@ struct ProgramOptions {
     // Standard descriptors the program starts with closed, as after `<&- >&- 2>&-`.
     std::vector<int> closedDescriptors;
 };
+
+// The program with the small library `library` preloaded, and `environment` set for it.
+// The sanitizers' runtime, when the program has one, is told it is not loaded first (the
+// library is built without the sanitizers).
+inline ProgramOptions preloading(const std::string& library,
+                                 std::vector<std::pair<std::string, std::string>> environment = {}) {
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    ProgramOptions options;
+    options.environment = std::move(environment);
+    options.environment.push_back({"LD_PRELOAD", library});
+    options.environment.push_back(
+        {"ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0"});
+    return options;
+}
 
 // The real program in a child process, started at construction; standard input comes
 // from /dev/null, and what it prints is collected while it runs, so a test can act on

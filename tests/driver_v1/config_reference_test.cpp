@@ -27,12 +27,13 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver_v1/v1_build_profile.h"
+#include "store_reads.h"
 #include "vpp_core/parameters.h"
 
 namespace {
 
 struct KeyRead {
-    ConfigValueType type;
+    Parameters::ValueKind type;
     double defaultValue;
 };
 using SectionKey = std::pair<std::string, std::string>;
@@ -53,9 +54,9 @@ bool isLoggingRead(const std::string& section, const std::string& key) {
 }
 
 // A presence check asks for no value: the getter that reads the key says its type.
-void recordRead(const Parameters::KeyRead& read) {
-    if (read.kind == ConfigValueType::Presence || isLoggingRead(read.section, read.key)) return;
-    keyReads[{read.section, read.key}].push_back({read.kind, read.defaultValue});
+void recordRead(const store_reads::KeyRead& read) {
+    if (!read.kind || isLoggingRead(read.section, read.key)) return;
+    keyReads[{read.section, read.key}].push_back({*read.kind, read.defaultValue});
 }
 
 // A calibrated sensor (the sample calibration, every firmware switch on) with the 3A
@@ -83,7 +84,7 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
     driver_test::ScratchDir scratch;
     keyReads.clear();
     setActiveBuildProfile(profile);
-    Parameters::setReadObserver(recordRead);
+    store_reads::observe(recordRead);
     for (const std::string& configuration : configurations()) {
         Parameters::clear();
         driver_test::writeFile("cfg.ini", configuration);
@@ -92,12 +93,12 @@ std::map<SectionKey, std::vector<KeyRead>> readsOf(const BuildProfile& profile) 
         if (sim == nullptr) break;
         // The calibration's reader traces on standard output.
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(configureSimulator(sim, "cfg.ini"), 0) << configuration;
+        EXPECT_EQ(driver_test::configureAsARun(sim, "cfg.ini"), 0) << configuration;
         ::testing::internal::GetCapturedStdout();
         driver_test::finishConfiguredRun();
         destroyIspSim(sim);
     }
-    Parameters::setReadObserver(nullptr);
+    store_reads::observe(nullptr);
     setActiveBuildProfile(currentBuildProfile());
     Parameters::clear();
     std::cout.clear();  // the calibration step switches the stream off
@@ -155,7 +156,7 @@ TEST(ConfigReference, EveryKeyAReaderTakesIsCataloguedWithItsTypeAndDefault) {
             const bool hasFixedDefault = numericDefault(row->defaultValue, fixedDefault);
             for (const KeyRead& call : calls) {
                 EXPECT_EQ(static_cast<int>(call.type), static_cast<int>(row->type));
-                if (hasFixedDefault && call.type != ConfigValueType::Text) {
+                if (hasFixedDefault && call.type != Parameters::ValueKind::Text) {
                     EXPECT_EQ(call.defaultValue, fixedDefault);
                 }
             }
@@ -184,7 +185,7 @@ std::string configurationErrors(const BuildProfile& profile, const std::string& 
     if (IspSim* sim = createIspSim(0, 4096)) {
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        configureSimulator(sim, "cfg.ini");
+        driver_test::configureAsARun(sim, "cfg.ini");
         errors = ::testing::internal::GetCapturedStderr();
         ::testing::internal::GetCapturedStdout();
         driver_test::finishConfiguredRun();
@@ -310,11 +311,9 @@ std::vector<std::string> listedValues(const std::string& cell, const std::string
 
 // The status of reading `[imagewriteConverter] key = value` alone.
 int pictureValueStatus(const std::string& key, const std::string& value) {
-    driver_test::ScratchDir scratch;
-    driver_test::writeFile("cfg.ini", "[imagewriteConverter]\n" + key + " = " + value + "\n");
     Parameters::clear();
     ::testing::internal::CaptureStderr();
-    int status = loadConfiguration("cfg.ini");
+    int status = loadConfiguration("cfg.ini", "[imagewriteConverter]\n" + key + " = " + value + "\n");
     if (status == 0) status = refusedConfigValues();
     ::testing::internal::GetCapturedStderr();
     Parameters::clear();
@@ -365,7 +364,7 @@ TEST(ConfigReference, PictureWriterRowsStateTheValuesTheCheckTakes) {
 
 std::set<SectionKey> storeReads;
 
-void recordStoreRead(const Parameters::KeyRead& read) {
+void recordStoreRead(const store_reads::KeyRead& read) {
     storeReads.insert({Parameters::normalizeName(read.section), Parameters::normalizeName(read.key)});
 }
 
@@ -387,14 +386,14 @@ std::set<SectionKey> keysAWholeRunReads(const BuildProfile& profile) {
     driver_test::writeFile("cfg.ini", configuration);
     storeReads.clear();
     Parameters::clear();
-    Parameters::setReadObserver(recordStoreRead);
+    store_reads::observe(recordStoreRead);
     const char* const argv[] = {profile.programName, "-pf", "cfg.ini"};
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int status = runSimulator(profile, 3, argv);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     const std::string console = ::testing::internal::GetCapturedStdout();
-    Parameters::setReadObserver(nullptr);
+    store_reads::observe(nullptr);
     Parameters::clear();
     std::cout.clear();  // the calibration step switches the stream off
     setActiveBuildProfile(currentBuildProfile());

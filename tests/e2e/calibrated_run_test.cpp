@@ -240,7 +240,7 @@ TEST(CalibratedRun, ChartExampleStaysGreyAndItsWhiteBalanceComesToRest) {
     for (int n = 2; n < kExampleFrames; ++n) writeFile("chart" + std::to_string(n) + ".raw", readFile("chart" + std::to_string(n % 2) + ".raw"));
     std::string config = readFile(source + "/examples/example_calibrated.ini");
     ASSERT_TRUE(replaceOnce(config, "frames = 2\n", "frames = " + std::to_string(kExampleFrames) + "\n")) << config;
-    ASSERT_TRUE(replaceOnce(config, "../../examples/calib/", source + "/examples/calib/")) << config;
+    ASSERT_TRUE(replaceOnce(config, "../../../examples/calib/", source + "/examples/calib/")) << config;
     writeFile("calibrated.ini", config);
     const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "calibrated.ini"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;

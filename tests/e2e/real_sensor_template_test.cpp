@@ -1,7 +1,9 @@
 // The real-sensor template (examples/real_sensor.ini) develops a 12-bit RGGB raw whose sensor
 // matches the template's own numbers: black level 128, a red response of 1/2 and a blue
 // response of 1/1.6 of green's. The template then gives black blacks, neutral greys and a
-// gamma-2.2 tone scale, and every key it sets is one the program reads.
+// gamma-2.2 tone scale; every key it sets is one the program reads, but for the other
+// program's tone mapping section, which each program names in its one warning; and it
+// leaves either program's tone mapping off, so a second frame develops as the first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,18 +43,38 @@ std::string rampRaw() {
     return bytes;
 }
 
+// The template at the test's frame size, with `frames` frames.
+std::string templateConfig(int frames) {
+    std::string config = readFile(PIPELINE_SOURCE_DIR "/examples/real_sensor.ini");
+    EXPECT_TRUE(replaceOnce(config, "\nwidth = 4000\n", "\nwidth = 640\n")) << config;
+    EXPECT_TRUE(replaceOnce(config, "\nheight = 3000\n", "\nheight = 480\n")) << config;
+    EXPECT_TRUE(replaceOnce(config, "\nframes = 1\n", "\nframes = " + std::to_string(frames) + "\n")) << config;
+    EXPECT_NE(config.find("\nfilename = shot.raw\n"), std::string::npos) << "a series: frame 0 reads shot0.raw";
+    return config;
+}
+
+// How many times `text` holds `part`.
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// Every warning of the run names the other program's section (a warning line, then the
+// frame summary quoting the first warning).
+void expectOnlyTheOtherProgramsSectionNamed(const driver_test::ProgramRun& run, const std::string& named) {
+    EXPECT_EQ(occurrences(run.output, "warning:"), occurrences(run.output, "warning: " + named)) << run.output;
+    EXPECT_NE(run.output.find("warning: " + named), std::string::npos) << run.output;
+}
+
 TEST(RealSensorTemplate, DevelopsAMatchingRawWithBlackBlacksNeutralGreysAndGamma) {
     ScratchDir scratch;
-    std::string config = readFile(PIPELINE_SOURCE_DIR "/examples/real_sensor.ini");
-    ASSERT_TRUE(replaceOnce(config, "\nwidth = 4000\n", "\nwidth = 640\n")) << config;
-    ASSERT_TRUE(replaceOnce(config, "\nheight = 3000\n", "\nheight = 480\n")) << config;
-    ASSERT_NE(config.find("\nfilename = shot.raw\n"), std::string::npos) << "a series: frame 0 reads shot0.raw";
-    writeFile("real_sensor.ini", config);
+    writeFile("real_sensor.ini", templateConfig(1));
     writeFile("shot0.raw", rampRaw());
 
     const driver_test::ProgramRun run = runProgram(PIPELINE_SIM_BINARY, {"-pf", "real_sensor.ini"});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    EXPECT_EQ(run.output.find("warning:"), std::string::npos) << run.output;
+    expectOnlyTheOtherProgramsSectionNamed(run, "real_sensor.ini:91: [WDR3] is read only by pipeline_sim_v1");
     EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
     const std::string bmp = readFile("shot_frame0_out0001.bmp");
     ASSERT_TRUE(bmp_test::holdsPicture(bmp, kWidth, kHeight));
@@ -72,6 +94,31 @@ TEST(RealSensorTemplate, DevelopsAMatchingRawWithBlackBlacksNeutralGreysAndGamma
         EXPECT_LE(std::abs(px(x, y, 0) - g), 3) << "blue";
         const double light = static_cast<double>(x) / (kWidth - 1);
         EXPECT_NEAR(g, 255.0 * std::pow(light, 1 / 2.2), 8.0);
+    }
+}
+
+// Neither program's tone mapping is left on: the same raw twice gives the same picture
+// twice (a tone mapping that is on lifts the second frame from the first one's statistics).
+TEST(RealSensorTemplate, LeavesEitherProgramsToneMappingOff) {
+    const struct {
+        const char* program;
+        const char* otherSection;  // the warning naming the other program's section
+    } rows[] = {
+        {PIPELINE_SIM_BINARY, "real_sensor.ini:91: [WDR3] is read only by pipeline_sim_v1"},
+        {PIPELINE_SIM_V1_BINARY, "real_sensor.ini:86: [WDR4] is read only by pipeline_sim"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.program);
+        ScratchDir scratch;
+        writeFile("real_sensor.ini", templateConfig(2));
+        writeFile("shot0.raw", rampRaw());
+        writeFile("shot1.raw", rampRaw());
+        const driver_test::ProgramRun run = runProgram(row.program, {"-pf", "real_sensor.ini"});
+        ASSERT_EQ(run.exitStatus, 0) << run.output;
+        expectOnlyTheOtherProgramsSectionNamed(run, row.otherSection);
+        const std::string first = readFile("shot_frame0_out0001.bmp");
+        ASSERT_TRUE(bmp_test::holdsPicture(first, kWidth, kHeight));
+        EXPECT_TRUE(readFile("shot_frame1_out0001.bmp") == first) << "frame 1 develops as frame 0";
     }
 }
 

@@ -28,11 +28,6 @@ using vpp_test::readFile;
 using vpp_test::temporaryFiles;
 using vpp_test::writeFile;
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0;
-}
-
 void writeOutput(const std::string& path, const std::string& text) {
     OutputFile file;
     ASSERT_TRUE(file.open(path));
@@ -42,22 +37,16 @@ void writeOutput(const std::string& path, const std::string& text) {
 
 // A scratch directory that is the working directory while the test runs, holding the
 // files an earlier run left: a picture and a state file the frame removes.
-class HeldOutputsTest : public ::testing::Test {
+class HeldOutputsTest : public vpp_test::OutputScratchTest {
 protected:
     void SetUp() override {
-        char previous[4096];
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        previous_ = previous;
-        ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
-        resetOutputFailures();
+        OutputScratchTest::SetUp();
         writeFile("pic.bmp", "an earlier run's picture");
         writeFile("state.ref", "an earlier run's state");
     }
     void TearDown() override {
         dropHeldOutputs();
-        resetOutputFailures();
-        clearRunFiles();
-        ASSERT_EQ(chdir(previous_.c_str()), 0);
+        OutputScratchTest::TearDown();
     }
 
     // A frame that writes the picture and a record and removes the state file.
@@ -68,8 +57,6 @@ protected:
         removeOutputFile("state.ref");
     }
 
-    vpp_test::ScratchDir scratch_;
-    std::string previous_;
 };
 
 TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheRelease) {

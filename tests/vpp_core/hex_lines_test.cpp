@@ -1,6 +1,7 @@
 // Hexadecimal text dumps: the two line shapes, text that crosses the chunk buffer in
 // order, and the checked file the lines go to.
 #include "vpp_core/hex_lines.h"
+#include "vpp_core/output_target.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -110,7 +111,7 @@ TEST_F(HexLineFileTest, LinesReachTheFileUnderItsFinalNameAtTheClose) {
     EXPECT_FALSE(exists(path));
     EXPECT_TRUE(file.close());
     EXPECT_EQ(read(path), "00000010 00000020\n00000abc\n");
-    EXPECT_FALSE(exists(OutputFile::temporaryName(path)));
+    EXPECT_FALSE(exists(temporaryNameOf(path, 0)));
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
@@ -132,7 +133,7 @@ TEST_F(HexLineFileTest, FilesThatCannotBeWrittenAreCountedAndLeaveNoFile) {
         file.lines().put(1);  // dropped when the file is not open
         EXPECT_FALSE(file.close());
         EXPECT_EQ(outputFailureCount(), 1);
-        EXPECT_FALSE(exists(OutputFile::temporaryName(row.path)));
+        EXPECT_FALSE(exists(temporaryNameOf(row.path, 0)));
     }
     EXPECT_FALSE(exists(dir_ + "/missing"));
 }

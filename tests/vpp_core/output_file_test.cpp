@@ -4,6 +4,7 @@
 // of theirs leads to them) are never outputs.
 #include "vpp_core/output_file.h"
 #include "vpp_core/output_cleanup.h"
+#include "vpp_core/output_target.h"
 #include "vpp_core/run_files.h"
 
 #include <gtest/gtest.h>
@@ -28,27 +29,8 @@
 namespace {
 
 // A fresh directory that is the working directory while the test runs.
-class OutputFileTest : public ::testing::Test {
+class OutputFileTest : public vpp_test::OutputScratchTest {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/output_file_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        char previous[4096];
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        previous_ = previous;
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        resetOutputFailures();
-    }
-    void TearDown() override {
-        resetOutputFailures();
-        clearRunFiles();
-        if (chdir(previous_.c_str()) == 0) (void)std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    static bool exists(const std::string& path) {
-        struct stat info {};
-        return lstat(path.c_str(), &info) == 0;
-    }
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
@@ -60,7 +42,6 @@ protected:
         OutputFile file;
         return file.open(name) && file.write(text.data(), text.size()) && file.close();
     }
-    std::string dir_, previous_;
 };
 
 TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
@@ -70,11 +51,11 @@ TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
     file.write("new ", 4);
     std::fputs("content\n", file.stream());
     std::fflush(file.stream());
-    EXPECT_EQ(read(OutputFile::temporaryName("out.txt")), "new content\n");
+    EXPECT_EQ(read(temporaryNameOf("out.txt", 0)), "new content\n");
     EXPECT_EQ(read("out.txt"), "an earlier run's file") << "the final name keeps the old file until the close";
     EXPECT_TRUE(file.close());
     EXPECT_EQ(read("out.txt"), "new content\n");
-    EXPECT_FALSE(exists(OutputFile::temporaryName("out.txt")));
+    EXPECT_FALSE(exists(temporaryNameOf("out.txt", 0)));
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
@@ -84,7 +65,7 @@ TEST_F(OutputFileTest, DiscardLeavesTheFinalNameAlone) {
     file.write("half", 4);
     file.discard();
     EXPECT_FALSE(exists("cut.txt"));
-    EXPECT_FALSE(exists(OutputFile::temporaryName("cut.txt")));
+    EXPECT_FALSE(exists(temporaryNameOf("cut.txt", 0)));
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
@@ -117,7 +98,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
             const std::string block(1 << 16, 'y');
             file.write(block.data(), block.size());
             if (std::string(row.path) == "gone/out.txt") {
-                ASSERT_EQ(std::remove(OutputFile::temporaryName(dir_ + "/gone/out.txt").c_str()), 0);
+                ASSERT_EQ(std::remove(temporaryNameOf(dir_ + "/gone/out.txt", 0).c_str()), 0);
                 ASSERT_EQ(rmdir("gone"), 0);
             }
         }
@@ -128,7 +109,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
         EXPECT_EQ(outputFailureCount(), 1) << printed;
         EXPECT_NE(printed.find(std::string("error: cannot write ") + row.path + ": " + row.why), std::string::npos)
             << printed;
-        EXPECT_FALSE(exists(OutputFile::temporaryName(row.path)));
+        EXPECT_FALSE(exists(temporaryNameOf(row.path, 0)));
     }
     struct stat info {};
     ASSERT_EQ(stat("/dev/full", &info), 0);
@@ -145,7 +126,7 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
     for (const Case& row : {Case{"planted link", true}, Case{"stale file of an earlier run", false}}) {
         SCOPED_TRACE(row.name);
         std::ofstream("input.raw") << "input bytes";
-        const std::string taken = OutputFile::temporaryName("out.bmp");
+        const std::string taken = temporaryNameOf("out.bmp", 0);
         if (row.link) {
             ASSERT_EQ(symlink("input.raw", taken.c_str()), 0);
         } else {
@@ -178,7 +159,7 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
     EXPECT_FALSE(openedEarlier.close()) << "nor is it replaced at the rename";
     EXPECT_NE(testing::internal::GetCapturedStderr().find("error: cannot write in.raw: it is an input of this run"),
               std::string::npos);
-    EXPECT_FALSE(exists(OutputFile::temporaryName("in.raw")));
+    EXPECT_FALSE(exists(temporaryNameOf("in.raw", 0)));
     for (const char* name : {"in.raw", "./in.raw", "alias.bmp"}) {
         SCOPED_TRACE(name);
         resetOutputFailures();
@@ -430,7 +411,7 @@ TEST_F(OutputFileTest, DescriptorOfTheProcessIsWrittenDirectly) {
 TEST_F(OutputFileTest, LongestFileNamesGetTemporaryNamesThatFit) {
     const std::string first = std::string(250, 'a') + ".bmp";
     const std::string second = std::string(250, 'a') + ".yuv";
-    EXPECT_LE(OutputFile::temporaryName(first).size(), 255u);
+    EXPECT_LE(temporaryNameOf(first, 0).size(), 255u);
     OutputFile one, two;
     ASSERT_TRUE(one.open(first));
     ASSERT_TRUE(two.open(second));

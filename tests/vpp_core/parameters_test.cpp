@@ -182,7 +182,8 @@ TEST_F(ParametersTest, SetValueExpandsOnceAndReplaces) {
 
 TEST_F(ParametersTest, LoadsFixtureWithMergedSectionsAndKeys) {
     Parameters::clear();
-    ASSERT_TRUE(Parameters::load(std::string(PIPELINE_TEST_DATA) + "/vpp_core/sections.ini"));
+    const std::string path = std::string(PIPELINE_TEST_DATA) + "/vpp_core/sections.ini";
+    ASSERT_EQ(Parameters::loadText(vpp_test::readFile(path), path), Parameters::LoadOutcome::kLoaded);
     EXPECT_EQ(logText(), "");
 
     EXPECT_TRUE(Parameters::hasSection("HDR_0"));
@@ -206,47 +207,39 @@ TEST_F(ParametersTest, LoadsFixtureWithMergedSectionsAndKeys) {
 }
 
 TEST_F(ParametersTest, ByteOrderMarkKeepsTheFirstSection) {
-    const std::string path = scratch.file("bom.ini");
-    writeFile(path, "\xEF\xBB\xBF[first]\nkey = 1\n[second]\nkey = 2\n");
     Parameters::clear();
-    ASSERT_TRUE(Parameters::load(path));
+    ASSERT_EQ(Parameters::loadText("\xEF\xBB\xBF[first]\nkey = 1\n[second]\nkey = 2\n", "bom.ini"),
+              Parameters::LoadOutcome::kLoaded);
     ASSERT_TRUE(Parameters::hasSection("first"));
     Parameters::selectSection("first");
     EXPECT_EQ(Parameters::getIntOr("key", 0), 1);
 }
 
-TEST_F(ParametersTest, RefusedAndMissingFiles) {
+// A name ending in ".xml" is a configuration of another build: refused, the store as it
+// was; a name without the dot is read as INI.
+TEST_F(ParametersTest, XmlNamesAreRefused) {
     Parameters::clear();
-    writeFile(scratch.file("cfg.XML"), "[a]\nk = 1\n");
-    EXPECT_FALSE(Parameters::load(scratch.file("cfg.XML")));
+    EXPECT_EQ(Parameters::loadText("[a]\nk = 1\n", "cfg.XML"), Parameters::LoadOutcome::kRefused);
     EXPECT_FALSE(Parameters::hasSection("a"));
-    const std::string missing = scratch.file("missing.ini");
-    EXPECT_FALSE(Parameters::load(missing));
-    EXPECT_EQ(logText(), errorLine("XML configuration not supported with this vpp-build") +
-                             errorLine("configuration file `" + missing + "' not found"));
+    EXPECT_EQ(logText(), errorLine("XML configuration not supported with this vpp-build"));
 
-    writeFile(scratch.file("xml"), "[b]\nk = 1\n");
-    EXPECT_TRUE(Parameters::load(scratch.file("xml"))) << "a name without a dot is read as INI";
+    EXPECT_EQ(Parameters::loadText("[b]\nk = 1\n", "xml"), Parameters::LoadOutcome::kLoaded)
+        << "a name without a dot is read as INI";
     EXPECT_TRUE(Parameters::hasSection("b"));
 }
 
-TEST_F(ParametersTest, TextInMemoryReadsLikeAFileAndEndsAtItsSize) {
-    // The text is not terminated: the reader stops at the size it is given.
+TEST_F(ParametersTest, TextEndsAtItsSize) {
+    // The text ends without a line end, its last value at the text's end.
     const std::string text = "[HDR_0]\nfilename = $VPP_TEST_ROOT/a.raw\n[read]\nwidth = 6401234";
     Parameters::clear();
-    ASSERT_TRUE(Parameters::loadFromMemory(text.data(), text.size() - 4, "inline"));
+    ASSERT_EQ(Parameters::loadText(text.substr(0, text.size() - 4), "inline"), Parameters::LoadOutcome::kLoaded);
     Parameters::selectSection("hdr0");
     EXPECT_EQ(Parameters::getString("filename"), "/data/run/a.raw");
     Parameters::selectSection("read");
     EXPECT_EQ(Parameters::getIntOr("width", 0), 640);
-    EXPECT_TRUE(Parameters::loadFromMemory(text.data(), 0, "nothing")) << "empty text is an empty configuration";
+    EXPECT_EQ(Parameters::loadText("", "nothing"), Parameters::LoadOutcome::kLoaded)
+        << "empty text is an empty configuration";
     EXPECT_EQ(logText(), "");
-}
-
-TEST_F(ParametersTest, FolderIsNotAConfigurationFile) {
-    Parameters::clear();
-    EXPECT_FALSE(Parameters::load(scratch.path()));
-    EXPECT_EQ(logText(), errorLine("configuration file `" + scratch.path() + "' not found"));
 }
 
 TEST_F(ParametersTest, AddSectionKeepsTheFirstWrittenSectionAndItsEntries) {
@@ -285,7 +278,7 @@ TEST_F(ParametersTest, LinesOfKeysAndSectionsComeFromTheReader) {
     for (const char* bom : {"", "\xEF\xBB\xBF"}) {
         const std::string loaded = bom + text;
         Parameters::clear();
-        ASSERT_TRUE(Parameters::loadFromMemory(loaded.data(), loaded.size(), "lines"));
+        ASSERT_EQ(Parameters::loadText(loaded, "lines"), Parameters::LoadOutcome::kLoaded);
         for (const auto& row : rows)
             EXPECT_EQ(Parameters::lineOf(row.section, row.key), row.line) << "[" << row.section << "] " << row.key << bom;
         Parameters::selectSection("read");
@@ -322,7 +315,7 @@ TEST_F(ParametersTest, WrittenNamesListEveryKeyLineAndTheLinesWithoutEquals) {
         "empty =\n"              // 12
         "after_empty\n";         // 13
     Parameters::clear();
-    ASSERT_TRUE(Parameters::loadFromMemory(text.data(), text.size(), "names"));
+    ASSERT_EQ(Parameters::loadText(text, "names"), Parameters::LoadOutcome::kLoaded);
     const struct {
         Name::Kind kind;
         const char* section;
@@ -358,55 +351,12 @@ TEST_F(ParametersTest, WrittenNamesListEveryKeyLineAndTheLinesWithoutEquals) {
     EXPECT_EQ(Parameters::lineOf("gamma", "frames"), 0);
 
     // Another text replaces the list; clear() empties it.
-    ASSERT_TRUE(Parameters::loadFromMemory("[GAMMA]\n", 8, "more"));
+    ASSERT_EQ(Parameters::loadText("[GAMMA]\n", "more"), Parameters::LoadOutcome::kLoaded);
     ASSERT_EQ(Parameters::writtenNames().size(), 1u);
     EXPECT_EQ(Parameters::writtenNames()[0].name, "GAMMA");
     Parameters::clear();
     EXPECT_TRUE(Parameters::writtenNames().empty());
     EXPECT_EQ(logText(), "");
-}
-
-struct ObservedRead {
-    std::string section, key;
-    Parameters::ValueKind kind;
-    double defaultValue;
-    bool operator==(const ObservedRead& o) const {
-        return section == o.section && key == o.key && kind == o.kind && defaultValue == o.defaultValue;
-    }
-};
-std::vector<ObservedRead> observedReads;
-
-// The one observer hears every lookup once a section is selected, held or not, with the
-// kind the getter asks for and the default its caller keeps.
-TEST_F(ParametersTest, ReadObserverHearsEveryLookupWithItsKindAndDefault) {
-    Parameters::setValue("count", "3");
-    observedReads.clear();
-    Parameters::setReadObserver([](const Parameters::KeyRead& read) {
-        observedReads.push_back({read.section, read.key, read.kind, read.defaultValue});
-    });
-    int count = 7;
-    double ratio = 0.25;
-    bool on = true;
-    std::string text;
-    Parameters::getInt("count", count);
-    Parameters::getDouble("ratio", ratio);
-    Parameters::getBool("on", on);
-    Parameters::getValue("name", text);
-    Parameters::hasKey("count");
-    EXPECT_EQ(Parameters::getIntOr("limit", 12), 12);
-    Parameters::selectSection("Absent Section");
-    Parameters::getDouble("gain", ratio);
-    Parameters::setReadObserver(nullptr);
-    Parameters::getInt("count", count);  // no observer: not heard
-
-    using Kind = Parameters::ValueKind;
-    const std::vector<ObservedRead> expected = {
-        {"values", "count", Kind::Integer, 7},          {"values", "ratio", Kind::Number, 0.25},
-        {"values", "on", Kind::Switch, 1},              {"values", "name", Kind::Text, 0},
-        {"values", "count", Kind::Presence, 0},         {"values", "limit", Kind::Integer, 12},
-        {"Absent Section", "gain", Kind::Number, 0.25},
-    };
-    EXPECT_TRUE(observedReads == expected) << observedReads.size() << " reads heard";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "vpp_core/converter_module/color_space_steps.h"
 #include "vpp_core/converter_module/field_steps.h"
 #include "vpp_core/parameters.h"
+#include "vpp_core/string_format.h"
 
 namespace {
 
@@ -54,7 +55,23 @@ void ConverterModule::setTargetChromaBits(int bits) {
     chromaBitsSet_ = true;
 }
 
-bool ConverterModule::parseColorFormat(const std::string& name, int& format) {
+bool ConverterModule::parseColorFormat(const std::string& name, int& format, bool* ownName) {
+    // Each format's short name; with "p_color_" before it, its enumerator.
+    static const struct {
+        const char* name;
+        int format;
+    } kOwnNames[] = {{"gray", P_COLOR_GRAY}, {"i422", P_COLOR_I422}, {"i420", P_COLOR_I420}, {"p444", P_COLOR_P444},
+                     {"p422", P_COLOR_P422}, {"p420", P_COLOR_P420}, {"rgb", P_COLOR_RGB}};
+    const std::string lower = lowerCase(name);
+    if (ownName != nullptr) *ownName = false;
+    for (const auto& entry : kOwnNames) {
+        if (lower == entry.name || lower == std::string("p_color_") + entry.name) {
+            format = entry.format;
+            if (ownName != nullptr) *ownName = true;
+            return true;
+        }
+    }
+
     std::string text = name;
     if (text.size() >= 2 && (text[0] == 'P' || text[0] == 'p') && text[1] == '_') text.erase(0, 2);
     for (char& c : text) c = c == '_' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -33,8 +33,11 @@ public:
     void setTargetChromaBits(int bits);
 
     // Colour format named like "P_COLOR_I422", "p420", "rgb", "gray" or "4:2:2
-    // planar"; false for names it cannot place (411 among them).
-    static bool parseColorFormat(const std::string& name, int& format);
+    // planar"; false for names it cannot place (411 among them). `ownName`, when given,
+    // tells whether the name is one of the format's own names, in any case: its enumerator
+    // ("P_COLOR_RGB") or its short name ("RGB"); a looser name ("rgb8", "4:2:2 planar") is
+    // placed by its parts.
+    static bool parseColorFormat(const std::string& name, int& format, bool* ownName = nullptr);
 
     void configure() override;
     void initMain(ImageInfo& info) override;

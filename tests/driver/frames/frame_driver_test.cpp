@@ -111,7 +111,7 @@ TEST_F(HeaderlessFrameTest, StartFrameShiftsTheNamesButNotTheDumpIndex) {
     ASSERT_EQ(runFrame(1), 0) << console_;
     EXPECT_NE(console_.find("Load the raw image: in6.raw"), std::string::npos) << console_;
     EXPECT_TRUE(fileExists("in6_frame6_exposure_infor.txt"));
-    EXPECT_TRUE(fileExists(OutputFile::temporaryName("case/env_isp0_sensor0_hdr0_4x2_frame1.txt")))
+    EXPECT_TRUE(fileExists(temporaryNameOf("case/env_isp0_sensor0_hdr0_4x2_frame1.txt", 0)))
         << "the frame's input dump is written until the frame ends";
     EXPECT_FALSE(fileExists("case/dump_isp0_sensor0_register_frame1.txt"));
     EXPECT_FALSE(fileExists("case/feature_list.txt")) << "the block list belongs to frame 0";

@@ -44,7 +44,7 @@ TEST_F(FrameDriverTest, PgmSeriesTakesItsSizeAndKeepsEveryDepthCode) {
     EXPECT_EQ(frame0[10], "0 00000404 00300000");
     EXPECT_EQ(fedValue(0, 5), 0xFFF0);
     // The dump of frame 0 is named with the configured size, before the file replaced it.
-    EXPECT_TRUE(fileExists(OutputFile::temporaryName("case/env_isp0_sensor0_hdr0_280x1e0_frame0.txt")));
+    EXPECT_TRUE(fileExists(temporaryNameOf("case/env_isp0_sensor0_hdr0_280x1e0_frame0.txt", 0)));
     EXPECT_EQ(readFile("seq0_frame0_exposure_infor.txt"), "exposure_time=0.020\ngain=1.000\n");
 
     closeFrameDumpFiles();
@@ -55,7 +55,7 @@ TEST_F(FrameDriverTest, PgmSeriesTakesItsSizeAndKeepsEveryDepthCode) {
     EXPECT_EQ(frame1[10], "0 00000404 00300000");
     EXPECT_EQ(fedValue(0, 5), 0xFFC0);  // 1023 << 6
     EXPECT_EQ(sim_->inputSize.bits, 10);
-    EXPECT_TRUE(fileExists(OutputFile::temporaryName("case/env_isp0_sensor0_hdr0_3x2_frame1.txt")));
+    EXPECT_TRUE(fileExists(temporaryNameOf("case/env_isp0_sensor0_hdr0_3x2_frame1.txt", 0)));
 }
 
 TEST_F(FrameDriverTest, TwentyBitVawFeedsTwoHalvesPerSample) {

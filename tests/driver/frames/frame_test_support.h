@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vpp_core/output_file.h"
+#include "vpp_core/output_target.h"
 
 namespace frame_test {
 
@@ -47,7 +47,7 @@ inline std::string readFile(const std::string& path) {
 
 // What a file still being written holds so far: open outputs live under their temporary
 // name until they are closed (the caller flushes the stream first).
-inline std::string readOpenFile(const std::string& path) { return readFile(OutputFile::temporaryName(path)); }
+inline std::string readOpenFile(const std::string& path) { return readFile(temporaryNameOf(path, 0)); }
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

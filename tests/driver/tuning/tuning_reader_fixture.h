@@ -59,10 +59,8 @@ protected:
 
     // Loads `ini` as the configuration.
     void loadIni(const std::string& ini) {
-        const std::string path = dir_ + "/config.ini";
-        std::ofstream(path, std::ios::binary) << ini;
         Parameters::clear();
-        loadConfigFile(path.c_str());
+        loadConfigText((dir_ + "/config.ini").c_str(), ini);
     }
 
     // Runs `reader` on the configuration `ini` and returns its logged writes.

@@ -288,27 +288,39 @@ TEST_F(ConverterTest, SkipConfigReadsNothing) {
     EXPECT_EQ(moduleRegistry.count("Conv"), 0u);
 }
 
+// Each name with the format it places and whether it is one of that format's own names
+// (its enumerator or short name, any case), which the picture check takes alone.
 TEST(ParseColorFormatTest, Names) {
     const struct {
         const char* name;
         bool ok;
         int format;
+        bool ownName;
     } rows[] = {
-        {"P_COLOR_RGB", true, P_COLOR_RGB},   {"P_COLOR_I422", true, P_COLOR_I422}, {"p420", true, P_COLOR_P420},
-        {"P_COLOR_P422", true, P_COLOR_P422}, {"i420", true, P_COLOR_I420},     {"gray", true, P_COLOR_GRAY},
-        {"Grey", true, P_COLOR_GRAY},         {"no_color", true, P_COLOR_GRAY}, {"P_COLOR_P444", true, P_COLOR_P444},
-        {"yuv 4:4:4", true, P_COLOR_P444},    {"yuv 4:2:0 planar", true, P_COLOR_P420},
-        {"color 422", true, P_COLOR_I422},  // no word starts with p or i: "color 4" means interleaved
-        {"P_COLOR_P411", false, 0},         {"422", false, 0},  // neither planar nor interleaved
-        {"p422 interleaved", false, 0},     // both
-        {"", false, 0},
+        {"P_COLOR_RGB", true, P_COLOR_RGB, true},   {"rGb", true, P_COLOR_RGB, true},
+        {"rgb8", true, P_COLOR_RGB, false},         {"color_rgb", true, P_COLOR_RGB, false},
+        {"p_rgb", true, P_COLOR_RGB, false},        {"P_COLOR_I422", true, P_COLOR_I422, true},
+        {"p420", true, P_COLOR_P420, true},         {"P_COLOR_P422", true, P_COLOR_P422, true},
+        {"i420", true, P_COLOR_I420, true},         {"gray", true, P_COLOR_GRAY, true},
+        {"P_Color_Gray", true, P_COLOR_GRAY, true}, {"Grey", true, P_COLOR_GRAY, false},
+        {"no_color", true, P_COLOR_GRAY, false},    {"P_COLOR_P444", true, P_COLOR_P444, true},
+        {"yuv 4:4:4", true, P_COLOR_P444, false},   {"yuv 4:2:0 planar", true, P_COLOR_P420, false},
+        {"color 422", true, P_COLOR_I422, false},  // no word starts with p or i: "color 4" means interleaved
+        {"P_COLOR_P411", false, 0, false},         {"422", false, 0, false},  // neither planar nor interleaved
+        {"p422 interleaved", false, 0, false},     // both
+        {"", false, 0, false},
     };
     for (const auto& row : rows) {
         int format = -5;
-        EXPECT_EQ(ConverterModule::parseColorFormat(row.name, format), row.ok) << row.name;
+        bool ownName = !row.ownName;
+        EXPECT_EQ(ConverterModule::parseColorFormat(row.name, format, &ownName), row.ok) << row.name;
+        EXPECT_EQ(ownName, row.ownName) << row.name;
         if (row.ok) {
             EXPECT_EQ(format, row.format) << row.name;
         }
+        int alone = -5;
+        EXPECT_EQ(ConverterModule::parseColorFormat(row.name, alone), row.ok) << row.name << ": without ownName";
+        EXPECT_EQ(alone, format) << row.name;
     }
 }
 
