@@ -1,6 +1,7 @@
 // The run's signal handlers, their alternate stacks, and the naming windows.
 #include "vpp_core/ending_signals.h"
 
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 #include "vpp_core/temporary_files.h"
 
@@ -32,7 +34,30 @@ constexpr int kRecordedSignal = kOneWindow - 1;
 constexpr int kEnding = -1;
 std::atomic<int> runState{0};
 
+// The threads creating a temporary file (CreatingTemporary), by thread ID; 0 is a free place.
+constexpr int kCreatorPlaces = 64;
+std::atomic<pid_t> creators[kCreatorPlaces];
+
+// Waits until no thread but this one is creating a temporary file.
+void waitForTheCreations() {
+    const pid_t self = gettid();
+    const struct timespec pause = {0, 100 * 1000};
+    for (const std::atomic<pid_t>& creator : creators) {
+        for (pid_t id = creator.load(); id != 0 && id != self; id = creator.load()) nanosleep(&pause, nullptr);
+    }
+}
+
+// This thread creates no temporary file any more (it waits for the end).
+void leaveTheCreations() {
+    const pid_t self = gettid();
+    for (std::atomic<pid_t>& creator : creators) {
+        pid_t id = self;
+        creator.compare_exchange_strong(id, 0);
+    }
+}
+
 [[noreturn]] void waitForTheEnd() {
+    leaveTheCreations();
     for (;;) pause();
 }
 
@@ -58,6 +83,8 @@ void endTheRun(int signalNumber) {
         errno = savedErrno;
         return;
     }
+    // Every temporary file another thread is creating is listed before the table is read.
+    waitForTheCreations();
     settleUnfinishedOutputs();
     static const char kMessage[] = "\nerror: interrupted; unfinished output files were removed\n";
     (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
@@ -73,6 +100,7 @@ void endTheRun(int signalNumber) {
 // action when the handler returns (and a fault that repeats meets it anyway).
 void settleAndCrash(int signalNumber) {
     runState.store(kEnding);
+    waitForTheCreations();
     settleUnfinishedOutputs();
     sigaction(signalNumber, &previousActions[signalNumber], nullptr);
     raise(signalNumber);
@@ -158,8 +186,16 @@ NamingWindow::~NamingWindow() {
     }
 }
 
-void yieldToEndingSignal(const std::string& created) {
-    if (runState.load() != kEnding) return;
-    unlink(created.c_str());
-    waitForTheEnd();
+CreatingTemporary::CreatingTemporary() {
+    const pid_t self = gettid();
+    while (place_ < 0) {
+        for (int k = 0; k < kCreatorPlaces && place_ < 0; ++k) {
+            pid_t free = 0;
+            if (creators[k].compare_exchange_strong(free, self)) place_ = k;
+        }
+        if (place_ < 0) sched_yield();  // more threads than places create files at once
+    }
+    if (runState.load() == kEnding) waitForTheEnd();
 }
+
+CreatingTemporary::~CreatingTemporary() { creators[place_].store(0); }

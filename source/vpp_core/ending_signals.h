@@ -3,7 +3,6 @@
 // windows in which the run names a unit of work's files, which no signal cuts.
 #pragma once
 
-#include <string>
 
 // Called once by the program's entry:
 // - SIGPIPE and SIGXFSZ are ignored, so a write to a pipe nobody reads any more, or past
@@ -39,7 +38,18 @@ public:
     NamingWindow& operator=(const NamingWindow&) = delete;
 };
 
-// After a temporary file `created` came into being: when a signal is already ending the
-// run (and may have walked the table of temporary files before it was listed), the file
-// is removed and the thread waits for the end.
-void yieldToEndingSignal(const std::string& created);
+// Held while a thread creates a temporary file (publishes its entry, then creates it): an
+// ending signal handled on another thread waits for every creation under way before it
+// removes the temporary files, so that none comes into being unseen (one handled on the
+// creating thread finds the entry published already). A creation begun while a signal is
+// already ending the run waits for the end instead.
+class CreatingTemporary {
+public:
+    CreatingTemporary();
+    ~CreatingTemporary();
+    CreatingTemporary(const CreatingTemporary&) = delete;
+    CreatingTemporary& operator=(const CreatingTemporary&) = delete;
+
+private:
+    int place_ = -1;
+};

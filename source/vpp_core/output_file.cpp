@@ -72,11 +72,11 @@ int openInPlace(const std::string& path, const char*& refusal) {
 int createTemporary(const std::string& target, std::string& temporary, int& entry) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const CreatingTemporary creating;
         temporary = temporaryNameOf(target, attempt);
         entry = reserveUnfinishedOutput(temporary);
         if (entry < 0) return -1;
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) yieldToEndingSignal(temporary);
         if (fd >= 0) return fd;
         const int reason = errno;
         forgetUnfinishedOutput(entry);

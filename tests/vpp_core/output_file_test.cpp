@@ -178,6 +178,14 @@ TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A child process that handles its signals as the program does, writing no core file when
+// a signal or a crash ends it.
+void startAsARun() {
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    installOutputSignalHandling();
+}
+
 // A signal that ends the run, or a crash, removes what was still being written.
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
@@ -186,9 +194,7 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const struct rlimit noCore = {0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            installOutputSignalHandling();
+            startAsARun();
             OutputFile done;
             done.open("done.txt");
             done.write("whole\n", 6);
@@ -585,9 +591,7 @@ TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
         SCOPED_TRACE(row.name);
         vpp_test::writeFile("video.yuv", "an earlier video");
         const int status = inChild([&] {
-            const struct rlimit noCore = {0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            installOutputSignalHandling();
+            startAsARun();
             OutputFile other;
             other.open("report.rpt");
             OutputFile video;
@@ -635,9 +639,7 @@ int overflowTheStack(const volatile char* previous, unsigned depth) {
 // removes the files still being written.
 TEST_F(OutputFileTest, StackOverflowRemovesTheFilesStillBeingWritten) {
     const int status = inChild([] {
-        const struct rlimit noCore = {0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);
-        installOutputSignalHandling();
+        startAsARun();
         OutputFile report;
         report.open("report.rpt");
         report.write("half", 4);

@@ -19,7 +19,8 @@
 //
 // The signal is PIPELINE_TEST_SIGNAL (SIGTERM by default), raised once, on the calling
 // thread, or with PIPELINE_TEST_SIGNAL_THREAD=1 on a thread of its own that the caller
-// waits for (so that its handler runs on another thread while the call is under way).
+// waits for (so that its handler runs on another thread while the call is under way; not
+// at a create, as the handler waits for the creation to end).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
