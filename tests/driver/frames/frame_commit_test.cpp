@@ -208,6 +208,9 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
          withFaults(and_(atRename(kFrameOnePicture, "signal-before"),
                          {{"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)}, {"PIPELINE_TEST_SIGNAL_THREAD", "1"}})),
          -1, SIGHUP, "error: interrupted", 2},
+        // The run's end names its files in the same way.
+        {"SIGTERM at the video's rename at the run's end", true, "", withFaults(atRename("out.yuv", "signal-before")),
+         -1, SIGTERM, "error: interrupted", kFrames},
         // Before the renames the frame is left out; the video keeps the frames before it.
         {"SIGTERM while frame 1's video share is written", true, "",
          withFaults({{"PIPELINE_TEST_GROWN_NAME", "out.yuv."},
