@@ -1,12 +1,13 @@
-// The outputs of one frame, held until it completes.
+// The outputs of one frame, held until it completes, and its commit.
 #include "driver/frame_outputs.h"
 
 #include <utility>
 
 #include "driver/run_outputs.h"
-#include "driver/section_readers.h"
 #include "driver/shared/run_status.h"
 #include "driver/shared/sim_context.h"
+#include "driver/yuv_video.h"
+#include "vpp_core/ending_signals.h"
 #include "vpp_core/held_outputs.h"
 
 namespace {
@@ -23,18 +24,20 @@ void beginFrameOutputs() {
 
 void holdVideoShare(std::vector<uint8_t> share) { videoShare = std::move(share); }
 
-int completeFrameOutputs() {
+int completeFrameOutputs(const std::string& unit) {
     const std::vector<uint8_t> share = std::move(videoShare);
     videoShare.clear();
-    if (!share.empty() && !appendToYuvVideo(share)) {
-        dropHeldOutputs();
-        return kStatusOutputFailed;
-    }
-    return releaseHeldOutputs() ? 0 : kStatusOutputFailed;
+    if (!checkHeldOutputs()) return kStatusOutputFailed;
+    if (!share.empty() && !appendToYuvVideo(share)) return kStatusOutputFailed;
+    const NamingWindow window;
+    if (!nameHeldOutputs(unit)) return kStatusOutputFailed;
+    keepYuvVideoShare();
+    return 0;
 }
 
 void discardFrameOutputs() {
     videoShare.clear();
+    cutYuvVideoShare();
     discardFrameDumpFiles();
     discardRunWideFiles();
     dropHeldOutputs();

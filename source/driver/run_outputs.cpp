@@ -3,8 +3,8 @@
 
 #include "driver/build_profile.h"
 #include "driver/report.h"
-#include "driver/section_readers.h"
 #include "driver/shared/sim_context.h"
+#include "driver/yuv_video.h"
 #include "vpp_core/logger.h"
 
 void createRunWideFiles() {

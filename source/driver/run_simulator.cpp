@@ -37,7 +37,7 @@
 #include "driver/standard_descriptors.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/output_cleanup.h"
+#include "vpp_core/ending_signals.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
 
@@ -116,13 +116,14 @@ int guarded(const std::string& where, Step step) {
 }
 
 // The frames of the run; `completed` counts those that ended well. A frame's files take
-// their names, and its share of the video is written, only once it has completed.
+// their names, and its share of the video is written, only once it has completed: its
+// commit, which a signal never cuts.
 int runFrames(IspSim& sim, int& completed) {
     for (int i = 0; i < simConfig.frames; ++i) {
         const std::string where = "frame " + std::to_string(start_frame + i);
         beginFrameOutputs();
         int status = guarded(where, [&] { return runFrame(sim, i); });
-        if (status == 0) status = completeFrameOutputs();
+        if (status == 0) status = completeFrameOutputs(where);
         if (status != 0) {
             discardFrameOutputs();
             return status;
@@ -186,6 +187,8 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     if (status == 0) status = outputStatus();
 
     if (status == 0) startThreadsBeforeFrames();
+    // A worker that overflows its stack still removes the unfinished files.
+    if (status == 0) giveEveryThreadAnAlternateSignalStack();
     int completed = 0;
     if (status == 0) status = runFrames(*sim, completed);
     destroyIspSim(sim);

@@ -16,7 +16,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
-#include "vpp_core/output_file.h"
+#include "driver/yuv_video.h"
 #include "vpp_core/diagnostics.h"
 
 namespace {
@@ -26,14 +26,6 @@ namespace {
 uint32_t exposureWidthCode(int bits) {
     if (bits <= 16) return 5;
     return static_cast<uint32_t>(((bits - 8) >> 1) + 1) & 0xFFu;  // one byte per exposure
-}
-
-OutputFile yuvVideoOutput;
-
-void openYuvVideo(const std::string& name) {
-    closeOutputStream(yuvVideoOutput, yuvVideoFile);
-    yuvVideoOutput.open(name);
-    yuvVideoFile = yuvVideoOutput.stream();
 }
 
 // Sizes and counts that no run can use are refused here, before the report or the
@@ -58,19 +50,6 @@ int checkFrameKeys() {
 }
 
 }  // namespace
-
-void closeYuvVideo() { closeOutputStream(yuvVideoOutput, yuvVideoFile); }
-
-void discardYuvVideo() { discardOutputStream(yuvVideoOutput, yuvVideoFile); }
-
-bool appendToYuvVideo(const std::vector<uint8_t>& frame) {
-    if (yuvVideoFile == nullptr) return false;
-    if (std::fwrite(frame.data(), 1, frame.size(), yuvVideoFile) == frame.size() && std::fflush(yuvVideoFile) == 0)
-        return true;
-    // The close names the reason the write failed.
-    closeYuvVideo();
-    return false;
-}
 
 int readInputSection(IspSim& sim) {
     selectConfigSection("read");

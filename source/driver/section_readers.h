@@ -3,9 +3,7 @@
 // in its fixed order; a non-zero status of a reader ends the configuration.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
 struct IspSim;
 
@@ -14,15 +12,6 @@ struct IspSim;
 // start_frame, a frame count below 1, a last frame number past INT_MAX, or a negative
 // frame size.
 int readInputSection(IspSim& sim);
-
-// Closes the YUV video opened by readInputSection, giving it its final name.
-void closeYuvVideo();
-// Closes it without naming it: a video already there keeps its bytes.
-void discardYuvVideo();
-// Appends `frame` to the open video and flushes it, so a failed write is known at once.
-// False when the video is not open, or, after the close's "error:" line, when the write
-// failed: the video is then closed without a name.
-bool appendToYuvVideo(const std::vector<uint8_t>& frame);
 
 // Section `RESIZE`: the main-path resizer's active control and scale registers.
 // Refuses (status 10) a size pair whose scale factor would divide by zero.

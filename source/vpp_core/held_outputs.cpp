@@ -1,15 +1,20 @@
-// Final names held back until a frame completes: the held files and removals.
+// Final names held back until a frame completes: the held files and removals, their check
+// and their naming.
 #include "vpp_core/held_outputs.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "vpp_core/output_file.h"
 #include "vpp_core/run_files.h"
+#include "vpp_core/temporary_files.h"
 
 namespace {
 
@@ -17,10 +22,10 @@ struct HeldFile {
     std::string temporary;
     std::string target;
     std::string path;
-    int slot;
+    int entry;
 };
 
-// What waits for the release. At exit whatever still waits is removed, never named: a
+// What waits for the naming. At exit whatever still waits is removed, never named: a
 // run that ends inside a frame leaves that frame's files out.
 class HeldOutputs {
 public:
@@ -29,11 +34,33 @@ public:
     void drop() {
         for (HeldFile& file : files) {
             unlink(file.temporary.c_str());
-            forgetUnfinishedOutput(file.slot);
+            forgetUnfinishedOutput(file.entry);
         }
         files.clear();
         removals.clear();
         held = false;
+    }
+
+    // Why `files[k]` cannot take its final name, or "" when it can.
+    std::string refusalOf(size_t k) const {
+        const HeldFile& file = files[k];
+        if (const int refusal = finalNameRefusal(file.target)) return namingFailureText(refusal);
+        struct stat info {};
+        if (lstat(file.temporary.c_str(), &info) != 0) return std::strerror(errno);
+        if (lstat(file.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+        const std::string log = logWrittenAt(file.target);
+        if (!log.empty()) return "it is the file of the log of " + log;
+        for (size_t j = 0; j < k; ++j) {
+            if (files[j].path != file.path && outputsMeet(files[j].target, file.target))
+                return "it is the final name of " + files[j].path + " too";
+        }
+        return "";
+    }
+
+    // Whether a held file takes `path` as its name: its removal is then not made.
+    bool named(const std::string& path) const {
+        return std::any_of(files.begin(), files.end(),
+                           [&](const HeldFile& file) { return file.path == path || file.target == path; });
     }
 
     std::mutex lock;  // outputs may be closed on any thread
@@ -44,15 +71,11 @@ public:
 
 HeldOutputs heldOutputs;
 
-// Gives `file` its final name; false after the "error:" line, the temporary file removed.
-bool giveFinalName(HeldFile& file) {
-    const char* refusal = moveIntoPlace(file.temporary, file.target);
-    if (refusal != nullptr) {
-        unlink(file.temporary.c_str());
-        reportOutputFailure(file.path, refusal);
-    }
-    forgetUnfinishedOutput(file.slot);
-    return refusal == nullptr;
+// ", "-separated names of `files[0]` .. `files[count - 1]`.
+std::string namesOf(const std::vector<HeldFile>& files, size_t count) {
+    std::string names;
+    for (size_t k = 0; k < count; ++k) names += (k == 0 ? "" : ", ") + files[k].path;
+    return names;
 }
 
 }  // namespace
@@ -67,9 +90,9 @@ bool outputNamesHeld() {
     return heldOutputs.held;
 }
 
-void holdFinishedOutput(const std::string& temporary, const std::string& target, const std::string& path, int slot) {
+void holdFinishedOutput(const std::string& temporary, const std::string& target, const std::string& path, int entry) {
     const std::lock_guard<std::mutex> guard(heldOutputs.lock);
-    heldOutputs.files.push_back({temporary, target, path, slot});
+    heldOutputs.files.push_back({temporary, target, path, entry});
 }
 
 void removeOutputFile(const std::string& path) {
@@ -86,17 +109,41 @@ bool removalHeld(const std::string& path) {
     return std::find(removals.begin(), removals.end(), path) != removals.end();
 }
 
-bool releaseHeldOutputs() {
+bool checkHeldOutputs() {
     const std::lock_guard<std::mutex> guard(heldOutputs.lock);
-    for (const std::string& path : heldOutputs.removals) std::remove(path.c_str());
-    heldOutputs.removals.clear();
-    bool named = true;
+    for (size_t k = 0; k < heldOutputs.files.size(); ++k) {
+        const std::string refusal = heldOutputs.refusalOf(k);
+        if (!refusal.empty()) {
+            reportOutputFailure(heldOutputs.files[k].path, refusal.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool nameHeldOutputs(const std::string& unit) {
+    const std::lock_guard<std::mutex> guard(heldOutputs.lock);
     std::vector<HeldFile>& files = heldOutputs.files;
-    size_t k = 0;
-    while (named && k < files.size()) named = giveFinalName(files[k++]);
-    files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(k));
+    for (size_t k = 0; k < files.size(); ++k) {
+        const int refused = moveIntoPlace(files[k].temporary, files[k].target);
+        if (refused != 0) {
+            std::string reason = namingFailureText(refused);
+            if (k > 0)
+                reason += "; " + unit + " is incomplete: " + namesOf(files, k) +
+                          (k == 1 ? " took its name before it" : " took their names before it");
+            reportOutputFailure(files[k].path, reason.c_str());
+            files.erase(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(k));
+            heldOutputs.drop();
+            return false;
+        }
+        forgetUnfinishedOutput(files[k].entry);
+    }
+    for (const std::string& path : heldOutputs.removals) {
+        if (!heldOutputs.named(path)) std::remove(path.c_str());
+    }
+    files.clear();
     heldOutputs.drop();
-    return named;
+    return true;
 }
 
 void dropHeldOutputs() {

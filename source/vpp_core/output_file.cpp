@@ -3,18 +3,22 @@
 #include "vpp_core/output_file.h"
 
 #include <fcntl.h>
+#include <stdio_ext.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "vpp_core/diagnostics.h"
+#include "vpp_core/ending_signals.h"
 #include "vpp_core/held_outputs.h"
 #include "vpp_core/output_open_failure.h"
 #include "vpp_core/output_target.h"
 #include "vpp_core/run_files.h"
+#include "vpp_core/temporary_files.h"
 
 namespace {
 
@@ -69,6 +73,7 @@ int openInPlace(const std::string& path, const char*& refusal) {
 int createTemporary(const std::string& target, std::string& temporary, int& entry) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const CreatingTemporary creating;
         temporary = temporaryNameOf(target, attempt);
         entry = reserveUnfinishedOutput(temporary);
         if (entry < 0) return -1;
@@ -120,13 +125,13 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
         fd = openInPlace(target.path, refusal);
     } else if (regular) {
         target_ = target.path;
-        fd = createTemporary(target_, temporary_, slot_);
+        fd = createTemporary(target_, temporary_, entry_);
     }
     stream_ = attach(fd, console);
     if (stream_ == nullptr) {
         if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
         reportOutputFailure(path_, refusal != nullptr ? refusal : outputOpenFailureReason(target, errno).c_str());
-        forgetUnfinishedOutput(slot_);
+        forgetUnfinishedOutput(entry_);
         temporary_.clear();
         failed_ = true;
         return false;
@@ -196,25 +201,77 @@ bool OutputFile::flush() {
     return false;
 }
 
+bool OutputFile::appendPart(const void* data, size_t size) {
+    if (stream_ == nullptr) return false;
+    if (write(data, size) && flush()) {
+        partLength_ += static_cast<off_t>(size);
+        return true;
+    }
+    reportOutputFailure(path_, std::strerror(writeError_ != 0 ? writeError_ : EIO));
+    if (temporary_.empty() || !cutBack()) {
+        discard();
+        failed_ = true;
+    }
+    return false;
+}
+
+void OutputFile::markWhole() {
+    wholeLength_ += partLength_;
+    partLength_ = 0;
+    if (stream_ == nullptr || temporary_.empty()) return;
+    if (!kept_) keepUnfinishedOutput(entry_, fd_, target_);
+    kept_ = true;
+    setKeptLength(wholeLength_);
+}
+
+void OutputFile::cutToWhole() {
+    if (partLength_ != 0 && stream_ != nullptr && !temporary_.empty() && !cutBack()) {
+        reportOutputFailure(path_, std::strerror(errno));
+        discard();
+        failed_ = true;
+    }
+    partLength_ = 0;
+}
+
+bool OutputFile::cutBack() {
+    // What the stream still holds of the part is dropped with it.
+    __fpurge(stream_);
+    std::clearerr(stream_);
+    writeError_ = 0;
+    partLength_ = 0;
+    return ftruncate(fd_, wholeLength_) == 0 && lseek(fd_, wholeLength_, SEEK_SET) == wholeLength_;
+}
+
 void OutputFile::finishStream() {
-    forgetUnfinishedOutput(slot_);
+    forgetUnfinishedOutput(entry_);
     stream_ = nullptr;
     temporary_.clear();
+    wholeLength_ = 0;
+    partLength_ = 0;
 }
 
 bool OutputFile::close() {
     if (stream_ == nullptr) return !failed_;
+    // Named in a window no signal cuts: a temporary file is flushed without waiting on a
+    // reader, and a file kept at its whole length is never left without its name or its
+    // temporary name.
+    std::optional<NamingWindow> window;
+    if (!temporary_.empty() && !outputNamesHeld()) window.emplace();
     errno = 0;
     const bool flushed = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
     int reason = writeError_ != 0 ? writeError_ : errno;
+    // The descriptor a signal would cut the file through is about to close.
+    if (kept_) stopKeepingOutput();
+    kept_ = false;
     const bool closed = std::fclose(stream_) == 0;
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
     if (complete && !temporary_.empty() && outputNamesHeld()) return holdFinalName();
     const char* refusal = nullptr;
     if (complete && !temporary_.empty()) {
-        refusal = moveIntoPlace(temporary_, target_);
-        complete = refusal == nullptr;
+        const int refused = moveIntoPlace(temporary_, target_);
+        if (refused != 0) refusal = namingFailureText(refused);
+        complete = refused == 0;
     }
     if (!complete) {
         if (!temporary_.empty()) unlink(temporary_.c_str());
@@ -226,24 +283,31 @@ bool OutputFile::close() {
     return complete;
 }
 
-const char* moveIntoPlace(const std::string& temporary, const std::string& target) {
-    // Checked again at the rename: the file at the final name may have become an input
-    // since the output was opened.
-    if (!runInputNamedBy(target).empty()) return kInputRefusal;
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) return std::strerror(errno);
-    return nullptr;
+const char* namingFailureText(int reason) {
+    return reason == kFinalNameIsInput ? kInputRefusal : std::strerror(reason);
+}
+
+int finalNameRefusal(const std::string& target) {
+    return runInputNamedBy(target).empty() ? 0 : kFinalNameIsInput;
+}
+
+int moveIntoPlace(const std::string& temporary, const std::string& target) {
+    if (const int refusal = finalNameRefusal(target)) return refusal;
+    return std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 
 void OutputFile::discard() {
     if (stream_ == nullptr) return;
+    if (kept_) stopKeepingOutput();
+    kept_ = false;
     std::fclose(stream_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
     finishStream();
 }
 
 bool OutputFile::holdFinalName() {
-    holdFinishedOutput(temporary_, target_, path_, slot_);
-    slot_ = -1;  // its entry among the unfinished outputs is the hold's now
+    holdFinishedOutput(temporary_, target_, path_, entry_);
+    entry_ = -1;  // its entry among the unfinished outputs is the hold's now
     finishStream();
     return true;
 }

@@ -5,7 +5,9 @@
 // A regular file is written under a temporary name of this process in its target's
 // directory ("<name>.<pid>.partial", created exclusively and never through a link) and
 // renamed over its target only when it was closed complete; a run ended by a signal
-// removes the temporary files (run_files.h), so every file with a final name is whole. A
+// removes the temporary files (temporary_files.h), so every file with a final name is
+// whole: an output that grows by whole parts (the video) takes its name at its last whole
+// length instead. A
 // final name that is a link is followed to its target, and the link stays; the process's
 // own standard output or error is written through its C stream, in order with the
 // program's text there; another descriptor of the process or an existing file that is not
@@ -52,9 +54,23 @@ public:
     // Writes what the stream holds; false when that failed (reported at close).
     bool flush();
 
-    // Flushes and closes the file and gives it its final name. False, after the
-    // "error:" line, when any write, the flush, the close or the rename failed; the
-    // temporary file is then removed. Closing a file that is not open does nothing.
+    // For an output that grows by whole parts (the video, a frame at a time): appends
+    // `size` bytes and flushes them. False when they were not all written, after the
+    // "error:" line (counted): a file under a temporary name then holds what it held before
+    // the part and stays open; a file written directly (a FIFO, a device) keeps what reached
+    // it and is closed.
+    bool appendPart(const void* data, size_t size);
+    // What was appended so far is whole: from now on a signal that ends the run gives the
+    // file its final name at this length instead of removing it.
+    void markWhole();
+    // Takes back what was appended since the last markWhole() (from a temporary file; what
+    // was written directly stays written).
+    void cutToWhole();
+
+    // Flushes and closes the file and gives it its final name, in a naming window
+    // (ending_signals.h): a signal meanwhile takes effect once the file has its name. False,
+    // after the "error:" line, when any write, the flush, the close or the rename failed;
+    // the temporary file is then removed. Closing a file that is not open does nothing.
     bool close();
 
     // Closes and removes what was written, without reporting (an unfinished file of
@@ -79,14 +95,20 @@ private:
     static ssize_t writeToConsole(void* cookie, const char* data, size_t size);
     static int leaveConsole(void* cookie);
     void finishStream();
+    // Drops what the stream and the temporary file hold beyond the whole length; false when
+    // the file could not be cut.
+    bool cutBack();
     std::FILE* stream_ = nullptr;
     int fd_ = -1;
     std::string path_;
     std::string target_;     // the regular file replaced at close, as resolved; empty when written directly
     std::string temporary_;  // beside target_; empty when the target is written directly
-    int slot_ = -1;          // the temporary name's entry among the unfinished outputs
+    int entry_ = -1;         // the temporary name's entry among the unfinished outputs
     bool failed_ = false;
     int writeError_ = 0;  // errno of the first failed write
+    off_t wholeLength_ = 0;  // appendPart: the length at the last markWhole()
+    off_t partLength_ = 0;   // appended since
+    bool kept_ = false;      // a signal names it at wholeLength_ (temporary_files.h)
 
     // While a frame holds the final names (held_outputs.h), close() hands the complete
     // file, under its temporary name, to the hold instead of renaming it; true.
@@ -101,10 +123,21 @@ bool closeOutputStream(OutputFile& owner, std::FILE*& stream);
 // The same without naming the file: `owner` discards what it opened.
 void discardOutputStream(OutputFile& owner, std::FILE*& stream);
 
-// Gives the complete file `temporary` its final name `target`: null when it took it, else
-// why not (the file at `target` is an input of the run, or the rename's reason); the
-// temporary file is then left for the caller to remove.
-const char* moveIntoPlace(const std::string& temporary, const std::string& target);
+// Why a complete file cannot take its final name: an error number, or this one (the file
+// at the final name is an input of the run).
+constexpr int kFinalNameIsInput = -1;
+// The words of such a reason, for the "error:" line.
+const char* namingFailureText(int reason);
+
+// Whether the complete file may take the final name `target` (checked again at the rename:
+// the file there may have become an input of the run since the output was opened); 0, or
+// kFinalNameIsInput.
+int finalNameRefusal(const std::string& target);
+
+// Gives the complete file `temporary` its final name `target`: 0 when it took it, else why
+// not (kFinalNameIsInput, or the rename's error number); the temporary file is then left
+// for the caller to remove.
+int moveIntoPlace(const std::string& temporary, const std::string& target);
 
 // Prints "error: cannot write <path>: <reason>" and counts the failure.
 void reportOutputFailure(const std::string& path, const char* reason);

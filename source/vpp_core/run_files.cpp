@@ -128,3 +128,23 @@ RunFileClash findRunFileClash() {
     }
     return clash;
 }
+
+std::string logWrittenAt(const std::string& name) {
+    FileIdentity identity;
+    bool known = false;
+    for (const PlannedOutput& output : plannedOutputs()) {
+        if (output.kind != "log") continue;
+        if (!known && !identityOf(name, identity)) return "";
+        known = true;
+        FileIdentity log;
+        if (identityOf(output.name, log) && log == identity) return output.owner;
+    }
+    return "";
+}
+
+bool outputsMeet(const std::string& a, const std::string& b) {
+    const OutputPlace first = placeOf(a);
+    const OutputPlace second = placeOf(b);
+    if (!first.regular || !second.regular || first.exists != second.exists) return false;
+    return first.exists ? first.identity == second.identity : first.path == second.path;
+}

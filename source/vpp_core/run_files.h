@@ -1,10 +1,9 @@
 // The run's files, in one table: its inputs (by device and inode, with every name the run
-// reads each by), its outputs (by name, kind and the configuration that names them,
-// planned before anything is created) and its unfinished temporary files (the fixed
-// storage the signal handler reads, in output_cleanup.cpp). Every output's open and rename
-// asks it whether the file is an input, the early check asks it whether two outputs or an
-// output and an input share a file, and the signal handler asks it what to remove. No
-// descriptor is held, so a series of any length costs none.
+// reads each by) and its outputs (by name, kind and the configuration that names them,
+// planned before anything is created). Every output's open and rename asks it whether the
+// file is an input, and the early check asks it whether two outputs or an output and an
+// input share a file. No descriptor is held, so a series of any length costs none. (The
+// unfinished outputs' temporary files are listed apart: temporary_files.h.)
 #pragma once
 
 #include <string>
@@ -53,13 +52,10 @@ struct RunFileClash {
 };
 RunFileClash findRunFileClash();
 
-// ---- Unfinished temporary files ----
+// The owner of the planned log that writes the existing file `name` reaches now (by device
+// and inode), or "" when none: a file renamed to `name` would take the log's name from it.
+std::string logWrittenAt(const std::string& name);
 
-// Reserves an entry holding the temporary file `name` (from the root) before the file is
-// created, so that a signal ending the process at any moment afterwards removes it; -1
-// (errno ENAMETOOLONG) only for a name longer than a path may be. Entries are fixed
-// storage, never freed, added as needed: every temporary file is recorded.
-int reserveUnfinishedOutput(const std::string& name);
-// The file of entry `entry` is finished, discarded or was never created; `entry`
-// becomes -1.
-void forgetUnfinishedOutput(int& entry);
+// Whether the regular files `a` and `b` name are one file now, by one name, a link or a
+// second name (one still to be created by its place), as the early check compares outputs.
+bool outputsMeet(const std::string& a, const std::string& b);

@@ -1,8 +1,9 @@
 // Final names held for a frame: the files closed while names are held keep their
-// temporary names until the release names them all, or the drop, a signal or the exit
-// removes them; a held removal waits for the release, the file reading as missing; a
-// file that cannot be named at the release is reported and the rest of the frame is
-// removed.
+// temporary names until the frame's commit names them all, or the drop, a signal or the
+// exit removes them; a held removal is made after the names are given, the file reading
+// as missing meanwhile; every final name is checked before the first is given, a rename
+// that fails after the checks names what it could not take back, and a signal that
+// arrives while the names are given takes effect once they all are.
 #include "vpp_core/held_outputs.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,12 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "output_test_fixture.h"
 #include "test_support.h"
-#include "vpp_core/output_cleanup.h"
+#include "vpp_core/ending_signals.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
 #include "vpp_core/run_files.h"
@@ -28,38 +31,44 @@ using vpp_test::readFile;
 using vpp_test::temporaryFiles;
 using vpp_test::writeFile;
 
-void writeOutput(const std::string& path, const std::string& text) {
-    OutputFile file;
-    ASSERT_TRUE(file.open(path));
-    file.write(text.data(), text.size());
-    ASSERT_TRUE(file.close());
+// The frame's commit as the run makes it: checked, then named in a naming window.
+bool commitFrame(const std::string& unit = "frame 1") {
+    if (!checkHeldOutputs()) return false;
+    const NamingWindow window;
+    return nameHeldOutputs(unit);
 }
 
-// A scratch directory that is the working directory while the test runs, holding the
-// files an earlier run left: a picture and a state file the frame removes.
-class HeldOutputsTest : public vpp_test::OutputScratchTest {
+// The working directory holds the files an earlier run left: a picture and a state file
+// the frame removes.
+class HeldOutputsTest : public vpp_test::OutputTest {
 protected:
     void SetUp() override {
-        OutputScratchTest::SetUp();
+        OutputTest::SetUp();
+        writeEarlierFiles();
+    }
+    static void writeEarlierFiles() {
         writeFile("pic.bmp", "an earlier run's picture");
         writeFile("state.ref", "an earlier run's state");
     }
-    void TearDown() override {
-        dropHeldOutputs();
-        OutputScratchTest::TearDown();
-    }
 
-    // A frame that writes the picture and a record and removes the state file.
+    // A frame that writes the picture, then a record, and removes the state file.
     static void writeFrame() {
         holdOutputNames();
-        writeOutput("pic.bmp", "this frame's picture");
-        writeOutput("rec.txt", "this frame's record");
+        ASSERT_TRUE(writeOutput("pic.bmp", "this frame's picture"));
+        ASSERT_TRUE(writeOutput("rec.txt", "this frame's record"));
         removeOutputFile("state.ref");
     }
 
+    // Nothing of the frame has a name, and nothing of it is left.
+    static void expectFrameLeftOut() {
+        EXPECT_EQ(readFile("pic.bmp"), "an earlier run's picture");
+        EXPECT_NE(readFile("rec.txt"), "this frame's record");
+        EXPECT_EQ(readFile("state.ref"), "an earlier run's state");
+        EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+    }
 };
 
-TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheRelease) {
+TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheCommit) {
     writeFrame();
     EXPECT_TRUE(outputNamesHeld());
     EXPECT_EQ(readFile("pic.bmp"), "an earlier run's picture") << "closed, not yet named";
@@ -69,7 +78,7 @@ TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheRelease) {
     EXPECT_TRUE(removalHeld("state.ref"));
     EXPECT_EQ(openStateFile("state.ref"), nullptr) << "the frame reads it as removed";
 
-    EXPECT_TRUE(releaseHeldOutputs());
+    EXPECT_TRUE(commitFrame());
     EXPECT_FALSE(outputNamesHeld());
     EXPECT_EQ(readFile("pic.bmp"), "this frame's picture");
     EXPECT_EQ(readFile("rec.txt"), "this frame's record");
@@ -79,59 +88,115 @@ TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheRelease) {
     EXPECT_EQ(outputFailureCount(), 0);
 
     // Without a hold a file is named at its close and removed at once.
-    writeOutput("pic.bmp", "the next picture");
+    ASSERT_TRUE(writeOutput("pic.bmp", "the next picture"));
     EXPECT_EQ(readFile("pic.bmp"), "the next picture");
     removeOutputFile("rec.txt");
     EXPECT_FALSE(exists("rec.txt"));
+}
+
+// The removals come after the names: a state file the frame removes and then writes anew
+// keeps the frame's bytes.
+TEST_F(HeldOutputsTest, RemovalOfANameTheFrameWritesAgainIsNotMade) {
+    holdOutputNames();
+    removeOutputFile("state.ref");
+    ASSERT_TRUE(writeOutput("state.ref", "this frame's state"));
+    EXPECT_TRUE(commitFrame());
+    EXPECT_EQ(readFile("state.ref"), "this frame's state");
 }
 
 TEST_F(HeldOutputsTest, DropLeavesEveryNameAsItWas) {
     writeFrame();
     dropHeldOutputs();
     EXPECT_FALSE(outputNamesHeld());
-    EXPECT_EQ(readFile("pic.bmp"), "an earlier run's picture");
     EXPECT_FALSE(exists("rec.txt"));
-    EXPECT_EQ(readFile("state.ref"), "an earlier run's state");
     EXPECT_FALSE(removalHeld("state.ref"));
-    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+    expectFrameLeftOut();
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
-// The picture, closed first, cannot take its name: the error names it, and the record
-// closed after it is removed with the frame.
-TEST_F(HeldOutputsTest, FileThatCannotBeNamedAtTheReleaseIsReported) {
+// The record, closed after the picture, cannot take its name: the error names it, and the
+// picture is not named either, nor the state file removed.
+TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
     struct Case {
         const char* name;
+        std::function<void()> beforeTheFrame;
         std::function<void()> afterTheFrame;
         const char* why;
     };
     const Case cases[] = {
-        {"a directory took the name",
+        {"a directory took the name", [] {}, [] { ASSERT_EQ(mkdir("rec.txt", 0777), 0); }, "Is a directory"},
+        {"the name became an input", [] {},
          [] {
-             ASSERT_EQ(std::remove("pic.bmp"), 0);
-             ASSERT_EQ(mkdir("pic.bmp", 0777), 0);
+             writeFile("rec.txt", "an input");
+             registerRunInput("rec.txt");
          },
-         "Is a directory"},
-        {"the name became an input", [] { registerRunInput("pic.bmp"); }, "it is an input of this run"},
+         "it is an input of this run"},
+        {"the temporary file is gone", [] {},
+         [] {
+             for (const std::string& name : temporaryFiles()) {
+                 if (name.rfind("rec.txt.", 0) == 0) {
+                     ASSERT_EQ(unlink(name.c_str()), 0);
+                 }
+             }
+         },
+         "No such file or directory"},
+        {"the name leads to the run log's file",
+         [] {
+             writeFile("run.log", "the run's log\n");
+             planRunOutput("run.log", "log", "[main] logFile = run.log (c.ini:2)");
+             ASSERT_EQ(symlink("run.log", "rec.txt"), 0);
+         },
+         [] {}, "it is the file of the log of [main] logFile = run.log (c.ini:2)"},
+        {"the name leads to the picture's", [] { ASSERT_EQ(symlink("pic.bmp", "rec.txt"), 0); }, [] {},
+         "it is the final name of pic.bmp too"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        resetOutputFailures();
+        row.beforeTheFrame();
         writeFrame();
         row.afterTheFrame();
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(releaseHeldOutputs());
+        EXPECT_FALSE(checkHeldOutputs());
         const std::string printed = testing::internal::GetCapturedStderr();
-        EXPECT_NE(printed.find(std::string("error: cannot write pic.bmp: ") + row.why), std::string::npos) << printed;
+        EXPECT_NE(printed.find(std::string("error: cannot write rec.txt: ") + row.why), std::string::npos) << printed;
         EXPECT_EQ(outputFailureCount(), 1);
-        EXPECT_FALSE(exists("rec.txt"));
-        EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+        dropHeldOutputs();
         EXPECT_FALSE(outputNamesHeld());
-        clearRunFiles();
-        (void)rmdir("pic.bmp");
-        writeFile("pic.bmp", "an earlier run's picture");
-        writeFile("state.ref", "an earlier run's state");
+        expectFrameLeftOut();
+        if (exists("run.log")) {
+            EXPECT_EQ(readFile("run.log"), "the run's log\n");
+        }
+        reset();
+        (void)rmdir("rec.txt");
+        (void)unlink("rec.txt");
+        (void)unlink("run.log");
+        writeEarlierFiles();
     }
+}
+
+// A rename that fails once every check passed cannot be taken back: the error names the
+// files of the frame already named, the rest of the frame is removed and no removal made.
+TEST_F(HeldOutputsTest, RenameFailingAfterTheChecksNamesWhatItGave) {
+    writeFrame();
+    ASSERT_TRUE(writeOutput("last.txt", "this frame's last file"));
+    ASSERT_TRUE(checkHeldOutputs());
+    ASSERT_EQ(mkdir("last.txt", 0777), 0);
+    testing::internal::CaptureStderr();
+    {
+        const NamingWindow window;
+        EXPECT_FALSE(nameHeldOutputs("frame 7"));
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("error: cannot write last.txt: Is a directory; frame 7 is incomplete: pic.bmp, rec.txt "
+                           "took their names before it\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(outputFailureCount(), 1);
+    EXPECT_EQ(readFile("pic.bmp"), "this frame's picture");
+    EXPECT_EQ(readFile("rec.txt"), "this frame's record");
+    EXPECT_EQ(readFile("state.ref"), "an earlier run's state");
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+    EXPECT_FALSE(outputNamesHeld());
 }
 
 // A frame ended by a signal or by the C library's exit leaves its files out.
@@ -139,20 +204,41 @@ TEST_F(HeldOutputsTest, SignalOrExitInsideAFrameRemovesItsFiles) {
     const std::vector<std::function<void()>> endings = {[] { std::raise(SIGTERM); }, [] { std::exit(3); }};
     for (size_t k = 0; k < endings.size(); ++k) {
         SCOPED_TRACE(k);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const int status = inChild([&] {
             installOutputSignalHandling();
             writeFrame();
             endings[k]();
-            _exit(0);  // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        });
         EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 3));
-        EXPECT_EQ(readFile("pic.bmp"), "an earlier run's picture");
         EXPECT_FALSE(exists("rec.txt"));
-        EXPECT_EQ(readFile("state.ref"), "an earlier run's state");
+        expectFrameLeftOut();
+    }
+}
+
+// A signal that arrives while the frame's files take their names, on the naming thread or
+// another one, takes effect once they all have: the frame is whole.
+TEST_F(HeldOutputsTest, SignalWhileTheNamesAreGivenTakesEffectAfterThem) {
+    const std::vector<std::function<void()>> signals = {
+        [] { std::raise(SIGTERM); },
+        [] { std::thread([] { std::raise(SIGTERM); }).join(); },
+    };
+    for (size_t k = 0; k < signals.size(); ++k) {
+        SCOPED_TRACE(k == 0 ? "on the naming thread" : "on another thread");
+        writeEarlierFiles();
+        const int status = inChild([&] {
+            installOutputSignalHandling();
+            writeFrame();
+            if (!checkHeldOutputs()) _exit(2);
+            const NamingWindow window;
+            signals[k]();
+            writeFile("named.txt", "the naming went on");
+            nameHeldOutputs("frame 1");
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_EQ(readFile("named.txt"), "the naming went on");
+        EXPECT_EQ(readFile("pic.bmp"), "this frame's picture");
+        EXPECT_EQ(readFile("rec.txt"), "this frame's record");
+        EXPECT_FALSE(exists("state.ref"));
         EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
     }
 }

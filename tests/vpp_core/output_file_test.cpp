@@ -1,10 +1,12 @@
 // Checked output files: a file carries its final name only once it is complete; a
 // failed create, write, flush or rename is reported with the file's name and counted;
-// any ending signal removes what was still being written; the run's inputs (while a name
-// of theirs leads to them) are never outputs.
+// any ending signal removes what was still being written, on any stack, but for an output
+// that grows by whole parts, which it names at its last whole length; a handler found at
+// the start is left alone; the run's inputs (while a name of theirs leads to them) are
+// never outputs.
 #include "vpp_core/output_file.h"
-#include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_target.h"
+#include "vpp_core/ending_signals.h"
 #include "vpp_core/run_files.h"
 
 #include <gtest/gtest.h>
@@ -24,25 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "output_test_fixture.h"
 #include "test_support.h"
 
 namespace {
 
-// A fresh directory that is the working directory while the test runs.
-class OutputFileTest : public vpp_test::OutputScratchTest {
-protected:
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // Writes `text` as the output `name`; true when it was opened and closed complete.
-    static bool writeOutput(const std::string& name, const std::string& text) {
-        OutputFile file;
-        return file.open(name) && file.write(text.data(), text.size()) && file.close();
-    }
-};
+using OutputFileTest = vpp_test::OutputTest;
+using vpp_test::readFile;
 
 TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
     std::ofstream("out.txt") << "an earlier run's file";
@@ -51,10 +41,10 @@ TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
     file.write("new ", 4);
     std::fputs("content\n", file.stream());
     std::fflush(file.stream());
-    EXPECT_EQ(read(temporaryNameOf("out.txt", 0)), "new content\n");
-    EXPECT_EQ(read("out.txt"), "an earlier run's file") << "the final name keeps the old file until the close";
+    EXPECT_EQ(readFile(temporaryNameOf("out.txt", 0)), "new content\n");
+    EXPECT_EQ(readFile("out.txt"), "an earlier run's file") << "the final name keeps the old file until the close";
     EXPECT_TRUE(file.close());
-    EXPECT_EQ(read("out.txt"), "new content\n");
+    EXPECT_EQ(readFile("out.txt"), "new content\n");
     EXPECT_FALSE(exists(temporaryNameOf("out.txt", 0)));
     EXPECT_EQ(outputFailureCount(), 0);
 }
@@ -98,7 +88,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
             const std::string block(1 << 16, 'y');
             file.write(block.data(), block.size());
             if (std::string(row.path) == "gone/out.txt") {
-                ASSERT_EQ(std::remove(temporaryNameOf(dir_ + "/gone/out.txt", 0).c_str()), 0);
+                ASSERT_EQ(std::remove(temporaryNameOf(dir() + "/gone/out.txt", 0).c_str()), 0);
                 ASSERT_EQ(rmdir("gone"), 0);
             }
         }
@@ -133,14 +123,14 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
             std::ofstream(taken) << "another run";
         }
         EXPECT_TRUE(writeOutput("out.bmp", "picture"));
-        EXPECT_EQ(read("input.raw"), "input bytes");
-        EXPECT_EQ(read("out.bmp"), "picture");
+        EXPECT_EQ(readFile("input.raw"), "input bytes");
+        EXPECT_EQ(readFile("out.bmp"), "picture");
         struct stat info {};
         ASSERT_EQ(lstat("out.bmp", &info), 0);
         EXPECT_TRUE(S_ISREG(info.st_mode)) << "the final name is the new file, not a link";
         EXPECT_TRUE(exists(taken)) << "what was at the temporary name is left alone";
         if (!row.link) {
-            EXPECT_EQ(read(taken), "another run");
+            EXPECT_EQ(readFile(taken), "another run");
         }
         std::remove(taken.c_str());
         std::remove("out.bmp");
@@ -173,7 +163,7 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
         EXPECT_EQ(outputFailureCount(), 1);
     }
     clearRunFiles();
-    EXPECT_EQ(read("in.raw"), "input bytes");
+    EXPECT_EQ(readFile("in.raw"), "input bytes");
 }
 
 // A FIFO named as an output with nobody reading it fails at once; the run is not held.
@@ -189,6 +179,14 @@ TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// A child process that handles its signals as the program does, writing no core file when
+// a signal or a crash ends it.
+void startAsARun() {
+    const struct rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    installOutputSignalHandling();
+}
+
 // A signal that ends the run, or a crash, removes what was still being written.
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
@@ -197,9 +195,7 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const struct rlimit noCore = {0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            installOutputSignalHandling();
+            startAsARun();
             OutputFile done;
             done.open("done.txt");
             done.write("whole\n", 6);
@@ -220,8 +216,8 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << "ended by the signal itself";
-        EXPECT_EQ(read("done.txt"), "whole\n");
-        EXPECT_EQ(read("run.log"), "frame 2\n") << "a log keeps what it was given";
+        EXPECT_EQ(readFile("done.txt"), "whole\n");
+        EXPECT_EQ(readFile("run.log"), "frame 2\n") << "a log keeps what it was given";
         for (const std::string name : {"report.rpt", "register.txt"}) {
             EXPECT_FALSE(exists(name)) << name;
             EXPECT_FALSE(exists(name + "." + std::to_string(child) + ".partial")) << name;
@@ -245,7 +241,7 @@ TEST_F(OutputFileTest, ExitWithoutTheCloseDiscardsTheOutput) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
-    EXPECT_EQ(read("out.yuv"), "an earlier run's complete video");
+    EXPECT_EQ(readFile("out.yuv"), "an earlier run's complete video");
     EXPECT_FALSE(exists("out.yuv." + std::to_string(child) + ".partial"));
 }
 
@@ -276,7 +272,7 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
             log.write("line\n", 5);
             EXPECT_EQ(log.flush(), row.error == nullptr);
             if (row.error == nullptr) {
-                EXPECT_EQ(read(row.path), "line\n") << "under its final name while it is written";
+                EXPECT_EQ(readFile(row.path), "line\n") << "under its final name while it is written";
             }
         }
         EXPECT_EQ(log.close(), row.error == nullptr);
@@ -285,8 +281,8 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
             EXPECT_NE(printed.find(row.error), std::string::npos) << printed;
         }
     }
-    EXPECT_EQ(read("in.raw"), "input bytes");
-    EXPECT_EQ(read("run.log"), "line\n");
+    EXPECT_EQ(readFile("in.raw"), "input bytes");
+    EXPECT_EQ(readFile("run.log"), "line\n");
 }
 
 // Signals as the shell set them: one ignored when the program starts (nohup, a
@@ -306,7 +302,7 @@ TEST_F(OutputFileTest, SignalIgnoredAtStartStaysIgnored) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(read("video.yuv"), "whole");
+    EXPECT_EQ(readFile("video.yuv"), "whole");
 }
 
 // A pipe whose reader has left and the file-size limit end no run by a signal: the
@@ -337,7 +333,7 @@ TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    const std::string printed = read("printed.txt");
+    const std::string printed = readFile("printed.txt");
     EXPECT_NE(printed.find(": Broken pipe"), std::string::npos) << printed;
     EXPECT_NE(printed.find("error: cannot write large.bmp: File too large"), std::string::npos) << printed;
     EXPECT_FALSE(exists("large.bmp"));
@@ -368,7 +364,7 @@ TEST_F(OutputFileTest, LinkAtTheFinalNameIsFollowedAndKept) {
         ASSERT_TRUE(file.open(row.link));
         file.write("video", 5);
         EXPECT_TRUE(file.close());
-        EXPECT_EQ(read(row.filled), "video");
+        EXPECT_EQ(readFile(row.filled), "video");
         struct stat info {};
         ASSERT_EQ(lstat(row.link, &info), 0);
         EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
@@ -396,7 +392,7 @@ TEST_F(OutputFileTest, DescriptorOfTheProcessIsWrittenDirectly) {
         EXPECT_TRUE(file.close());
     }
     ::close(console);
-    EXPECT_EQ(read("console.txt"), "text before\n[bytes][bytes][bytes]");
+    EXPECT_EQ(readFile("console.txt"), "text before\n[bytes][bytes][bytes]");
     struct stat after {};
     ASSERT_EQ(stat("console.txt", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "written, not replaced";
@@ -419,8 +415,8 @@ TEST_F(OutputFileTest, LongestFileNamesGetTemporaryNamesThatFit) {
     two.write("2", 1);
     EXPECT_TRUE(one.close());
     EXPECT_TRUE(two.close());
-    EXPECT_EQ(read(first), "1");
-    EXPECT_EQ(read(second), "2");
+    EXPECT_EQ(readFile(first), "1");
+    EXPECT_EQ(readFile(second), "2");
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
@@ -454,7 +450,7 @@ TEST_F(OutputFileTest, EveryPathThatReachesAnInputNamesIt) {
     for (const auto& row : cases) {
         EXPECT_EQ(runInputNamedBy(row.path), row.input) << row.path;
     }
-    EXPECT_EQ(runInputNamedBy(dir_ + "/in0.raw"), "in0.raw");
+    EXPECT_EQ(runInputNamedBy(dir() + "/in0.raw"), "in0.raw");
     clearRunFiles();
     EXPECT_EQ(runInputNamedBy("in0.raw"), "");
 }
@@ -471,8 +467,8 @@ TEST_F(OutputFileTest, InputReplacedUnderItsNameIsNoInputAnyMore) {
     EXPECT_EQ(runInputNamedBy("old.ini"), "");
     EXPECT_EQ(runInputNamedBy("cfg.ini"), "") << "the new file was never read";
     EXPECT_TRUE(writeOutput("old.ini", "an output"));
-    EXPECT_EQ(read("old.ini"), "an output");
-    EXPECT_EQ(read("cfg.ini"), "the configuration, saved again");
+    EXPECT_EQ(readFile("old.ini"), "an output");
+    EXPECT_EQ(readFile("cfg.ini"), "the configuration, saved again");
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
@@ -524,6 +520,137 @@ TEST_F(OutputFileTest, ALongSeriesOfInputsHoldsNoDescriptor) {
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(runInputNamedBy("in0.raw"), "in0.raw");
     EXPECT_EQ(runInputNamedBy("./in1999.raw"), "in1999.raw");
+}
+
+// An output that grows by whole parts (the video, a frame at a time): a part that cannot
+// be written (here past the file-size limit) is reported and taken back, and the file,
+// still open, takes its name with its whole parts.
+TEST_F(OutputFileTest, PartThatCannotBeWrittenIsTakenBack) {
+    const int status = inChild([] {
+        if (std::freopen("printed.txt", "w", stderr) == nullptr) _exit(20);
+        installOutputSignalHandling();
+        OutputFile video;
+        if (!video.open("video.yuv")) _exit(21);
+        for (const std::string part : {"frame 0|", "frame 1|"}) {
+            if (!video.appendPart(part.data(), part.size())) _exit(22);
+            video.markWhole();
+        }
+        const struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const std::string large(1 << 16, 'v');
+        if (video.appendPart(large.data(), large.size())) _exit(23);
+        if (!video.close()) _exit(24);
+        _exit(outputFailureCount());
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the failed part is counted once";
+    EXPECT_NE(readFile("printed.txt").find("error: cannot write video.yuv: File too large"), std::string::npos)
+        << readFile("printed.txt");
+    EXPECT_EQ(readFile("video.yuv"), "frame 0|frame 1|");
+    EXPECT_EQ(vpp_test::temporaryFiles(), std::vector<std::string>{});
+}
+
+// A signal that ends the run gives a growing output its name at its last whole length:
+// a part under way or taken back is not in it, and with no whole part the earlier file
+// stays. A crash does the same.
+TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
+    struct Case {
+        const char* name;
+        int signalNumber;
+        std::function<void(OutputFile&)> parts;
+        const char* video;  // what video.yuv holds afterwards
+    };
+    const auto append = [](OutputFile& video, const std::string& part) { video.appendPart(part.data(), part.size()); };
+    const Case cases[] = {
+        {"no whole part yet", SIGTERM, [&](OutputFile& video) { append(video, "frame 0|"); }, "an earlier video"},
+        {"a part under way", SIGINT,
+         [&](OutputFile& video) {
+             append(video, "frame 0|");
+             video.markWhole();
+             append(video, "frame 1|");
+             video.markWhole();
+             append(video, "frame 2, half");
+         },
+         "frame 0|frame 1|"},
+        {"a part taken back", SIGRTMIN,
+         [&](OutputFile& video) {
+             append(video, "frame 0|");
+             video.markWhole();
+             append(video, "frame 1|");
+             video.cutToWhole();
+         },
+         "frame 0|"},
+        {"a crash", SIGABRT,
+         [&](OutputFile& video) {
+             append(video, "frame 0|");
+             video.markWhole();
+             append(video, "frame 1, half");
+         },
+         "frame 0|"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        vpp_test::writeFile("video.yuv", "an earlier video");
+        const int status = inChild([&] {
+            startAsARun();
+            OutputFile other;
+            other.open("report.rpt");
+            OutputFile video;
+            video.open("video.yuv");
+            row.parts(video);
+            std::raise(row.signalNumber);
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signalNumber) << status;
+        EXPECT_EQ(readFile("video.yuv"), row.video);
+        EXPECT_FALSE(exists("report.rpt"));
+        EXPECT_EQ(vpp_test::temporaryFiles(), std::vector<std::string>{});
+    }
+}
+
+// A handler the program finds at its start (a sampling profiler's) stays the signal's: the
+// signal neither ends the run nor loses its handler.
+TEST_F(OutputFileTest, HandlerFoundAtTheStartStays) {
+    static volatile sig_atomic_t ticks = 0;
+    const int status = inChild([] {
+        struct sigaction profiler {};
+        profiler.sa_handler = [](int) { ticks = ticks + 1; };
+        sigemptyset(&profiler.sa_mask);
+        sigaction(SIGPROF, &profiler, nullptr);
+        installOutputSignalHandling();
+        OutputFile video;
+        video.open("video.yuv");
+        for (int k = 0; k < 3; ++k) std::raise(SIGPROF);
+        video.write("whole", 5);
+        _exit(video.close() && ticks == 3 ? 0 : 1);
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readFile("video.yuv"), "whole");
+}
+
+// Calls itself until the stack is gone: each frame holds a kilobyte the next one reads.
+int overflowTheStack(const volatile char* previous, unsigned depth) {
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(previous[0] + 1);
+    frame[sizeof frame - 1] = 0;
+    if (depth == 0) return frame[0];
+    return overflowTheStack(frame, depth - 1) + frame[sizeof frame - 1];
+}
+
+// A stack overflow is a crash like any other: its handler runs on a stack of its own and
+// removes the files still being written.
+TEST_F(OutputFileTest, StackOverflowRemovesTheFilesStillBeingWritten) {
+    const int status = inChild([] {
+        startAsARun();
+        OutputFile report;
+        report.open("report.rpt");
+        report.write("half", 4);
+        report.flush();
+        const volatile char start = 0;
+        _exit(overflowTheStack(&start, ~0u));
+    });
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_FALSE(exists("report.rpt"));
+    EXPECT_EQ(vpp_test::temporaryFiles(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,14 +1,11 @@
 // Test support for the framework: a scratch directory, whole-file reading, the
-// temporary files an output leaves in the working directory, a fixture that resets the
-// process-wide logging state and captures every log line in a run log file instead of
-// standard output, and the fixture of the output tests.
+// temporary files an output leaves in the working directory, and a fixture that resets the process-wide logging state and captures every log
+// line in a run log file instead of standard output.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,9 +14,7 @@
 #include <vector>
 
 #include "vpp_core/logger.h"
-#include "vpp_core/output_file.h"
 #include "vpp_core/parameters.h"
-#include "vpp_core/run_files.h"
 
 namespace vpp_test {
 
@@ -123,38 +118,6 @@ protected:
 
     ScratchDir scratch;
     std::string runLog;
-};
-
-// The output tests' fixture: a fresh scratch directory (`dir_`) that is the working
-// directory while the test runs, no output failure counted and no run file known when the
-// test starts and when it ends.
-class OutputScratchTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char previous[4096];
-        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-        previous_ = previous;
-        dir_ = scratch_.path();
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        resetOutputFailures();
-    }
-    void TearDown() override {
-        resetOutputFailures();
-        clearRunFiles();
-        ASSERT_EQ(chdir(previous_.c_str()), 0);
-    }
-
-    // Whether `path` names anything, a dangling link included.
-    static bool exists(const std::string& path) {
-        struct stat info {};
-        return lstat(path.c_str(), &info) == 0;
-    }
-
-    ScratchDir scratch_;
-    std::string dir_;
-
-private:
-    std::string previous_;
 };
 
 }  // namespace vpp_test

@@ -15,7 +15,7 @@
 #include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/pipeline_assembly.h"
-#include "vpp_core/output_file.h"
+#include "driver/yuv_video.h"
 #include "pipeline_test_support.h"
 
 namespace {
@@ -162,18 +162,17 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
     OutputSettings keep;
     outputname = "seq";
     dump_yuv_video = 1;
-    OutputFile videoFile;
-    ASSERT_TRUE(videoFile.open("seq.yuv"));
-    yuvVideoFile = videoFile.stream();
+    openYuvVideo("seq.yuv");
+    ASSERT_NE(yuvVideoFile, nullptr);
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
     const int w = 10, h = 5;  // odd height: the last chroma row pairs with itself
     for (int frame = 0; frame < 3; ++frame) {
         loadFrame(*sim, w, h, 12, flatFrame(w, h, 3000));
         processFrame(sim.get());
-        ASSERT_EQ(completeFrameOutputs(), 0);  // the run loop's end of frame
+        ASSERT_EQ(completeFrameOutputs("frame " + std::to_string(frame)), 0);  // the run loop's end of frame
     }
-    ASSERT_TRUE(closeOutputStream(videoFile, yuvVideoFile));
+    ASSERT_TRUE(closeYuvVideo());
 
     for (const char* name : {"seq_frame0_out0001.bmp", "seq_frame1_out0001.bmp", "seq_frame2_out0001.bmp"})
         EXPECT_TRUE(fileExists(name)) << name;
@@ -205,17 +204,16 @@ TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
     OutputSettings keep;
     outputname = "rs";
     dump_yuv_video = 1;
-    OutputFile videoFile;
-    ASSERT_TRUE(videoFile.open("rs.yuv"));
-    yuvVideoFile = videoFile.stream();
+    openYuvVideo("rs.yuv");
+    ASSERT_NE(yuvVideoFile, nullptr);
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
     programResizeAxis(*sim, true, c.width, c.widthOut);
     programResizeAxis(*sim, false, c.height, c.heightOut);
     loadFrame(*sim, c.width, c.height, 12, flatFrame(c.width, c.height, 3000));
     ASSERT_EQ(runPipeline(*sim, runIspPipeline), 0);
-    ASSERT_EQ(completeFrameOutputs(), 0);
-    ASSERT_TRUE(closeOutputStream(videoFile, yuvVideoFile));
+    ASSERT_EQ(completeFrameOutputs("frame 0"), 0);
+    ASSERT_TRUE(closeYuvVideo());
 
     const Bmp bmp = Bmp::parse(readFile("rs_frame0_out0001.bmp"));
     ASSERT_TRUE(bmp.valid);

@@ -1,0 +1,196 @@
+// Preloaded into pipeline_sim by the frame-commit tests: a signal or a failure at a chosen
+// moment of the run's file handling, or a profiler's timer. Each behaviour is asked for by
+// variables of the environment; without them every call is the C library's own.
+//
+//   PIPELINE_TEST_RENAME_LOG=FILE         every rename's new name is appended to FILE, a line each
+//   PIPELINE_TEST_RENAME_NAME=NAME        the rename to NAME (its PIPELINE_TEST_RENAME_OCCURRENCE-th,
+//                                         1 by default) is met with PIPELINE_TEST_RENAME_ACTION:
+//                                         "signal-before" or "signal-after" (the rename), or "fail"
+//                                         (with the error number PIPELINE_TEST_ERRNO)
+//   PIPELINE_TEST_CREATED_NAME=TEXT       right after the first exclusive create of a file whose name
+//                                         holds TEXT: the signal, or with PIPELINE_TEST_LINK=LINK:TO a
+//                                         symbolic link LINK to TO is made instead, or with
+//                                         PIPELINE_TEST_MAKE_DIRECTORY=NAME the directory NAME
+//   PIPELINE_TEST_GROWN_NAME=TEXT         right after a write that makes a file whose name holds TEXT
+//                                         longer than PIPELINE_TEST_GROWN_BYTES: the signal
+//   PIPELINE_TEST_PROFILE_TICKS=FILE      a SIGPROF handler and a 1 ms ITIMER_PROF from the start,
+//                                         as a sampling profiler sets them up; at exit FILE holds
+//                                         the number of ticks the handler took
+//
+// The signal is PIPELINE_TEST_SIGNAL (SIGTERM by default), raised once, on the calling
+// thread, or with PIPELINE_TEST_SIGNAL_THREAD=1 on a thread of its own that the caller
+// waits for (so that its handler runs on another thread while the call is under way; not
+// at a create, as the handler waits for the creation to end).
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* variable(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+int number(const char* name, int fallback) {
+    const char* value = variable(name);
+    return value != nullptr ? std::atoi(value) : fallback;
+}
+
+void* raiseOnThisThread(void* signalNumber) {
+    raise(static_cast<int>(reinterpret_cast<intptr_t>(signalNumber)));
+    return nullptr;
+}
+
+void raiseTheSignal() {
+    const int signalNumber = number("PIPELINE_TEST_SIGNAL", SIGTERM);
+    if (number("PIPELINE_TEST_SIGNAL_THREAD", 0) == 0) {
+        raise(signalNumber);
+        return;
+    }
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, raiseOnThisThread, reinterpret_cast<void*>(intptr_t{signalNumber})) == 0)
+        pthread_join(thread, nullptr);
+}
+
+void appendLine(const char* file, const char* text) {
+    const int fd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    char line[4200];
+    const int size = std::snprintf(line, sizeof line, "%s\n", text);
+    if (size > 0) (void)!::write(fd, line, static_cast<size_t>(size));
+    close(fd);
+}
+
+template <typename Function>
+Function real(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+std::atomic<int> renamesMatched{0};
+std::atomic<bool> createActed{false};
+std::atomic<bool> growthActed{false};
+
+// After an exclusive create of `path`.
+void created(const char* path, int flags) {
+    const char* text = variable("PIPELINE_TEST_CREATED_NAME");
+    if (text == nullptr || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || std::strstr(path, text) == nullptr)
+        return;
+    if (createActed.exchange(true)) return;
+    if (const char* directory = variable("PIPELINE_TEST_MAKE_DIRECTORY")) {
+        (void)!mkdir(directory, 0777);
+        return;
+    }
+    if (const char* link = variable("PIPELINE_TEST_LINK")) {
+        char name[4096];
+        std::snprintf(name, sizeof name, "%s", link);
+        char* to = std::strchr(name, ':');
+        if (to != nullptr) {
+            *to++ = '\0';
+            (void)!symlink(to, name);
+        }
+        return;
+    }
+    raiseTheSignal();
+}
+
+// After a write to `fd`.
+void written(int fd) {
+    const char* text = variable("PIPELINE_TEST_GROWN_NAME");
+    if (text == nullptr || growthActed.load()) return;
+    char link[64];
+    char name[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t size = readlink(link, name, sizeof name - 1);
+    if (size <= 0) return;
+    name[size] = '\0';
+    struct stat info {};
+    if (std::strstr(name, text) == nullptr || fstat(fd, &info) != 0 ||
+        info.st_size <= static_cast<off_t>(number("PIPELINE_TEST_GROWN_BYTES", 0)))
+        return;
+    if (!growthActed.exchange(true)) raiseTheSignal();
+}
+
+// The profiler: its handler counts the ticks.
+std::atomic<long> ticks{0};
+void tick(int) { ticks.fetch_add(1); }
+
+__attribute__((constructor)) void startProfiler() {
+    if (variable("PIPELINE_TEST_PROFILE_TICKS") == nullptr) return;
+    struct sigaction action {};
+    action.sa_handler = tick;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPROF, &action, nullptr);
+    const struct itimerval every = {{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_PROF, &every, nullptr);
+}
+
+__attribute__((destructor)) void reportTicks() {
+    const char* file = variable("PIPELINE_TEST_PROFILE_TICKS");
+    if (file == nullptr) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", ticks.load());
+    appendLine(file, text);
+}
+
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) {
+    if (const char* log = variable("PIPELINE_TEST_RENAME_LOG")) appendLine(log, to);
+    const char* name = variable("PIPELINE_TEST_RENAME_NAME");
+    const char* action = variable("PIPELINE_TEST_RENAME_ACTION");
+    bool chosen = false;
+    if (name != nullptr && action != nullptr && std::strcmp(to, name) == 0)
+        chosen = renamesMatched.fetch_add(1) + 1 == number("PIPELINE_TEST_RENAME_OCCURRENCE", 1);
+    if (chosen && std::strcmp(action, "fail") == 0) {
+        errno = number("PIPELINE_TEST_ERRNO", EIO);
+        return -1;
+    }
+    if (chosen && std::strcmp(action, "signal-before") == 0) raiseTheSignal();
+    using Rename = int (*)(const char*, const char*);
+    static const auto renameFile = real<Rename>("rename");
+    const int result = renameFile(from, to);
+    const int error = errno;
+    if (chosen && std::strcmp(action, "signal-after") == 0) raiseTheSignal();
+    errno = error;
+    return result;
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    using Open = int (*)(const char*, int, ...);
+    static const auto openFile = real<Open>("open");
+    const int fd = openFile(path, flags, mode);
+    const int error = errno;
+    if (fd >= 0) created(path, flags);
+    errno = error;
+    return fd;
+}
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    using Write = ssize_t (*)(int, const void*, size_t);
+    static const auto writeFile = real<Write>("write");
+    const ssize_t result = writeFile(fd, data, size);
+    const int error = errno;
+    if (result > 0) written(fd);
+    errno = error;
+    return result;
+}

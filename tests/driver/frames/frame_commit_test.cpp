@@ -1,0 +1,297 @@
+// A frame's end is one commit: whole runs of pipeline_sim, each with a library preloaded
+// (frame_commit_faults.cpp) that raises a signal or fails a call at a chosen moment. A
+// signal that arrives while a frame's files take their names takes effect once they all
+// have (the frame is whole), one that arrives before leaves the frame out (it is absent),
+// and so does a final name found unusable before anything is named; a rename that fails
+// after every check names what it could not take back. The video always holds the frames
+// that completed and takes its name with them, whether the run ends by a failure or by a
+// signal, and a signal handler found at the start (a profiler's) is left alone.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../driver_test_support.h"
+#include "frame_test_support.h"
+#include "run_safety_support.h"
+
+namespace frame_test {
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr size_t kVideoShare = kWidth * kHeight * 3 / 2;  // a frame of the 4:2:0 video
+constexpr int kFrames = 4;
+constexpr unsigned kTimeLimitSeconds = 60;
+
+// The run: four 64x48 frames, each input different, with the video, the temporal
+// denoise's state files and, with `dumps`, the dump case (register logs, input dumps
+// and the memory-interface dumps); `extra` ends the configuration.
+std::string commitConfig(int frames, bool dumps, const std::string& extra) {
+    return "[read]\noutputname = o\nwidth = " + std::to_string(kWidth) + "\nheight = " + std::to_string(kHeight) +
+           "\nframes = " + std::to_string(frames) + "\n" +
+           (dumps ? "dump_case_enable = 2\ncase_directory = case\n" : "") +
+           "dump_yuv_video = 1\nyuv_video_filename = out.yuv\n[HDR0]\nfilename = in.raw\nbit = 12\n"
+           "[DENOISE3D]\nDenoise3D_enable = 1\n" +
+           extra;
+}
+
+// in0.raw .. in3.raw: 12-bit samples, two bytes little-endian each, a ramp of its own per frame.
+void writeInputs() {
+    for (int frame = 0; frame < kFrames; ++frame) {
+        std::string bytes;
+        for (int k = 0; k < kWidth * kHeight; ++k) {
+            const int sample = (300 * frame + 7 * k) % 4096;
+            bytes += static_cast<char>(sample & 0xFF);
+            bytes += static_cast<char>(sample >> 8);
+        }
+        writeFile("in" + std::to_string(frame) + ".raw", bytes);
+    }
+}
+
+bool isInputOrConfiguration(const std::string& name) {
+    return name == "cfg.ini" || (name.size() == 7 && name.compare(0, 2, "in") == 0 && name.compare(3, 4, ".raw") == 0);
+}
+
+using Files = std::map<std::string, std::string>;
+
+// Every regular file under `directory` ("" for the working directory), by its name
+// relative to it, with its bytes; the inputs and the configuration left out.
+void collectFiles(const std::string& directory, Files& files) {
+    DIR* dir = opendir(directory.empty() ? "." : directory.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = directory.empty() ? name : directory + "/" + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) collectFiles(path, files);
+        if (S_ISREG(info.st_mode) && !isInputOrConfiguration(path)) files[path] = readFile(path);
+    }
+    closedir(dir);
+}
+
+Files filesHere() {
+    Files files;
+    collectFiles("", files);
+    return files;
+}
+
+// What a complete run of `frames` frames of the configuration leaves, run in a directory
+// of its own.
+Files completeRun(int frames, bool dumps, const std::string& extra) {
+    driver_test::ScratchDir scratch;
+    writeInputs();
+    writeFile("cfg.ini", commitConfig(frames, dumps, extra));
+    const driver_test::ProgramRun run =
+        driver_test::runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    return filesHere();
+}
+
+// The names of `files` that differ from, or are missing in, `expected`, and the names
+// `expected` lacks; "" when both hold the same files with the same bytes.
+std::string differences(const Files& files, const Files& expected) {
+    std::string report;
+    for (const auto& [name, bytes] : expected) {
+        const auto found = files.find(name);
+        if (found == files.end()) report += "  missing: " + name + "\n";
+        else if (found->second != bytes) report += "  differs: " + name + "\n";
+    }
+    for (const auto& file : files) {
+        if (expected.count(file.first) == 0) report += "  extra: " + file.first + "\n";
+    }
+    return report;
+}
+
+// The library's variables, and the sanitizers' runtime, when the program has one, told it
+// is not loaded first.
+driver_test::ProgramOptions withFaults(const std::vector<std::pair<std::string, std::string>>& variables) {
+    const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+    driver_test::ProgramOptions options;
+    options.environment = {
+        {"LD_PRELOAD", FRAME_COMMIT_FAULTS_LIBRARY},
+        {"ASAN_OPTIONS", std::string(sanitizerOptions != nullptr ? sanitizerOptions : "") + ":verify_asan_link_order=0"}};
+    options.environment.insert(options.environment.end(), variables.begin(), variables.end());
+    options.limits.push_back({RLIMIT_CORE, 0});
+    options.timeLimitSeconds = kTimeLimitSeconds;
+    return options;
+}
+
+// The rename to `name` (its `occurrence`-th) met with `action`.
+std::vector<std::pair<std::string, std::string>> atRename(const std::string& name, const std::string& action,
+                                                          int occurrence = 1) {
+    return {{"PIPELINE_TEST_RENAME_NAME", name},
+            {"PIPELINE_TEST_RENAME_ACTION", action},
+            {"PIPELINE_TEST_RENAME_OCCURRENCE", std::to_string(occurrence)}};
+}
+
+std::vector<std::pair<std::string, std::string>> and_(std::vector<std::pair<std::string, std::string>> variables,
+                                                      const std::vector<std::pair<std::string, std::string>>& more) {
+    variables.insert(variables.end(), more.begin(), more.end());
+    return variables;
+}
+
+// Frame 1's files in the order its commit names them.
+const char* const kFrameOneExposure = "in1_frame1_exposure_infor.txt";
+const char* const kFrameOnePicture = "o_frame1_out0001.bmp";
+const char* const kFrameOneLastFile = "case/env_isp0_sensor0_hdr0_40x30_frame1.txt";
+
+// What complete runs of the row's configuration leave, by their number of frames.
+using CompleteRuns = std::function<const Files&(int frames)>;
+
+// One run and what it leaves: its status (-1 with `signal` for a run that signal
+// ended), a line it prints, and that the directory holds what a complete run of
+// `framesKept` frames leaves (0: checked by `check` alone), the names in `ignored` apart.
+struct CommitCase {
+    const char* name;
+    bool dumps;
+    std::string extra;
+    driver_test::ProgramOptions options;
+    int status;
+    int signal;
+    const char* message;
+    int framesKept;
+    std::set<std::string> ignored = {};
+    std::function<void(const Files&, const CompleteRuns&)> check = nullptr;
+};
+
+// Frame 1's files named before its picture's rename failed stay, whole, the rest of it is
+// left out, and the video takes its name with frame 0 alone.
+void expectFrameOneCutAtItsPicture(const Files& files, const CompleteRuns& completeRun) {
+    const Files& one = completeRun(1);
+    const Files& two = completeRun(2);
+    for (const char* named : {kFrameOneExposure, "3d_denoise.ref", "sensor_last_last.inf", "sensor_last.inf",
+                              "dump_isp0_sensorid0_mi_mp_out_data_cr_frame1.txt"}) {
+        ASSERT_EQ(files.count(named), 1u) << named;
+        EXPECT_EQ(files.at(named), two.at(named)) << named;
+    }
+    for (const char* left : {kFrameOnePicture, "case/dump_isp0_sensor0_register_frame1.txt", kFrameOneLastFile}) {
+        EXPECT_EQ(files.count(left), 0u) << left;
+    }
+    for (const char* kept : {"out.yuv", "o_frame0_out0001.bmp"}) {
+        ASSERT_EQ(files.count(kept), 1u) << kept;
+        EXPECT_EQ(files.at(kept), one.at(kept)) << kept;
+    }
+}
+
+void expectTicks(const Files&, const CompleteRuns&) {
+    const std::string ticks = readFile("ticks.txt");
+    EXPECT_GT(std::atol(ticks.c_str()), 0) << "the profiler's handler took the ticks: " << ticks;
+}
+
+TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
+    const std::string runLog = "[main]\nlogFile = run.log\n";
+    driver_test::ProgramOptions fileSizeLimit;
+    // The pictures (9,270 bytes) and two frames of video fit, three do not.
+    fileSizeLimit.limits = {{RLIMIT_FSIZE, 12288}, {RLIMIT_CORE, 0}};
+    fileSizeLimit.timeLimitSeconds = kTimeLimitSeconds;
+    const CommitCase cases[] = {
+        // A signal during the renames waits for the last of them.
+        {"SIGTERM before frame 1's first rename", true, "", withFaults(atRename(kFrameOneExposure, "signal-before")),
+         -1, SIGTERM, "error: interrupted", 2},
+        {"SIGTERM between frame 1's renames, its reference frame named", true, "",
+         withFaults(atRename("3d_denoise.ref", "signal-after", 2)), -1, SIGTERM, "error: interrupted", 2},
+        {"SIGTERM after frame 1's last rename", true, "", withFaults(atRename(kFrameOneLastFile, "signal-after")), -1,
+         SIGTERM, "error: interrupted", 2},
+        {"SIGHUP on another thread between frame 1's renames", true, "",
+         withFaults(and_(atRename(kFrameOnePicture, "signal-before"),
+                         {{"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)}, {"PIPELINE_TEST_SIGNAL_THREAD", "1"}})),
+         -1, SIGHUP, "error: interrupted", 2},
+        // The run's end names its files in the same way.
+        {"SIGTERM at the video's rename at the run's end", true, "", withFaults(atRename("out.yuv", "signal-before")),
+         -1, SIGTERM, "error: interrupted", kFrames},
+        // Before the renames the frame is left out; the video keeps the frames before it.
+        {"SIGTERM while frame 1's video share is written", true, "",
+         withFaults({{"PIPELINE_TEST_GROWN_NAME", "out.yuv."},
+                     {"PIPELINE_TEST_GROWN_BYTES", std::to_string(kVideoShare)}}),
+         -1, SIGTERM, "error: interrupted", 1},
+        {"SIGUSR1 on another thread while frame 1's video share is written", true, "",
+         withFaults({{"PIPELINE_TEST_GROWN_NAME", "out.yuv."},
+                     {"PIPELINE_TEST_GROWN_BYTES", std::to_string(kVideoShare)},
+                     {"PIPELINE_TEST_SIGNAL", std::to_string(SIGUSR1)},
+                     {"PIPELINE_TEST_SIGNAL_THREAD", "1"}}),
+         -1, SIGUSR1, "error: interrupted", 1},
+        // The temporary file is listed before it is created: nothing is left of it.
+        {"SIGTERM right after the create of frame 1's picture", true, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."}}), -1, SIGTERM,
+         "error: interrupted", 1},
+        // Every final name is checked before the first is given.
+        {"frame 1's input dump name taken by a directory before its end", true, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."},
+                     {"PIPELINE_TEST_MAKE_DIRECTORY", kFrameOneLastFile}}),
+         12, 0, "error: cannot write case/env_isp0_sensor0_hdr0_40x30_frame1.txt: Is a directory", 1},
+        {"frame 1's picture made a link to the run log during the run", true, runLog,
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame0_out0001.bmp."},
+                     {"PIPELINE_TEST_LINK", std::string(kFrameOnePicture) + ":run.log"}}),
+         12, 0, "error: cannot write o_frame1_out0001.bmp: it is the file of the log of [main] logFile = run.log (cfg.ini:",
+         1, {"run.log"},
+         [](const Files& files, const CompleteRuns&) {
+             const std::string log = files.count("run.log") != 0 ? files.at("run.log") : "";
+             EXPECT_NE(log.find("ISP pipeline CModel"), std::string::npos) << "the log keeps its name:\n" << log;
+             EXPECT_NE(log.compare(0, 2, "BM"), 0) << "no picture took its name";
+         }},
+        // A rename failing after every check cannot be taken back: the line names what was named.
+        {"rename of frame 1's picture failing with EIO", true, "",
+         withFaults(and_(atRename(kFrameOnePicture, "fail"), {{"PIPELINE_TEST_ERRNO", std::to_string(EIO)}})), 12,
+         0,
+         "error: cannot write o_frame1_out0001.bmp: Input/output error; frame 1 is incomplete: "
+         "in1_frame1_exposure_infor.txt, 3d_denoise.ref, sensor_last_last.inf, sensor_last.inf, "
+         "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt, dump_isp0_sensorid0_mi_mp_out_data_cb_frame1.txt, "
+         "dump_isp0_sensorid0_mi_mp_out_data_cr_frame1.txt took their names before it\n",
+         0, {}, expectFrameOneCutAtItsPicture},
+        // The video of the completed frames takes its name when a share cannot be written.
+        {"frame 2's video share past the file-size limit", false, "", fileSizeLimit, 12, 0,
+         "error: cannot write out.yuv: File too large", 2},
+        // A handler found at the start stays.
+        {"SIGPROF handler and ITIMER_PROF of a profiler", true, "",
+         withFaults({{"PIPELINE_TEST_PROFILE_TICKS", "ticks.txt"}}), 0, 0, nullptr, kFrames, {"ticks.txt"},
+         expectTicks},
+    };
+    std::map<std::pair<std::pair<bool, std::string>, int>, Files> complete;
+    const auto completeFrames = [&](bool dumps, const std::string& extra, int frames) -> const Files& {
+        const auto key = std::make_pair(std::make_pair(dumps, extra), frames);
+        if (complete.count(key) == 0) complete[key] = completeRun(frames, dumps, extra);
+        return complete[key];
+    };
+    for (const CommitCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        driver_test::ScratchDir scratch;
+        writeInputs();
+        writeFile("cfg.ini", commitConfig(kFrames, row.dumps, row.extra));
+        const driver_test::ProgramRun run =
+            driver_test::RunningProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, row.options).finish();
+        EXPECT_EQ(run.exitStatus, row.status) << run.output;
+        EXPECT_EQ(run.signal, row.signal) << run.output;
+        if (row.message != nullptr) {
+            EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+        }
+        EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
+        EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
+        Files files = filesHere();
+        const Files all = files;
+        for (const std::string& name : row.ignored) files.erase(name);
+        if (row.framesKept > 0) {
+            Files expected = completeFrames(row.dumps, row.extra, row.framesKept);
+            for (const std::string& name : row.ignored) expected.erase(name);
+            EXPECT_EQ(differences(files, expected), "")
+                << "the directory holds what " << row.framesKept << " complete frames leave";
+        }
+        if (row.check) row.check(all, [&](int frames) -> const Files& { return completeFrames(row.dumps, row.extra, frames); });
+    }
+}
+
+}  // namespace
+}  // namespace frame_test
