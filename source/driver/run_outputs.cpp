@@ -2,6 +2,7 @@
 #include "driver/run_outputs.h"
 
 #include "driver/build_profile.h"
+#include "driver/dump_case.h"
 #include "driver/report.h"
 #include "driver/section_readers.h"
 #include "driver/shared/sim_context.h"
@@ -26,6 +27,7 @@ void discardRunOutputs() {
     discardFrameDumpFiles();
     discardRunWideFiles();
     closeLogFiles();
+    removeMadeCaseDirectory();
 }
 
 void discardRunWideFiles() {

@@ -27,6 +27,7 @@
 #include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/help_text.h"
+#include "driver/output_plan.h"
 #include "driver/run_lock.h"
 #include "driver/run_outputs.h"
 #include "driver/shared/run_status.h"
@@ -41,6 +42,7 @@
 #include "vpp_core/output_cleanup.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
+#include "vpp_core/run_files.h"
 
 namespace {
 
@@ -116,11 +118,21 @@ int guarded(const std::string& where, Step step) {
     }
 }
 
+// The run's plan of outputs lasts as long as the run: forgotten when it returns, after
+// its last output was finished.
+struct RunPlanInForce {
+    RunPlanInForce() = default;
+    ~RunPlanInForce() { clearRunFiles(); }
+    RunPlanInForce(const RunPlanInForce&) = delete;
+    RunPlanInForce& operator=(const RunPlanInForce&) = delete;
+};
+
 // The frames of the run; `completed` counts those that ended well. A frame's files take
 // their names, and its share of the video is written, only once it has completed.
 int runFrames(IspSim& sim, int& completed) {
     for (int i = 0; i < simConfig.frames; ++i) {
         const std::string where = "frame " + std::to_string(start_frame + i);
+        if (const int status = planFrameOutputs(i)) return status;
         beginFrameOutputs();
         int status = guarded(where, [&] { return runFrame(sim, i); });
         if (status == 0) status = completeFrameOutputs();
@@ -183,6 +195,11 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     // its last file.
     RunLock lock;
     if (const int status = lock.acquire()) return status;
+
+    // Every output the run will write, checked before anything is created and opened
+    // through the plan until the run returns.
+    const RunPlanInForce plan;
+    if (const int status = planRunOutputs(configFile, reportEnabled == 1)) return status;
 
     // The run's outputs: the configuration creates the video, report and dump case, then
     // the program's run-wide files.

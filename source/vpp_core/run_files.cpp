@@ -1,12 +1,15 @@
-// The run's inputs, by device and inode and the names they were read by, and its planned
-// outputs.
+// The run's inputs, by place and the names they were read by, and the plan of its outputs
+// with the questions it answers.
 #include "vpp_core/run_files.h"
 
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -14,117 +17,365 @@
 
 namespace {
 
-using FileIdentity = std::pair<dev_t, ino_t>;
+// Each input's names by its place, the first one used in messages.
+using RunInputs = std::map<FilePlace, std::vector<std::string>, PlaceOrder>;
+
+// The plan, with its outputs indexed by name for the opens: names exactly, patterns by
+// their text before the size and after it.
+struct Plan {
+    bool inForce = false;
+    std::vector<PlannedOutput> outputs;
+    std::vector<std::pair<std::string, std::string>> directories;  // name, owner
+    std::unordered_map<std::string, size_t> byName;
+    std::map<std::string, std::unordered_map<std::string, size_t>> byPattern;
+};
 
 // Never destroyed: an output discarded by a static destructor at exit may still ask.
-// Each input's names, the first one used in messages.
-std::map<FileIdentity, std::vector<std::string>>& runInputs() {
-    static auto* inputs = new std::map<FileIdentity, std::vector<std::string>>;
+RunInputs& runInputs() {
+    static auto* inputs = new RunInputs;
     return *inputs;
 }
 
-std::vector<PlannedOutput>& plannedOutputs() {
-    static auto* outputs = new std::vector<PlannedOutput>;
-    return *outputs;
+Plan& plan() {
+    static auto* made = new Plan;
+    return *made;
 }
 
-bool identityOf(const std::string& name, FileIdentity& identity) {
-    struct stat info {};
-    if (name.empty() || stat(name.c_str(), &info) != 0) return false;
-    identity = {info.st_dev, info.st_ino};
-    return true;
-}
-
-// The input that has `identity`, while one of its names still leads to it: a file whose
-// names were all removed or replaced is no input any more, and a new file that happens to
-// get its freed inode is not one either.
-std::string inputWithIdentity(const FileIdentity& identity) {
-    const auto found = runInputs().find(identity);
+// The input at `place`, while one of its names still leads to it: a file whose names were
+// all removed or replaced is no input any more, and a new file that happens to get its
+// freed inode is not one either.
+std::string inputAt(const FilePlace& place) {
+    if (!place.exists() || place.keepsNothing) return "";
+    const auto found = runInputs().find(place);
     if (found == runInputs().end()) return "";
     for (const std::string& name : found->second) {
-        FileIdentity now;
-        if (identityOf(name, now) && now == identity) return found->second.front();
+        if (samePlace(placeOfName(name), place)) return found->second.front();
     }
     return "";
 }
 
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+bool isSizeText(const std::string& text) {
+    const size_t x = text.find('x');
+    const auto hex = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789abcdef") == std::string::npos;
+    };
+    return x != std::string::npos && hex(text.substr(0, x)) && hex(text.substr(x + 1));
 }
 
-// Where an output's bytes land, comparable between outputs: an existing regular file by
-// its identity, a file still to be created by its place from the root with its directory
-// resolved ("./a", "d/../a" and "a" are one place). Devices, FIFOs and descriptors are
-// written as they are and share nothing (`regular` false).
-struct OutputPlace {
-    bool regular = false;
-    bool exists = false;
-    FileIdentity identity;
-    std::string path;
+// Splits `text`, what follows a pattern's first part, into a size and what follows it.
+bool splitAtSize(const std::string& text, std::string& suffix) {
+    const size_t end = text.find_first_not_of("0123456789abcdefx");
+    if (end == std::string::npos || !isSizeText(text.substr(0, end))) return false;
+    suffix = text.substr(end);
+    return true;
+}
+
+// The pattern entry `name` matches among `patterns` (first part -> text after the size ->
+// entry), or -1.
+long patternMatching(const std::map<std::string, std::unordered_map<std::string, size_t>>& patterns,
+                     const std::string& name) {
+    for (const auto& [prefix, suffixes] : patterns) {
+        std::string suffix;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !splitAtSize(name.substr(prefix.size()), suffix)) continue;
+        const auto found = suffixes.find(suffix);
+        if (found != suffixes.end()) return static_cast<long>(found->second);
+    }
+    return -1;
+}
+
+// Two outputs may share a file when both are logs (they write one stream) or when they
+// are one output planned twice (a record written again replaces itself).
+bool mayShare(const PlannedOutput& a, const PlannedOutput& b) {
+    if (a.kind == OutputKind::kLog && b.kind == OutputKind::kLog) return true;
+    return a.kind == b.kind && a.name == b.name && a.pattern == b.pattern && a.suffix == b.suffix;
+}
+
+std::string withReason(const std::string& name, int error) { return name + ": " + std::strerror(error); }
+
+bool isPlannedDirectory(const std::string& directory) {
+    const FilePlace place = placeOfName(directory);
+    for (const auto& planned : plan().directories) {
+        if (samePlace(placeOfName(planned.first), place)) return true;
+    }
+    return false;
+}
+
+// Why the run cannot create files in `directory`, "" when it can (a directory the run
+// creates itself is one it can create files in once its own parent allows that).
+std::string directoryProblem(const std::string& directory) {
+    struct stat info {};
+    if (stat(directory.c_str(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT && isPlannedDirectory(directory)) return "";
+        return withReason(directory, error);
+    }
+    if (!S_ISDIR(info.st_mode)) return withReason(directory, ENOTDIR);
+    if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return withReason(directory, errno);
+    return "";
+}
+
+// Why the regular file `path` (links followed) cannot be written, "" when it can: a log
+// is written in place (the file, when there, must be writable), any other output is
+// created beside it and renamed over it (its directory must be writable).
+std::string creationProblem(const std::string& path, bool inPlace) {
+    struct stat info {};
+    if (inPlace && stat(path.c_str(), &info) == 0) {
+        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return withReason(path, errno);
+        return "";
+    }
+    return directoryProblem(directoryOf(path));
+}
+
+// A planned directory that exists must take files; one that does not, its parent must
+// let the run make it.
+std::string plannedDirectoryProblem(const std::string& directory) {
+    struct stat info {};
+    if (stat(directory.c_str(), &info) == 0) return directoryProblem(directory);
+    if (errno != ENOENT) return withReason(directory, errno);
+    std::string trimmed = directory;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    const std::string parent = directoryOf(trimmed);
+    if (stat(parent.c_str(), &info) != 0) return withReason(parent, errno);
+    return directoryProblem(parent);
+}
+
+// Where an output's file sits for the patterns: its directory's place and its file name.
+using DirectoryEntry = std::pair<FilePlace, std::string>;
+struct DirectoryEntryOrder {
+    bool operator()(const DirectoryEntry& a, const DirectoryEntry& b) const {
+        if (placeBefore(a.first, b.first)) return true;
+        if (placeBefore(b.first, a.first)) return false;
+        return a.second < b.second;
+    }
 };
 
-OutputPlace placeOf(const std::string& name) {
-    OutputPlace place;
-    const OutputTarget target = resolveOutputTarget(name);
-    if (target.kind != OutputTarget::Kind::kRegularFile) return place;
-    place.regular = true;
-    place.exists = identityOf(target.path, place.identity);
-    if (place.exists) return place;
-    place.path = target.path;
-    char directory[PATH_MAX];
-    if (realpath(directoryOf(target.path).c_str(), directory) != nullptr)
-        place.path = std::string(directory) + "/" + target.path.substr(target.path.rfind('/') + 1);
-    return place;
+DirectoryEntry directoryEntryOf(const std::string& path) {
+    return {placeOfName(directoryOf(path)), fileNameOf(path)};
 }
+
+// Walks the plan in order, keeping what each later output is compared with.
+class PlanCheck {
+public:
+    explicit PlanCheck(size_t first) : first_(first) {
+        for (const auto& [place, names] : runInputs()) {
+            for (const std::string& name : names) {
+                const OutputTarget target = resolveOutputTarget(name);
+                inputsByEntry_.emplace(directoryEntryOf(target.path.empty() ? name : target.path), names.front());
+            }
+        }
+    }
+
+    PlanFault run() {
+        const std::vector<PlannedOutput>& outputs = plan().outputs;
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            fault_ = PlanFault();
+            fault_.output = outputs[k];
+            if (outputs[k].pattern)
+                checkPattern(k);
+            else
+                checkName(k);
+            if (fault_.kind != PlanFault::Kind::kNone && k >= first_) return fault_;
+        }
+        return PlanFault();
+    }
+
+    PlanFault directoryFault() const {
+        for (const auto& [name, owner] : plan().directories) {
+            const std::string problem = plannedDirectoryProblem(name);
+            if (problem.empty()) continue;
+            PlanFault fault;
+            fault.kind = PlanFault::Kind::kDirectory;
+            fault.output.name = name;
+            fault.output.owner = owner;
+            fault.reason = problem;
+            return fault;
+        }
+        return PlanFault();
+    }
+
+private:
+    void refuse(PlanFault::Kind kind) {
+        if (fault_.kind == PlanFault::Kind::kNone) fault_.kind = kind;
+    }
+
+    void meet(size_t earlier, size_t k) {
+        const std::vector<PlannedOutput>& outputs = plan().outputs;
+        if (mayShare(outputs[earlier], outputs[k])) return;
+        fault_.other = outputs[earlier];
+        refuse(PlanFault::Kind::kSharedFile);
+    }
+
+    void checkName(size_t k) {
+        const PlannedOutput& output = plan().outputs[k];
+        if (output.name.empty()) return refuse(PlanFault::Kind::kNoName);
+        const OutputTarget target = resolveOutputTarget(output.name);
+        if (target.kind == OutputTarget::Kind::kDescriptor && target.descriptor > STDERR_FILENO)
+            return refuse(PlanFault::Kind::kDescriptorOfRun);
+        if (target.kind == OutputTarget::Kind::kUnresolved) {
+            fault_.reason = withReason(output.name, target.error);
+            return refuse(PlanFault::Kind::kCannotCreate);
+        }
+        const FilePlace place = target.kind == OutputTarget::Kind::kDescriptor ? placeOfDescriptor(target.descriptor)
+                                                                                : placeOfName(target.path);
+        fault_.input = inputAt(place);
+        if (!fault_.input.empty()) return refuse(PlanFault::Kind::kInput);
+        fault_.stream = consoleStreamAt(place);
+        if (fault_.stream >= 0 && output.kind != OutputKind::kLog) return refuse(PlanFault::Kind::kConsole);
+        if (place.known && !place.keepsNothing) {
+            const auto placed = byPlace_.emplace(place, k);
+            if (!placed.second) meet(placed.first->second, k);
+        }
+        if (target.kind != OutputTarget::Kind::kRegularFile) return;
+        const DirectoryEntry entry = directoryEntryOf(target.path);
+        byEntry_.emplace(entry, k);
+        meetPatterns(entry, k);
+        fault_.reason = creationProblem(target.path, output.kind == OutputKind::kLog);
+        if (!fault_.reason.empty()) refuse(PlanFault::Kind::kCannotCreate);
+    }
+
+    // An output named exactly against the patterns planned in its directory.
+    void meetPatterns(const DirectoryEntry& entry, size_t k) {
+        const auto directory = patterns_.find(entry.first);
+        if (directory == patterns_.end()) return;
+        const long matched = patternMatching(directory->second, entry.second);
+        if (matched >= 0) meet(static_cast<size_t>(matched), k);
+    }
+
+    void checkPattern(size_t k) {
+        const PlannedOutput& output = plan().outputs[k];
+        const std::string directory = directoryOf(output.name);
+        const std::string prefix = fileNameOf(output.name);
+        const FilePlace place = placeOfName(directory);
+        const auto matches = [&](const std::string& name) {
+            std::string suffix;
+            return name.compare(0, prefix.size(), prefix) == 0 && splitAtSize(name.substr(prefix.size()), suffix) &&
+                   suffix == output.suffix;
+        };
+        for (auto it = inputsByEntry_.lower_bound({place, prefix});
+             it != inputsByEntry_.end() && samePlace(it->first.first, place) && matches(it->first.second); ++it) {
+            fault_.input = it->second;
+            return refuse(PlanFault::Kind::kInput);
+        }
+        for (auto it = byEntry_.lower_bound({place, prefix});
+             it != byEntry_.end() && samePlace(it->first.first, place) && it->first.second.compare(0, prefix.size(), prefix) == 0;
+             ++it) {
+            if (matches(it->first.second)) meet(it->second, k);
+        }
+        auto& samePrefix = patterns_[place][prefix];
+        const auto planned = samePrefix.emplace(output.suffix, k);
+        if (!planned.second) meet(planned.first->second, k);
+        fault_.reason = directoryProblem(directory);
+        if (!fault_.reason.empty()) refuse(PlanFault::Kind::kCannotCreate);
+    }
+
+    size_t first_;
+    PlanFault fault_;
+    std::map<FilePlace, size_t, PlaceOrder> byPlace_;
+    std::map<DirectoryEntry, size_t, DirectoryEntryOrder> byEntry_;
+    std::multimap<DirectoryEntry, std::string, DirectoryEntryOrder> inputsByEntry_;
+    std::map<FilePlace, std::map<std::string, std::unordered_map<std::string, size_t>>, PlaceOrder> patterns_;
+};
 
 }  // namespace
 
-void registerRunInput(const std::string& name) {
-    FileIdentity identity;
-    if (!identityOf(name, identity)) return;
-    runInputs()[identity].push_back(name);
+bool registerRunInput(const std::string& name) {
+    const FilePlace place = placeOfName(name);
+    if (!place.exists() || place.keepsNothing) return false;
+    runInputs()[place].push_back(name);
+    return true;
 }
 
 std::string runInputNamedBy(const std::string& path) {
-    FileIdentity identity;
-    if (runInputs().empty() || !identityOf(path, identity)) return "";
-    return inputWithIdentity(identity);
+    if (runInputs().empty()) return "";
+    return inputAt(placeOfName(path));
 }
 
 std::string runInputOfDescriptor(int fd) {
-    struct stat info {};
-    if (runInputs().empty() || fstat(fd, &info) != 0) return "";
-    return inputWithIdentity({info.st_dev, info.st_ino});
+    if (runInputs().empty()) return "";
+    return inputAt(placeOfDescriptor(fd));
 }
 
 void clearRunFiles() {
     runInputs().clear();
-    plannedOutputs().clear();
+    plan() = Plan();
 }
 
-void planRunOutput(const std::string& name, const std::string& kind, const std::string& owner) {
-    if (!name.empty()) plannedOutputs().push_back({name, kind, owner});
-}
-
-RunFileClash findRunFileClash() {
-    RunFileClash clash;
-    // The first output planned at each file: a later one of another kind clashes with it.
-    std::map<FileIdentity, size_t> byIdentity;
-    std::map<std::string, size_t> byPath;
-    const std::vector<PlannedOutput>& outputs = plannedOutputs();
-    for (size_t k = 0; k < outputs.size(); ++k) {
-        clash.input = runInputNamedBy(outputs[k].name);
-        const OutputPlace place = placeOf(outputs[k].name);
-        size_t first = k;
-        if (place.regular && place.exists) first = byIdentity.emplace(place.identity, k).first->second;
-        if (place.regular && !place.exists) first = byPath.emplace(place.path, k).first->second;
-        if (clash.input.empty() && outputs[first].kind == outputs[k].kind) continue;
-        clash.found = true;
-        clash.output = outputs[k];
-        if (clash.input.empty()) clash.other = outputs[first];
-        return clash;
+const char* outputKindName(OutputKind kind) {
+    switch (kind) {
+        case OutputKind::kPicture: return "picture";
+        case OutputKind::kVideo: return "video";
+        case OutputKind::kReport: return "report";
+        case OutputKind::kLog: return "log";
+        case OutputKind::kDngSampleDump: return "DNG sample dump";
+        case OutputKind::kStateFile: return "state file";
+        case OutputKind::kDebugFile: return "debug file";
+        case OutputKind::kBlockList: return "block list";
+        case OutputKind::kRegisterLog: return "register log";
+        case OutputKind::kMemoryDump: return "memory-interface dump";
+        case OutputKind::kInputDump: return "input dump";
+        case OutputKind::kSampleFile: return "3A sample file";
+        case OutputKind::kExposureRecord: return "exposure record";
+        case OutputKind::kWhiteBalanceRecord: return "white-balance record";
     }
-    return clash;
+    return "output";
+}
+
+std::string PlannedOutput::shownName() const { return pattern ? name + "<w>x<h>" + suffix : name; }
+
+void planRunOutput(OutputKind kind, const std::string& name, const std::string& owner) {
+    plan().byName.emplace(name, plan().outputs.size());
+    PlannedOutput& output = plan().outputs.emplace_back();
+    output.kind = kind;
+    output.name = name;
+    output.owner = owner;
+}
+
+void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std::string& suffix,
+                          const std::string& owner) {
+    plan().byPattern[prefix].emplace(suffix, plan().outputs.size());
+    PlannedOutput& output = plan().outputs.emplace_back();
+    output.kind = kind;
+    output.name = prefix;
+    output.owner = owner;
+    output.pattern = true;
+    output.suffix = suffix;
+}
+
+void planRunDirectory(const std::string& name, const std::string& owner) { plan().directories.push_back({name, owner}); }
+
+size_t plannedOutputCount() { return plan().outputs.size(); }
+
+void putRunPlanInForce() { plan().inForce = true; }
+
+bool runPlanInForce() { return plan().inForce; }
+
+const char* unplannedOutputRefusal(const std::string& name, bool log) {
+    const Plan& made = plan();
+    if (!made.inForce) return nullptr;
+    long entry = -1;
+    const auto named = made.byName.find(name);
+    if (named != made.byName.end())
+        entry = static_cast<long>(named->second);
+    else
+        entry = patternMatching(made.byPattern, name);
+    if (entry < 0) return "internal error: the run did not plan this output";
+    if ((made.outputs[static_cast<size_t>(entry)].kind == OutputKind::kLog) != log)
+        return log ? "internal error: the run planned this output as no log" : "internal error: the run planned this output as a log";
+    return nullptr;
+}
+
+int consoleStreamAt(const FilePlace& place) {
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (samePlace(place, placeOfDescriptor(stream))) return stream;
+    }
+    return -1;
+}
+
+const char* consoleStreamName(int stream) { return stream == STDERR_FILENO ? "standard error" : "standard output"; }
+
+PlanFault findPlanFault(size_t first) {
+    PlanCheck check(first);
+    const PlanFault fault = check.run();
+    if (fault.kind != PlanFault::Kind::kNone || first > 0) return fault;
+    return check.directoryFault();
 }

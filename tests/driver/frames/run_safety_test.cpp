@@ -108,9 +108,9 @@ const std::vector<std::string> kEarlierFrameFiles = {"debugFile_1.txt", "debugFi
 const std::string kTemporalDenoise = "[DENOISE3D]\nDenoise3D_enable = 1\n";
 const std::string kDumpCase = "dump_case_enable = 1\ncase_directory = case\n";
 
-// The second frame's picture cannot be written: its name is a link into a missing
-// directory.
-void secondPictureUnwritable() { ASSERT_EQ(symlink("nodir/x.bmp", "o_frame1_out0001.bmp"), 0); }
+// The second frame's picture cannot be written: its name is a FIFO nobody reads (a name
+// whose directory is missing is refused before the run).
+void secondPictureUnwritable() { ASSERT_EQ(mkfifo("o_frame1_out0001.bmp", 0666), 0); }
 
 // The video of a 256x256 frame: more than a pipe holds, so a run writing it to a FIFO
 // waits inside that frame's video write until the test reads.
@@ -252,8 +252,9 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          "error: the output cfg.ini is the input cfg.ini"},
         {"run log on a full device", [] {}, "[main]\nlogFile = /dev/full\n[read]\n" + kFrame + kInput, 12,
          "error: cannot write /dev/full: No space left on device"},
-        {"stage log in a missing directory", [] {}, "[Dpcc]\nlogFile = no/such.log\n[read]\n" + kFrame + kInput, 12,
-         "error: cannot write no/such.log: No such file or directory"},
+        {"stage log in a missing directory", [] {}, "[Dpcc]\nlogFile = no/such.log\n[read]\n" + kFrame + kInput, 10,
+         "error: the log no/such.log of [Dpcc] logFile = no/such.log (cfg.ini:2) cannot be created: no: No such file "
+         "or directory"},
         {"calibration named as a demosaic debug file", [] { writeFile("debugFile_1.txt", "<matfile/>"); },
          "[read]\n" + kFrame + kInput + "[SENSOR]\nsensor_type = 1\ncalib_xml_file = debugFile_1.txt\n", 10,
          "error: the output debugFile_1.txt is the input debugFile_1.txt", {"debugFile_1.txt"}},
@@ -346,8 +347,9 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
          10, "error: calib.xml is not a calibration data file.", kEarlierFiles, {"-pf", "cfg.ini", "-rpt"}},
         // A frame that fails keeps nothing of itself; the frames before it keep theirs.
         {"first frame's picture in a missing directory", [] { writeEarlier(kEarlierFrameFiles); },
-         "[read]\noutputname = missing/out\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 12,
-         "error: cannot write missing/out_frame0_out0001.bmp: No such file or directory", kEarlierFrameFiles,
+         "[read]\noutputname = missing/out\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 10,
+         "error: the picture missing/out_frame0_out0001.bmp of [read] outputname = missing/out (cfg.ini:2) cannot be "
+         "created: missing: No such file or directory", kEarlierFrameFiles,
          kRunArguments, {}, nullptr,
          [](const driver_test::ProgramRun&) {
              EXPECT_FALSE(fileExists("in0_frame0_exposure_infor.txt"));
@@ -362,7 +364,7 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              secondPictureUnwritable();
          },
          "[read]\noutputname = o\nframes = 2\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 12,
-         "error: cannot write o_frame1_out0001.bmp: No such file or directory", {}, kRunArguments, {}, nullptr,
+         "error: cannot write o_frame1_out0001.bmp: No such device or address", {}, kRunArguments, {}, nullptr,
          [](const driver_test::ProgramRun&) {
              EXPECT_EQ(readFile("v.yuv").size(), 24u) << "the video of frame 0 alone";
              for (const char* kept : {"o_frame0_out0001.bmp", "in0_frame0_exposure_infor.txt",
@@ -376,7 +378,8 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
                                          "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt", "sensor_last_last.inf"}) {
                  EXPECT_FALSE(fileExists(dropped)) << dropped;
              }
-             EXPECT_TRUE(isLink("o_frame1_out0001.bmp")) << "the link stays";
+             struct stat fifo {};
+             EXPECT_TRUE(lstat("o_frame1_out0001.bmp", &fifo) == 0 && S_ISFIFO(fifo.st_mode)) << "the FIFO stays";
              EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
              EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
          }},
@@ -526,12 +529,15 @@ TEST(RunSafety, EveryFaultEndsWithItsStatusAndLeavesTheInputAlone) {
              EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
              EXPECT_EQ(readFile("big/v.yuv").size(), 24u) << "the video fills the link's target";
          }},
+        // Any other output there would mix with the console's text: refused.
         {"video named by a link to standard output", [] { ASSERT_EQ(symlink("/dev/stdout", "v.yuv"), 0); },
-         "[read]\n" + kFrame + kVideo + kInput, 0, nullptr, {}, kRunArguments, toFile("console.txt"), nullptr,
+         "[read]\n" + kFrame + kVideo + kInput, 10,
+         "error: the video v.yuv of [read] yuv_video_filename = v.yuv (cfg.ini:5) is the file standard output writes "
+         "to", {}, kRunArguments, toFile("console.txt"), nullptr,
          [](const driver_test::ProgramRun&) {
              EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
-             EXPECT_NE(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
-                 << "the console text is kept beside the video";
+             EXPECT_EQ(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
+                 << "refused before the frame";
          }},
         {"link planted where the picture's temporary goes", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 0,
          nullptr, {}, kRunArguments, plantingLinkAtTheTemporaryOf("o_frame0_out0001.bmp"),
