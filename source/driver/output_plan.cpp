@@ -90,9 +90,9 @@ void planVideo() {
     const int videoOn = getConfigInt("dump_yuv_video", 0);
     if (videoOn == 0) return;
     const std::string video = getConfigString("yuv_video_filename");
-    const std::string owner =
-        video.empty() ? configKeyWithPlace("read", "dump_yuv_video", std::to_string(videoOn)) + " without yuv_video_filename"
-                      : configKeyWithPlace("read", "yuv_video_filename", video);
+    const std::string owner = video.empty() ? configKeyWithPlace("read", "dump_yuv_video", std::to_string(videoOn)) +
+                                                  " without yuv_video_filename"
+                                            : configKeyWithPlace("read", "yuv_video_filename", video);
     planRunOutput(OutputKind::kVideo, video, owner);
 }
 

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <deque>
 #include <tuple>
 #include <vector>
@@ -26,6 +27,7 @@ FilePlace placeOfFile(const struct stat& info) {
     place.device = info.st_dev;
     place.inode = info.st_ino;
     place.keepsNothing = S_ISCHR(info.st_mode) && major(info.st_rdev) == kMemoryDevices;
+    place.directory = S_ISDIR(info.st_mode);
     return place;
 }
 
@@ -107,30 +109,44 @@ std::string joined(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-FilePlace placeOfName(const std::string& name) {
-    if (name.empty()) return FilePlace();
-    WalkPoint here;
-    if (name[0] == '/' && !here.enter("/")) return FilePlace();
-    std::deque<std::string> left = componentsOf(name);
-    // The components below the last existing directory, still to be created.
+namespace {
+
+// Where a walk of a name ended: in the directory `here` stands in (the name's last
+// existing directory), at its entry `file` (an existing file that is no directory), or
+// below it with `pending` still to be created. `known` false: nothing could be looked at.
+struct WalkEnd {
+    bool known = false;
+    std::string file;
+    struct stat fileInfo {};
     std::vector<std::string> pending;
+};
+
+WalkEnd walkName(const std::string& name, WalkPoint& here) {
+    WalkEnd end;
+    if (name.empty() || (name[0] == '/' && !here.enter("/"))) return end;
+    end.known = true;
+    std::deque<std::string> left = componentsOf(name);
     int links = 0;
     while (!left.empty()) {
         const std::string part = std::move(left.front());
         left.pop_front();
         if (part == ".") continue;
-        if (!pending.empty()) {
+        if (!end.pending.empty()) {
             if (part == "..")
-                pending.pop_back();
+                end.pending.pop_back();
             else
-                pending.push_back(part);
+                end.pending.push_back(part);
             continue;
         }
         struct stat info {};
         if (fstatat(here.fd(), part.c_str(), &info, 0) == 0) {
             if (S_ISDIR(info.st_mode) && here.enter(part.c_str())) continue;
-            if (!namesMore(left)) return placeOfFile(info);
-            pending.push_back(part);  // a file used as a directory: nothing is there
+            if (!namesMore(left)) {
+                end.file = part;
+                end.fileInfo = info;
+                return end;
+            }
+            end.pending.push_back(part);  // a file used as a directory: nothing is there
             continue;
         }
         // A link that leads to nothing yet stands for what it names, from its own directory.
@@ -139,17 +155,41 @@ FilePlace placeOfName(const std::string& name) {
             ++links;
             std::deque<std::string> parts = componentsOf(target);
             left.insert(left.begin(), parts.begin(), parts.end());
-            if (target[0] == '/' && !here.enter("/")) return FilePlace();
+            if (target[0] == '/' && !here.enter("/")) {
+                end.known = false;
+                return end;
+            }
             continue;
         }
-        pending.push_back(part);
+        end.pending.push_back(part);
     }
+    return end;
+}
+
+}  // namespace
+
+FilePlace placeOfName(const std::string& name) {
+    WalkPoint here;
+    const WalkEnd end = walkName(name, here);
+    if (!end.known) return FilePlace();
+    if (!end.file.empty()) return placeOfFile(end.fileInfo);
     struct stat info {};
     if (!here.identity(info)) return FilePlace();
     FilePlace place = placeOfFile(info);
-    place.rest = joined(pending);
-    if (!place.rest.empty()) place.keepsNothing = false;
+    place.rest = joined(end.pending);
+    if (!place.rest.empty()) {
+        place.keepsNothing = false;
+        place.directory = false;
+    }
     return place;
+}
+
+int accessOfPlace(const std::string& name, int mode) {
+    WalkPoint here;
+    const WalkEnd end = walkName(name, here);
+    if (!end.known || !end.pending.empty()) return ENOENT;
+    const char* entry = end.file.empty() ? "." : end.file.c_str();
+    return faccessat(here.fd(), entry, mode, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 FilePlace placeOfDescriptor(int fd) {

@@ -24,12 +24,18 @@ struct FilePlace {
     // A memory device (/dev/null, /dev/zero, /dev/full): it keeps nothing written to it,
     // so it is no place two writers could meet in.
     bool keepsNothing = false;
+    bool directory = false;  // an existing directory
 
     bool exists() const { return known && rest.empty(); }
 };
 
 FilePlace placeOfName(const std::string& name);
 FilePlace placeOfDescriptor(int fd);
+
+// Whether this process may use the file `name` leads to (walked as placeOfName walks it,
+// so "d/../a" asks about "a" even while d is not there) as access(2)'s `mode` says, with
+// its effective IDs: 0, or the errno why not (ENOENT when it is still to be created).
+int accessOfPlace(const std::string& name, int mode);
 
 // Whether two places are one file: equal identities and equal rests. An unknown place and
 // a place that keeps nothing are the same as no other.

@@ -2,8 +2,6 @@
 // with the questions it answers.
 #include "vpp_core/run_files.h"
 
-#include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,8 +90,7 @@ bool mayShare(const PlannedOutput& a, const PlannedOutput& b) {
 
 std::string withReason(const std::string& name, int error) { return name + ": " + std::strerror(error); }
 
-bool isPlannedDirectory(const std::string& directory) {
-    const FilePlace place = placeOfName(directory);
+bool isPlannedDirectory(const FilePlace& place) {
     for (const auto& planned : plan().directories) {
         if (samePlace(placeOfName(planned.first), place)) return true;
     }
@@ -101,16 +98,13 @@ bool isPlannedDirectory(const std::string& directory) {
 }
 
 // Why the run cannot create files in `directory`, "" when it can (a directory the run
-// creates itself is one it can create files in once its own parent allows that).
+// makes itself is one it can create files in: its own check is its parent's). Asked of the
+// place the name leads to, so "case/.." is the working directory even before case/ is made.
 std::string directoryProblem(const std::string& directory) {
-    struct stat info {};
-    if (stat(directory.c_str(), &info) != 0) {
-        const int error = errno;
-        if (error == ENOENT && isPlannedDirectory(directory)) return "";
-        return withReason(directory, error);
-    }
-    if (!S_ISDIR(info.st_mode)) return withReason(directory, ENOTDIR);
-    if (faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return withReason(directory, errno);
+    const FilePlace place = placeOfName(directory);
+    if (!place.exists()) return place.known && isPlannedDirectory(place) ? "" : withReason(directory, ENOENT);
+    if (!place.directory) return withReason(directory, ENOTDIR);
+    if (const int error = accessOfPlace(directory, W_OK | X_OK)) return withReason(directory, error);
     return "";
 }
 
@@ -118,25 +112,20 @@ std::string directoryProblem(const std::string& directory) {
 // is written in place (the file, when there, must be writable), any other output is
 // created beside it and renamed over it (its directory must be writable).
 std::string creationProblem(const std::string& path, bool inPlace) {
-    struct stat info {};
-    if (inPlace && stat(path.c_str(), &info) == 0) {
-        if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return withReason(path, errno);
+    if (inPlace && placeOfName(path).exists()) {
+        if (const int error = accessOfPlace(path, W_OK)) return withReason(path, error);
         return "";
     }
     return directoryProblem(directoryOf(path));
 }
 
 // A planned directory that exists must take files; one that does not, its parent must
-// let the run make it.
+// let the run make it (one level).
 std::string plannedDirectoryProblem(const std::string& directory) {
-    struct stat info {};
-    if (stat(directory.c_str(), &info) == 0) return directoryProblem(directory);
-    if (errno != ENOENT) return withReason(directory, errno);
+    if (placeOfName(directory).exists()) return directoryProblem(directory);
     std::string trimmed = directory;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const std::string parent = directoryOf(trimmed);
-    if (stat(parent.c_str(), &info) != 0) return withReason(parent, errno);
-    return directoryProblem(parent);
+    return directoryProblem(directoryOf(trimmed));
 }
 
 // Where an output's file sits for the patterns: its directory's place and its file name.
@@ -225,6 +214,10 @@ private:
             const auto placed = byPlace_.emplace(place, k);
             if (!placed.second) meet(placed.first->second, k);
         }
+        if (place.directory) {
+            fault_.reason = withReason(output.name, EISDIR);
+            return refuse(PlanFault::Kind::kCannotCreate);
+        }
         if (target.kind != OutputTarget::Kind::kRegularFile) return;
         const DirectoryEntry entry = directoryEntryOf(target.path);
         byEntry_.emplace(entry, k);
@@ -251,13 +244,18 @@ private:
             return name.compare(0, prefix.size(), prefix) == 0 && splitAtSize(name.substr(prefix.size()), suffix) &&
                    suffix == output.suffix;
         };
+        // The names in that directory that start as the pattern does, in order: the inputs'
+        // and the outputs planned by name.
+        const auto startsThePattern = [&](const DirectoryEntry& entry) {
+            return samePlace(entry.first, place) && entry.second.compare(0, prefix.size(), prefix) == 0;
+        };
         for (auto it = inputsByEntry_.lower_bound({place, prefix});
-             it != inputsByEntry_.end() && samePlace(it->first.first, place) && matches(it->first.second); ++it) {
+             it != inputsByEntry_.end() && startsThePattern(it->first); ++it) {
+            if (!matches(it->first.second)) continue;
             fault_.input = it->second;
             return refuse(PlanFault::Kind::kInput);
         }
-        for (auto it = byEntry_.lower_bound({place, prefix});
-             it != byEntry_.end() && samePlace(it->first.first, place) && it->first.second.compare(0, prefix.size(), prefix) == 0;
+        for (auto it = byEntry_.lower_bound({place, prefix}); it != byEntry_.end() && startsThePattern(it->first);
              ++it) {
             if (matches(it->first.second)) meet(it->second, k);
         }
@@ -341,7 +339,9 @@ void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std:
     output.suffix = suffix;
 }
 
-void planRunDirectory(const std::string& name, const std::string& owner) { plan().directories.push_back({name, owner}); }
+void planRunDirectory(const std::string& name, const std::string& owner) {
+    plan().directories.push_back({name, owner});
+}
 
 size_t plannedOutputCount() { return plan().outputs.size(); }
 
@@ -360,7 +360,8 @@ const char* unplannedOutputRefusal(const std::string& name, bool log) {
         entry = patternMatching(made.byPattern, name);
     if (entry < 0) return "internal error: the run did not plan this output";
     if ((made.outputs[static_cast<size_t>(entry)].kind == OutputKind::kLog) != log)
-        return log ? "internal error: the run planned this output as no log" : "internal error: the run planned this output as a log";
+        return log ? "internal error: the run planned this output as no log"
+                   : "internal error: the run planned this output as a log";
     return nullptr;
 }
 
