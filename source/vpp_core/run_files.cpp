@@ -108,17 +108,6 @@ std::string directoryProblem(const std::string& directory) {
     return "";
 }
 
-// Why the regular file `path` (links followed) cannot be written, "" when it can: a log
-// is written in place (the file, when there, must be writable), any other output is
-// created beside it and renamed over it (its directory must be writable).
-std::string creationProblem(const std::string& path, bool inPlace) {
-    if (inPlace && placeOfName(path).exists()) {
-        if (const int error = accessOfPlace(path, W_OK)) return withReason(path, error);
-        return "";
-    }
-    return directoryProblem(directoryOf(path));
-}
-
 // A planned directory that exists must take files; one that does not, its parent must
 // let the run make it (one level).
 std::string plannedDirectoryProblem(const std::string& directory) {
@@ -138,14 +127,13 @@ struct DirectoryEntryOrder {
     }
 };
 
-DirectoryEntry directoryEntryOf(const std::string& path) {
-    return {placeOfName(directoryOf(path)), fileNameOf(path)};
-}
 
 // Walks the plan in order, keeping what each later output is compared with.
 class PlanCheck {
 public:
     explicit PlanCheck(size_t first) : first_(first) {
+        console_[0] = placeOfDescriptor(STDOUT_FILENO);
+        console_[1] = placeOfDescriptor(STDERR_FILENO);
         for (const auto& [place, names] : runInputs()) {
             for (const std::string& name : names) {
                 const OutputTarget target = resolveOutputTarget(name);
@@ -183,6 +171,39 @@ public:
     }
 
 private:
+    // What the check needs of a directory many outputs share, looked up once.
+    struct DirectoryFacts {
+        FilePlace place;
+        std::string problem;  // why no file can be created there, "" when one can
+    };
+    const DirectoryFacts& directoryFacts(const std::string& directory) {
+        auto found = directories_.find(directory);
+        if (found == directories_.end())
+            found = directories_.emplace(directory, DirectoryFacts{placeOfName(directory), directoryProblem(directory)})
+                        .first;
+        return found->second;
+    }
+
+    DirectoryEntry directoryEntryOf(const std::string& path) {
+        return {directoryFacts(directoryOf(path)).place, fileNameOf(path)};
+    }
+
+    // Why the regular file `path` (links followed) cannot be written, "" when it can: a
+    // log is written in place (the file, when there, must be writable), any other output
+    // is created beside it and renamed over it (its directory must be writable).
+    std::string creationProblem(const std::string& path, bool inPlace) {
+        if (inPlace && placeOfName(path).exists()) {
+            if (const int error = accessOfPlace(path, W_OK)) return withReason(path, error);
+            return "";
+        }
+        return directoryFacts(directoryOf(path)).problem;
+    }
+
+    int consoleStreamOf(const FilePlace& place) const {
+        if (samePlace(place, console_[0])) return STDOUT_FILENO;
+        return samePlace(place, console_[1]) ? STDERR_FILENO : -1;
+    }
+
     void refuse(PlanFault::Kind kind) {
         if (fault_.kind == PlanFault::Kind::kNone) fault_.kind = kind;
     }
@@ -208,7 +229,7 @@ private:
                                                                                 : placeOfName(target.path);
         fault_.input = inputAt(place);
         if (!fault_.input.empty()) return refuse(PlanFault::Kind::kInput);
-        fault_.stream = consoleStreamAt(place);
+        fault_.stream = consoleStreamOf(place);
         if (fault_.stream >= 0 && output.kind != OutputKind::kLog) return refuse(PlanFault::Kind::kConsole);
         if (place.known && !place.keepsNothing) {
             const auto placed = byPlace_.emplace(place, k);
@@ -238,7 +259,7 @@ private:
         const PlannedOutput& output = plan().outputs[k];
         const std::string directory = directoryOf(output.name);
         const std::string prefix = fileNameOf(output.name);
-        const FilePlace place = placeOfName(directory);
+        const FilePlace place = directoryFacts(directory).place;
         const auto matches = [&](const std::string& name) {
             std::string suffix;
             return name.compare(0, prefix.size(), prefix) == 0 && splitAtSize(name.substr(prefix.size()), suffix) &&
@@ -262,11 +283,13 @@ private:
         auto& samePrefix = patterns_[place][prefix];
         const auto planned = samePrefix.emplace(output.suffix, k);
         if (!planned.second) meet(planned.first->second, k);
-        fault_.reason = directoryProblem(directory);
+        fault_.reason = directoryFacts(directory).problem;
         if (!fault_.reason.empty()) refuse(PlanFault::Kind::kCannotCreate);
     }
 
     size_t first_;
+    FilePlace console_[2];
+    std::unordered_map<std::string, DirectoryFacts> directories_;
     PlanFault fault_;
     std::map<FilePlace, size_t, PlaceOrder> byPlace_;
     std::map<DirectoryEntry, size_t, DirectoryEntryOrder> byEntry_;

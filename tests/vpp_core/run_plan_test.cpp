@@ -207,9 +207,27 @@ TEST_F(RunPlanTest, TheConsoleIsKnownByItsFile) {
     const int stream = consoleStreamAt(placeOfName("console.txt"));
     planRunOutput(OutputKind::kPicture, "console.txt", "[read] outputname");
     const PlanFault pictureThere = findPlanFault();
+    // Opened by any name of the console's file: a log is written through the console's
+    // stream, in order with its text; any other output is refused.
+    std::printf("console text, ");
+    OutputFile log;
+    const bool logOpened = log.openLog("./console.txt");
+    log.write("a log line\n", 11);
+    log.close();
+    std::printf("more console text\n");
+    testing::internal::CaptureStderr();
+    OutputFile picture;
+    const bool pictureOpened = picture.open("console.txt");
+    const std::string refusal = testing::internal::GetCapturedStderr();
     std::fflush(stdout);
     ASSERT_EQ(dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
     close(saved);
+    EXPECT_TRUE(logOpened);
+    EXPECT_FALSE(pictureOpened);
+    EXPECT_NE(refusal.find("error: cannot write console.txt: it is the file standard output writes to"),
+              std::string::npos)
+        << refusal;
+    EXPECT_EQ(vpp_test::readFile("console.txt"), "console text, a log line\nmore console text\n");
     EXPECT_EQ(static_cast<int>(logThere.kind), static_cast<int>(PlanFault::Kind::kNone));
     EXPECT_EQ(stream, STDOUT_FILENO);
     EXPECT_EQ(static_cast<int>(pictureThere.kind), static_cast<int>(PlanFault::Kind::kConsole));

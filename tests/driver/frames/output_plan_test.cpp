@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,6 +175,7 @@ struct PlanCase {
     bool unprivileged = false;  // run as another user (a read-only directory holds root back)
     bool slowNonBlockingConsole = false;
     std::function<void(const driver_test::ProgramRun&)> check = nullptr;
+    std::function<void(driver_test::RunningProgram&)> whileRunning = nullptr;
 };
 
 driver_test::ProgramOptions addressSpaceOf(rlim_t bytes) {
@@ -259,6 +261,11 @@ PlanCase loggerNamedLikeThePicture(const char* name, const char* section) {
 
 const std::string kDumpCase = "dump_case_enable = 1\ncase_directory = case\n";
 
+// The reading end of the FIFO a row's run writes its video to: the run waits in a frame's
+// video write (256x256 frames are more than a pipe holds) until the row reads.
+std::unique_ptr<FifoReader> video;
+constexpr size_t kVideoFrameBytes = 256 * 256 * 3 / 2;
+
 // Runs `row` in a fresh scratch directory and checks its outcome.
 void expectRun(const PlanCase& row) {
     SCOPED_TRACE(row.name);
@@ -278,9 +285,14 @@ void expectRun(const PlanCase& row) {
         }
     }
     std::map<std::string, std::string> before = treeOf(".");
-    const driver_test::ProgramRun run =
-        row.slowNonBlockingConsole ? runWithSlowNonBlockingReader(PIPELINE_SIM_BINARY, row.arguments)
-                                   : driver_test::runProgram(PIPELINE_SIM_BINARY, row.arguments, options);
+    driver_test::ProgramRun run;
+    if (row.slowNonBlockingConsole) {
+        run = runWithSlowNonBlockingReader(PIPELINE_SIM_BINARY, row.arguments);
+    } else {
+        driver_test::RunningProgram program(PIPELINE_SIM_BINARY, row.arguments, options);
+        if (row.whileRunning) row.whileRunning(program);
+        run = program.finish();
+    }
     EXPECT_EQ(run.exitStatus, row.status) << run.output;
     if (!row.message.empty()) {
         EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
@@ -380,13 +392,13 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
          [](const driver_test::ProgramRun&) {
              EXPECT_EQ(readFile("o_frame0_out0001.bmp").rfind(kBanner, 0), 0u) << "the console's text alone";
          }},
-        {"standard output read slowly through a non-blocking pipe", [] {},
-         "[main]\nlogLevel = info\n[read]\noutputname = o\n" + kFrame + kInput, 0, "", "", "", {"-pf", "cfg.ini"}, {},
-         false, true,
+        {"standard output and error read slowly through a non-blocking pipe", shortInputs,
+         "[main]\nlogLevel = info\n[read]\noutputname = o\nframes = 2\n" + kFrame + kInput, 0, "warning: in1.raw", "",
+         "", {"-pf", "cfg.ini"}, {}, false, true,
          [](const driver_test::ProgramRun& run) {
              ASSERT_EQ(mkdir("ordinary", 0777), 0);
-             writeFile("ordinary/in0.raw", readFile("in0.raw"));
-             writeFile("ordinary/cfg.ini", readFile("cfg.ini"));
+             for (const char* name : {"in0.raw", "in1.raw", "cfg.ini"})
+                 writeFile(std::string("ordinary/") + name, readFile(name));
              ASSERT_EQ(chdir("ordinary"), 0);
              const driver_test::ProgramRun ordinary =
                  driver_test::runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
@@ -455,6 +467,21 @@ TEST(OutputPlan, OutputsThatMeetNothingRun) {
          [](const driver_test::ProgramRun&) {
              EXPECT_NE(readFile("case/filt.log").find("Filt "), std::string::npos);
              EXPECT_TRUE(fileExists("case/dump_isp0_sensor0_register_frame0.txt"));
+         }},
+        // A frame whose input appears while the run goes is planned when it starts.
+        {"second frame's input written while the first frame's video waits", [] {
+             writeFile("in0.raw", rawSamples16(std::vector<uint16_t>(256 * 256, 0x123)));
+             ASSERT_EQ(unlink("in1.raw"), 0);
+             video = std::make_unique<FifoReader>("v.yuv");
+         },
+         "[read]\noutputname = o\nframes = 2\nwidth = 256\nheight = 256\n" + kVideo + kInput, 0, "", "", "",
+         {"-pf", "cfg.ini"}, {}, false, false,
+         [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame1_out0001.bmp")); },
+         [](driver_test::RunningProgram&) {
+             ASSERT_EQ(video->read(1), 1u) << "frame 0's share of the video is being written";
+             writeFile("in1.raw", rawSamples16(std::vector<uint16_t>(256 * 256, 0x321)));
+             EXPECT_EQ(video->drain(), 2 * kVideoFrameBytes - 1);
+             video.reset();
          }},
         {"one exposure record planned by two series of one input", [] {},
          "[read]\noutputname = o\n" + kFrame + kInput + "[HDR1]\nfilename = in.raw\nbit = 12\n", 0, "", "", "",
