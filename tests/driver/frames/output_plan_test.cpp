@@ -176,6 +176,7 @@ struct PlanCase {
     bool slowNonBlockingConsole = false;
     std::function<void(const driver_test::ProgramRun&)> check = nullptr;
     std::function<void(driver_test::RunningProgram&)> whileRunning = nullptr;
+    bool framesRun = false;  // a run refused at a later frame: its first frames' files stay
 };
 
 driver_test::ProgramOptions addressSpaceOf(rlim_t bytes) {
@@ -299,7 +300,7 @@ void expectRun(const PlanCase& row) {
     } else {
         EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
     }
-    if (row.status == 10) {
+    if (row.status == 10 && !row.framesRun) {
         EXPECT_EQ(run.output.find("isp processing"), std::string::npos) << "refused before frame 0\n" << run.output;
         std::map<std::string, std::string> after = treeOf(".");
         before.erase(row.consoleFile);
@@ -451,10 +452,11 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
     for (const PlanCase& row : cases) expectRun(row);
 }
 
-// What the plan lets through: outputs on a device that keeps nothing (the console's own
-// too), outputs in the directory the run makes, and one record planned twice (two series
-// of one input) run as they did.
-TEST(OutputPlan, OutputsThatMeetNothingRun) {
+// What the plan lets through runs as it did: outputs on a device that keeps nothing (the
+// console's own too), outputs in the directory the run makes, a frame whose input appears
+// during the run, a series far shorter than `frames`, and one record planned twice (two
+// series of one input).
+TEST(OutputPlan, RunsThePlanLetsThroughRunAsBefore) {
     const PlanCase cases[] = {
         {"video and standard output both on /dev/null", [] {},
          "[read]\noutputname = o\n" + kFrame + "dump_yuv_video = 1\nyuv_video_filename = /dev/null\n" + kInput, 0, "",
@@ -483,6 +485,11 @@ TEST(OutputPlan, OutputsThatMeetNothingRun) {
              EXPECT_EQ(video->drain(), 2 * kVideoFrameBytes - 1);
              video.reset();
          }},
+        // The frames are planned while their inputs exist, whatever `frames` says.
+        {"every frame number with a series of two frames", [] {},
+         "[read]\noutputname = o\nframes = 2147483647\n" + kFrame + kInput, 10,
+         "error: frame 2: cannot load the HDR0 input in2.raw", "", "", {"-pf", "cfg.ini"}, {}, false, false,
+         [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame1_out0001.bmp")); }, nullptr, true},
         {"one exposure record planned by two series of one input", [] {},
          "[read]\noutputname = o\n" + kFrame + kInput + "[HDR1]\nfilename = in.raw\nbit = 12\n", 0, "", "", "",
          {"-pf", "cfg.ini"}, {}, false, false,
