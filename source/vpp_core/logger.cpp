@@ -210,8 +210,9 @@ void Logger::configure() {
     std::string fileName;
     if (Parameters::getValue("logFile", fileName)) {
         closeOwnFile();
-        file_ = acquireLog(fileName);
-        if (file_ == nullptr) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
+        // An empty name asks for no file of the logger's own, as it does for the run log.
+        if (!fileName.empty()) file_ = acquireLog(fileName);
+        if (file_ == nullptr && !fileName.empty()) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
     level_ = readLogLevel("logLevel", level_);
     bool enable = true;

@@ -2,6 +2,7 @@
 // with the questions it answers.
 #include "vpp_core/run_files.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,7 +154,7 @@ public:
                 checkName(k);
             if (fault_.kind != PlanFault::Kind::kNone && k >= first_) return fault_;
         }
-        return PlanFault();
+        return existingPatternNameFault();
     }
 
     PlanFault directoryFault() const {
@@ -247,6 +248,52 @@ private:
         if (!fault_.reason.empty()) refuse(PlanFault::Kind::kCannotCreate);
     }
 
+    // The names already in the patterns' directories that a pattern stands for: one that is
+    // a link or a second name of another output's file, or of an input, meets it there.
+    PlanFault existingPatternNameFault() {
+        const std::vector<PlannedOutput>& outputs = plan().outputs;
+        std::map<FilePlace, size_t, PlaceOrder> existing;  // the first pattern output at each file
+        for (const auto& [place, directory] : patternDirectoryNames_) {
+            for (const std::string& name : entriesOf(directory)) {
+                const long matched = patternMatching(patterns_[place], name);
+                if (matched < 0) continue;
+                const size_t k = static_cast<size_t>(matched);
+                fault_ = PlanFault();
+                fault_.output = outputs[k];
+                const std::string path = directory == "." ? name : directory + "/" + name;
+                const FilePlace reached = placeOfName(path);
+                fault_.input = inputAt(reached);
+                if (!fault_.input.empty()) {
+                    refuse(PlanFault::Kind::kInput);
+                } else if (reached.exists()) {
+                    const auto named = byPlace_.find(reached);
+                    if (named != byPlace_.end()) meet(named->second, k);
+                    const auto first = existing.emplace(reached, k);
+                    if (!first.second) meet(first.first->second, k);
+                } else if (reached.known && reached.rest.find('/') == std::string::npos) {
+                    // A link to a file still to come: the name it leads to, in its directory.
+                    FilePlace directoryPlace = reached;
+                    directoryPlace.rest.clear();
+                    const DirectoryEntry entry{directoryPlace, reached.rest};
+                    const auto named = byEntry_.find(entry);
+                    if (named != byEntry_.end()) meet(named->second, k);
+                    meetPatterns(entry, k);
+                }
+                if (fault_.kind != PlanFault::Kind::kNone && k >= first_) return fault_;
+            }
+        }
+        return PlanFault();
+    }
+
+    static std::vector<std::string> entriesOf(const std::string& directory) {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(directory.c_str())) {
+            while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+            closedir(dir);
+        }
+        return names;
+    }
+
     // An output named exactly against the patterns planned in its directory.
     void meetPatterns(const DirectoryEntry& entry, size_t k) {
         const auto directory = patterns_.find(entry.first);
@@ -280,6 +327,7 @@ private:
              ++it) {
             if (matches(it->first.second)) meet(it->second, k);
         }
+        patternDirectoryNames_.emplace(place, directory);
         auto& samePrefix = patterns_[place][prefix];
         const auto planned = samePrefix.emplace(output.suffix, k);
         if (!planned.second) meet(planned.first->second, k);
@@ -295,6 +343,7 @@ private:
     std::map<DirectoryEntry, size_t, DirectoryEntryOrder> byEntry_;
     std::multimap<DirectoryEntry, std::string, DirectoryEntryOrder> inputsByEntry_;
     std::map<FilePlace, std::map<std::string, std::unordered_map<std::string, size_t>>, PlaceOrder> patterns_;
+    std::map<FilePlace, std::string, PlaceOrder> patternDirectoryNames_;  // a name of each, as planned
 };
 
 }  // namespace

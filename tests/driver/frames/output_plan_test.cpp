@@ -118,20 +118,28 @@ void enterDirectoryOfLength(size_t length, const std::vector<std::string>& carri
     for (size_t k = 0; k < carried.size(); ++k) writeFile(carried[k], bytes[k]);
 }
 
-// The console of `program` run with both standard output and error on one non-blocking
-// pipe of one page, read a little at a time with pauses: the pipe is full most of the
-// time, so the program's writes would block.
+// What a run with separate standard output and error printed on each, in one text.
+std::string consoleText(const std::string& out, const std::string& err) {
+    return out + "\n---- standard error ----\n" + err;
+}
+
+// The console of `program` run with standard output and error each on a non-blocking pipe
+// of one page, both read a little at a time with pauses: the pipes are full most of the
+// time, so the program's writes would block. The output is consoleText of the two.
 driver_test::ProgramRun runWithSlowNonBlockingReader(const std::string& program,
                                                      const std::vector<std::string>& arguments) {
     driver_test::ProgramRun run;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return run;
-    fcntl(fds[1], F_SETPIPE_SZ, 4096);
-    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return run;
+    if (pipe2(err, O_CLOEXEC) != 0) return run;
+    for (const int fd : {out[1], err[1]}) {
+        fcntl(fd, F_SETPIPE_SZ, 4096);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
     const pid_t child = fork();
     if (child == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        dup2(fds[1], STDERR_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
         const int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (devNull >= 0) dup2(devNull, STDIN_FILENO);
         alarm(kTimeLimitSeconds);
@@ -141,18 +149,31 @@ driver_test::ProgramRun runWithSlowNonBlockingReader(const std::string& program,
         execv(argv[0], argv.data());
         _exit(127);
     }
-    close(fds[1]);
-    char chunk[512];
-    for (ssize_t got; (got = read(fds[0], chunk, sizeof chunk)) > 0;) {
-        run.output.append(chunk, static_cast<size_t>(got));
+    close(out[1]);
+    close(err[1]);
+    std::string text[2];
+    struct pollfd reading[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    while (reading[0].fd >= 0 || reading[1].fd >= 0) {
+        if (poll(reading, 2, 60000) <= 0) break;
+        for (int k = 0; k < 2; ++k) {
+            if (reading[k].fd < 0 || reading[k].revents == 0) continue;
+            char chunk[256];
+            const ssize_t got = read(reading[k].fd, chunk, sizeof chunk);
+            if (got > 0) {
+                text[k].append(chunk, static_cast<size_t>(got));
+            } else {
+                close(reading[k].fd);
+                reading[k].fd = -1;  // poll leaves a negative descriptor alone
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    close(fds[0]);
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child) {
         if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
     }
+    run.output = consoleText(text[0], text[1]);
     return run;
 }
 
@@ -217,6 +238,15 @@ std::function<void(const driver_test::ProgramRun&)> consoleHoldsTheLog(const std
         EXPECT_EQ(log, earlier + reference);
     };
 }
+
+// A section of 200 keys nobody reads: 100 warnings on standard error at once (the rest are
+// not listed).
+std::string manyUnknownKeys() {
+    std::string section = "[GAMMA]\n";
+    for (int k = 0; k < 200; ++k) section += "no_such_key_" + std::to_string(k) + " = 1\n";
+    return section;
+}
+const std::string kManyUnknownKeys = manyUnknownKeys();
 
 const std::string kConsoleLogConfig =
     "[main]\nlogFile = run.log\nlogEnableStdout = 0\n[read]\noutputname = o\nframes = 2\n" + kFrame + kInput;
@@ -369,6 +399,20 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
          "error: the memory-interface dump dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt of [read] dump_case_enable "
          "= 2 (cfg.ini:5) and the memory-interface dump dump_isp0_sensorid0_mi_mp_out_data_cb_frame0.txt of [read] "
          "dump_case_enable = 2 (cfg.ini:5) are one file"},
+        {"two exposures' input dumps joined by a link",
+         [] {
+             ASSERT_EQ(mkdir("case", 0777), 0);
+             ASSERT_EQ(symlink("env_isp0_sensor0_hdr0_40x30_frame0.txt", "case/env_isp0_sensor0_hdr1_40x30_frame0.txt"),
+                       0);
+         },
+         "[read]\noutputname = o\n" + kFrame + kDumpCase + kInput + "[HDR1]\nfilename = in.raw\nbit = 12\n", 10,
+         "error: the input dump case/env_isp0_sensor0_hdr0_<w>x<h>_frame0.txt of [read] dump_case_enable = 1 "
+         "(cfg.ini:5) and the input dump case/env_isp0_sensor0_hdr1_<w>x<h>_frame0.txt of [read] dump_case_enable = 1 "
+         "(cfg.ini:5) are one file"},
+        {"two debug files joined by a link", [] { ASSERT_EQ(symlink("debugFile_1.txt", "debugFile_2.txt"), 0); },
+         "[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: the debug file debugFile_1.txt of the demosaic and the debug file debugFile_2.txt of the demosaic are "
+         "one file"},
         // Descriptors the run opens itself have numbers nobody can foresee.
         {"run log named by a descriptor of the run's own", [] {},
          "[main]\nlogFile = /proc/self/fd/4\n[read]\noutputname = o\n" + kFrame + kVideo + kInput, 10,
@@ -393,19 +437,14 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
          [](const driver_test::ProgramRun&) {
              EXPECT_EQ(readFile("o_frame0_out0001.bmp").rfind(kBanner, 0), 0u) << "the console's text alone";
          }},
-        {"standard output and error read slowly through a non-blocking pipe", shortInputs,
-         "[main]\nlogLevel = info\n[read]\noutputname = o\nframes = 2\n" + kFrame + kInput, 0, "warning: in1.raw", "",
-         "", {"-pf", "cfg.ini"}, {}, false, true,
+        {"standard output and error read slowly through non-blocking pipes", [] {},
+         kManyUnknownKeys + "[main]\nlogLevel = info\n[read]\noutputname = o\nframes = 2\n" + kFrame + kInput, 0,
+         "warning: cfg.ini: further unknown names are not listed", "", "", {"-pf", "cfg.ini"}, {}, false, true,
          [](const driver_test::ProgramRun& run) {
-             ASSERT_EQ(mkdir("ordinary", 0777), 0);
-             for (const char* name : {"in0.raw", "in1.raw", "cfg.ini"})
-                 writeFile(std::string("ordinary/") + name, readFile(name));
-             ASSERT_EQ(chdir("ordinary"), 0);
-             const driver_test::ProgramRun ordinary =
-                 driver_test::runProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, 0, kTimeLimitSeconds);
-             ASSERT_EQ(chdir(".."), 0);
-             EXPECT_GT(ordinary.output.size(), 8u * 4096) << "more than the pipe holds";
-             EXPECT_EQ(run.output, ordinary.output) << "every byte of the console";
+             const std::string reference = referenceConsole(readFile("cfg.ini"), "> console.txt 2> errors.txt");
+             EXPECT_GT(reference.size(), 8u * 4096) << "more than the pipe holds";
+             EXPECT_EQ(run.output, consoleText(reference, readFile("reference/errors.txt")))
+                 << "every byte of standard output and error";
          }},
         // Every planned output has a name it can be written under.
         {"video without a name", [] {}, "[read]\noutputname = o\n" + kFrame + "dump_yuv_video = 1\n" + kInput, 10,
@@ -470,20 +509,28 @@ TEST(OutputPlan, RunsThePlanLetsThroughRunAsBefore) {
              EXPECT_NE(readFile("case/filt.log").find("Filt "), std::string::npos);
              EXPECT_TRUE(fileExists("case/dump_isp0_sensor0_register_frame0.txt"));
          }},
-        // A frame whose input appears while the run goes is planned when it starts.
-        {"second frame's input written while the first frame's video waits", [] {
+        // A frame whose input appears while the run goes is planned when it starts (the
+        // first frame whose input is missing is planned with the others).
+        {"third frame's input written while the first frame's video waits", [] {
              writeFile("in0.raw", rawSamples16(std::vector<uint16_t>(256 * 256, 0x123)));
              ASSERT_EQ(unlink("in1.raw"), 0);
              video = std::make_unique<FifoReader>("v.yuv");
          },
-         "[read]\noutputname = o\nframes = 2\nwidth = 256\nheight = 256\n" + kVideo + kInput, 0, "", "", "",
+         "[read]\noutputname = o\nframes = 3\nwidth = 256\nheight = 256\n" + kVideo + kInput, 0, "", "", "",
          {"-pf", "cfg.ini"}, {}, false, false,
-         [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame1_out0001.bmp")); },
+         [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame2_out0001.bmp")); },
          [](driver_test::RunningProgram&) {
              ASSERT_EQ(video->read(1), 1u) << "frame 0's share of the video is being written";
-             writeFile("in1.raw", rawSamples16(std::vector<uint16_t>(256 * 256, 0x321)));
-             EXPECT_EQ(video->drain(), 2 * kVideoFrameBytes - 1);
+             for (const char* name : {"in1.raw", "in2.raw"})
+                 writeFile(name, rawSamples16(std::vector<uint16_t>(256 * 256, 0x321)));
+             EXPECT_EQ(video->drain(), 3 * kVideoFrameBytes - 1);
              video.reset();
+         }},
+        {"a logger's empty logFile asks for no file", [] {},
+         "[read]\noutputname = o\n" + kFrame + kInput + "[Filt]\nlogFile =\nlogLevel = info\n", 0, "", "", "",
+         {"-pf", "cfg.ini"}, {}, false, false,
+         [](const driver_test::ProgramRun& run) {
+             EXPECT_NE(run.output.find("Filt                 | INFO"), std::string::npos) << "on the console";
          }},
         // The frames are planned while their inputs exist, whatever `frames` says.
         {"every frame number with a series of two frames", [] {},
