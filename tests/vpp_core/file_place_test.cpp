@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "scratch_working_directory.h"
 #include "test_support.h"
 
 namespace {
@@ -23,17 +24,14 @@ namespace {
 class FilePlaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-        ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
+        ASSERT_TRUE(scratch_.entered());
         vpp_test::writeFile("file.txt", "bytes");
         ASSERT_EQ(link("file.txt", "hard.txt"), 0);
         ASSERT_EQ(mkdir("sub", 0777), 0);
         ASSERT_EQ(mkdir("sub/inner", 0777), 0);
     }
-    void TearDown() override { ASSERT_EQ(chdir(previous_), 0); }
 
-    vpp_test::ScratchDir scratch_;
-    char previous_[PATH_MAX] = {};
+    vpp_test::ScratchWorkingDirectory scratch_;
 };
 
 std::string described(const FilePlace& place) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_working_directory.h"
 #include "test_support.h"
 #include "vpp_core/output_file.h"
 
@@ -22,19 +23,16 @@ namespace {
 class RunPlanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(previous_, sizeof previous_), nullptr);
-        ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
+        ASSERT_TRUE(scratch_.entered());
         clearRunFiles();
         resetOutputFailures();
     }
     void TearDown() override {
         clearRunFiles();
         resetOutputFailures();
-        ASSERT_EQ(chdir(previous_), 0);
     }
 
-    vpp_test::ScratchDir scratch_;
-    char previous_[PATH_MAX] = {};
+    vpp_test::ScratchWorkingDirectory scratch_;
 };
 
 struct OpenRow {

@@ -292,6 +292,12 @@ PlanCase loggerNamedLikeThePicture(const char* name, const char* section) {
 
 const std::string kDumpCase = "dump_case_enable = 1\ncase_directory = case\n";
 
+// A series of two 6x4 PGM frames, p0.pgm and p1.pgm: the input dumps carry the size their
+// headers give, which the plan cannot know.
+void twoPgmFrames() {
+    for (const char* name : {"p0.pgm", "p1.pgm"}) writeFile(name, pgmFile(6, 4, 255, std::vector<uint16_t>(24, 9)));
+}
+
 // The reading end of the FIFO a row's run writes its video to: the run waits in a frame's
 // video write (256x256 frames are more than a pipe holds) until the row reads.
 std::unique_ptr<FifoReader> video;
@@ -357,10 +363,7 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
          "./case/env_isp0_sensor0_hdr0_40x30_frame1.txt (cfg.ini:2) and the input dump "
          "case/env_isp0_sensor0_hdr0_<w>x<h>_frame1.txt of [read] dump_case_enable = 1 (cfg.ini:8) are one file"},
         {"run log named as the input dump of a PGM's size",
-         [] {
-             for (const char* name : {"p0.pgm", "p1.pgm"})
-                 writeFile(name, pgmFile(6, 4, 255, std::vector<uint16_t>(24, 9)));
-         },
+         twoPgmFrames,
          "[main]\nlogFile = case/env_isp0_sensor0_hdr0_6x4_frame1.txt\n[read]\noutputname = o\nframes = 2\n" +
              kDumpCase + "[HDR0]\nfilename = p.pgm\n",
          10,
@@ -369,8 +372,7 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
          "case/env_isp0_sensor0_hdr0_<w>x<h>_frame1.txt of [read] dump_case_enable = 1 (cfg.ini:6) are one file"},
         {"calibration file named as the input dump of a PGM's size",
          [] {
-             for (const char* name : {"p0.pgm", "p1.pgm"})
-                 writeFile(name, pgmFile(6, 4, 255, std::vector<uint16_t>(24, 9)));
+             twoPgmFrames();
              ASSERT_EQ(mkdir("case", 0777), 0);
              writeFile("case/env_isp0_sensor0_hdr0_6x4_frame1.txt", "<matfile/>");
          },
