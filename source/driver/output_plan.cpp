@@ -23,6 +23,7 @@
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/file_name_pattern.h"
 #include "vpp_core/logger.h"
+#include "vpp_core/output_plan_check.h"
 #include "vpp_core/parameters.h"
 #include "vpp_core/run_files.h"
 

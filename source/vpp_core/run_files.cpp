@@ -1,18 +1,13 @@
-// The run's inputs, by place and the names they were read by, and the plan of its outputs
-// with the questions it answers.
+// The run's inputs, by place and the names they were read by, and the plan of its outputs:
+// its entries, the opens it lets through and the console it knows.
 #include "vpp_core/run_files.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#include "vpp_core/output_target.h"
 
 namespace {
 
@@ -24,9 +19,9 @@ using RunInputs = std::map<FilePlace, std::vector<std::string>, PlaceOrder>;
 struct Plan {
     bool inForce = false;
     std::vector<PlannedOutput> outputs;
-    std::vector<std::pair<std::string, std::string>> directories;  // name, owner
+    std::vector<PlannedDirectory> directories;
     std::unordered_map<std::string, size_t> byName;
-    std::map<std::string, std::unordered_map<std::string, size_t>> byPattern;
+    PatternIndex byPattern;
 };
 
 // Never destroyed: an output discarded by a static destructor at exit may still ask.
@@ -40,10 +35,25 @@ Plan& plan() {
     return *made;
 }
 
-// The input at `place`, while one of its names still leads to it: a file whose names were
-// all removed or replaced is no input any more, and a new file that happens to get its
-// freed inode is not one either.
-std::string inputAt(const FilePlace& place) {
+bool isHexText(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Splits `text`, what follows a pattern's first part, into a size "<w>x<h>" and what
+// follows it (`after`).
+bool splitAtSize(const std::string& text, std::string& after) {
+    const size_t end = text.find_first_not_of("0123456789abcdefx");
+    if (end == std::string::npos) return false;
+    const std::string size = text.substr(0, end);
+    const size_t x = size.find('x');
+    if (x == std::string::npos || !isHexText(size.substr(0, x)) || !isHexText(size.substr(x + 1))) return false;
+    after = text.substr(end);
+    return true;
+}
+
+}  // namespace
+
+std::string runInputAt(const FilePlace& place) {
     if (!place.exists() || place.keepsNothing) return "";
     const auto found = runInputs().find(place);
     if (found == runInputs().end()) return "";
@@ -53,300 +63,21 @@ std::string inputAt(const FilePlace& place) {
     return "";
 }
 
-bool isSizeText(const std::string& text) {
-    const size_t x = text.find('x');
-    const auto hex = [](const std::string& part) {
-        return !part.empty() && part.find_first_not_of("0123456789abcdef") == std::string::npos;
-    };
-    return x != std::string::npos && hex(text.substr(0, x)) && hex(text.substr(x + 1));
+bool patternStandsFor(const std::string& prefix, const std::string& suffix, const std::string& name) {
+    std::string after;
+    return name.compare(0, prefix.size(), prefix) == 0 && splitAtSize(name.substr(prefix.size()), after) &&
+           after == suffix;
 }
 
-// Splits `text`, what follows a pattern's first part, into a size and what follows it.
-bool splitAtSize(const std::string& text, std::string& suffix) {
-    const size_t end = text.find_first_not_of("0123456789abcdefx");
-    if (end == std::string::npos || !isSizeText(text.substr(0, end))) return false;
-    suffix = text.substr(end);
-    return true;
-}
-
-// The pattern entry `name` matches among `patterns` (first part -> text after the size ->
-// entry), or -1.
-long patternMatching(const std::map<std::string, std::unordered_map<std::string, size_t>>& patterns,
-                     const std::string& name) {
+long patternEntryOf(const PatternIndex& patterns, const std::string& name) {
     for (const auto& [prefix, suffixes] : patterns) {
-        std::string suffix;
-        if (name.compare(0, prefix.size(), prefix) != 0 || !splitAtSize(name.substr(prefix.size()), suffix)) continue;
-        const auto found = suffixes.find(suffix);
+        std::string after;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !splitAtSize(name.substr(prefix.size()), after)) continue;
+        const auto found = suffixes.find(after);
         if (found != suffixes.end()) return static_cast<long>(found->second);
     }
     return -1;
 }
-
-// Two outputs may share a file when both are logs (they write one stream) or when they
-// are one output planned twice (a record written again replaces itself).
-bool mayShare(const PlannedOutput& a, const PlannedOutput& b) {
-    if (a.kind == OutputKind::kLog && b.kind == OutputKind::kLog) return true;
-    return a.kind == b.kind && a.name == b.name && a.pattern == b.pattern && a.suffix == b.suffix;
-}
-
-std::string withReason(const std::string& name, int error) { return name + ": " + std::strerror(error); }
-
-bool isPlannedDirectory(const FilePlace& place) {
-    for (const auto& planned : plan().directories) {
-        if (samePlace(placeOfName(planned.first), place)) return true;
-    }
-    return false;
-}
-
-// Why the run cannot create files in `directory`, "" when it can (a directory the run
-// makes itself is one it can create files in: its own check is its parent's). Asked of the
-// place the name leads to, so "case/.." is the working directory even before case/ is made.
-std::string directoryProblem(const std::string& directory) {
-    const FilePlace place = placeOfName(directory);
-    if (!place.exists()) return place.known && isPlannedDirectory(place) ? "" : withReason(directory, ENOENT);
-    if (!place.directory) return withReason(directory, ENOTDIR);
-    if (const int error = accessOfPlace(directory, W_OK | X_OK)) return withReason(directory, error);
-    return "";
-}
-
-// A planned directory that exists must take files; one that does not, its parent must
-// let the run make it (one level).
-std::string plannedDirectoryProblem(const std::string& directory) {
-    if (placeOfName(directory).exists()) return directoryProblem(directory);
-    std::string trimmed = directory;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    return directoryProblem(directoryOf(trimmed));
-}
-
-// Where an output's file sits for the patterns: its directory's place and its file name.
-using DirectoryEntry = std::pair<FilePlace, std::string>;
-struct DirectoryEntryOrder {
-    bool operator()(const DirectoryEntry& a, const DirectoryEntry& b) const {
-        if (placeBefore(a.first, b.first)) return true;
-        if (placeBefore(b.first, a.first)) return false;
-        return a.second < b.second;
-    }
-};
-
-
-// Walks the plan in order, keeping what each later output is compared with.
-class PlanCheck {
-public:
-    explicit PlanCheck(size_t first) : first_(first) {
-        console_[0] = placeOfDescriptor(STDOUT_FILENO);
-        console_[1] = placeOfDescriptor(STDERR_FILENO);
-        for (const auto& [place, names] : runInputs()) {
-            for (const std::string& name : names) {
-                const OutputTarget target = resolveOutputTarget(name);
-                inputsByEntry_.emplace(directoryEntryOf(target.path.empty() ? name : target.path), names.front());
-            }
-        }
-    }
-
-    PlanFault run() {
-        const std::vector<PlannedOutput>& outputs = plan().outputs;
-        for (size_t k = 0; k < outputs.size(); ++k) {
-            fault_ = PlanFault();
-            fault_.output = outputs[k];
-            if (outputs[k].pattern)
-                checkPattern(k);
-            else
-                checkName(k);
-            if (fault_.kind != PlanFault::Kind::kNone && k >= first_) return fault_;
-        }
-        return existingPatternNameFault();
-    }
-
-    PlanFault directoryFault() const {
-        for (const auto& [name, owner] : plan().directories) {
-            const std::string problem = plannedDirectoryProblem(name);
-            if (problem.empty()) continue;
-            PlanFault fault;
-            fault.kind = PlanFault::Kind::kDirectory;
-            fault.output.name = name;
-            fault.output.owner = owner;
-            fault.reason = problem;
-            return fault;
-        }
-        return PlanFault();
-    }
-
-private:
-    // What the check needs of a directory many outputs share, looked up once.
-    struct DirectoryFacts {
-        FilePlace place;
-        std::string problem;  // why no file can be created there, "" when one can
-    };
-    const DirectoryFacts& directoryFacts(const std::string& directory) {
-        auto found = directories_.find(directory);
-        if (found == directories_.end())
-            found = directories_.emplace(directory, DirectoryFacts{placeOfName(directory), directoryProblem(directory)})
-                        .first;
-        return found->second;
-    }
-
-    DirectoryEntry directoryEntryOf(const std::string& path) {
-        return {directoryFacts(directoryOf(path)).place, fileNameOf(path)};
-    }
-
-    // Why the regular file `path` (links followed) cannot be written, "" when it can: a
-    // log is written in place (the file, when there, must be writable), any other output
-    // is created beside it and renamed over it (its directory must be writable).
-    std::string creationProblem(const std::string& path, bool inPlace) {
-        if (inPlace && placeOfName(path).exists()) {
-            if (const int error = accessOfPlace(path, W_OK)) return withReason(path, error);
-            return "";
-        }
-        return directoryFacts(directoryOf(path)).problem;
-    }
-
-    int consoleStreamOf(const FilePlace& place) const {
-        if (samePlace(place, console_[0])) return STDOUT_FILENO;
-        return samePlace(place, console_[1]) ? STDERR_FILENO : -1;
-    }
-
-    void refuse(PlanFault::Kind kind) {
-        if (fault_.kind == PlanFault::Kind::kNone) fault_.kind = kind;
-    }
-
-    void meet(size_t earlier, size_t k) {
-        const std::vector<PlannedOutput>& outputs = plan().outputs;
-        if (mayShare(outputs[earlier], outputs[k])) return;
-        fault_.other = outputs[earlier];
-        refuse(PlanFault::Kind::kSharedFile);
-    }
-
-    void checkName(size_t k) {
-        const PlannedOutput& output = plan().outputs[k];
-        if (output.name.empty()) return refuse(PlanFault::Kind::kNoName);
-        const OutputTarget target = resolveOutputTarget(output.name);
-        if (target.kind == OutputTarget::Kind::kDescriptor && target.descriptor > STDERR_FILENO)
-            return refuse(PlanFault::Kind::kDescriptorOfRun);
-        if (target.kind == OutputTarget::Kind::kUnresolved) {
-            fault_.reason = withReason(output.name, target.error);
-            return refuse(PlanFault::Kind::kCannotCreate);
-        }
-        const FilePlace place = target.kind == OutputTarget::Kind::kDescriptor ? placeOfDescriptor(target.descriptor)
-                                                                                : placeOfName(target.path);
-        fault_.input = inputAt(place);
-        if (!fault_.input.empty()) return refuse(PlanFault::Kind::kInput);
-        fault_.stream = consoleStreamOf(place);
-        if (fault_.stream >= 0 && output.kind != OutputKind::kLog) return refuse(PlanFault::Kind::kConsole);
-        if (place.known && !place.keepsNothing) {
-            const auto placed = byPlace_.emplace(place, k);
-            if (!placed.second) meet(placed.first->second, k);
-        }
-        if (place.directory) {
-            fault_.reason = withReason(output.name, EISDIR);
-            return refuse(PlanFault::Kind::kCannotCreate);
-        }
-        if (target.kind != OutputTarget::Kind::kRegularFile) return;
-        const DirectoryEntry entry = directoryEntryOf(target.path);
-        byEntry_.emplace(entry, k);
-        meetPatterns(entry, k);
-        fault_.reason = creationProblem(target.path, output.kind == OutputKind::kLog);
-        if (!fault_.reason.empty()) refuse(PlanFault::Kind::kCannotCreate);
-    }
-
-    // The names already in the patterns' directories that a pattern stands for: one that is
-    // a link or a second name of another output's file, or of an input, meets it there.
-    PlanFault existingPatternNameFault() {
-        const std::vector<PlannedOutput>& outputs = plan().outputs;
-        std::map<FilePlace, size_t, PlaceOrder> existing;  // the first pattern output at each file
-        for (const auto& [place, directory] : patternDirectoryNames_) {
-            for (const std::string& name : entriesOf(directory)) {
-                const long matched = patternMatching(patterns_[place], name);
-                if (matched < 0) continue;
-                const size_t k = static_cast<size_t>(matched);
-                fault_ = PlanFault();
-                fault_.output = outputs[k];
-                const std::string path = directory == "." ? name : directory + "/" + name;
-                const FilePlace reached = placeOfName(path);
-                fault_.input = inputAt(reached);
-                if (!fault_.input.empty()) {
-                    refuse(PlanFault::Kind::kInput);
-                } else if (reached.exists()) {
-                    const auto named = byPlace_.find(reached);
-                    if (named != byPlace_.end()) meet(named->second, k);
-                    const auto first = existing.emplace(reached, k);
-                    if (!first.second) meet(first.first->second, k);
-                } else if (reached.known && reached.rest.find('/') == std::string::npos) {
-                    // A link to a file still to come: the name it leads to, in its directory.
-                    FilePlace directoryPlace = reached;
-                    directoryPlace.rest.clear();
-                    const DirectoryEntry entry{directoryPlace, reached.rest};
-                    const auto named = byEntry_.find(entry);
-                    if (named != byEntry_.end()) meet(named->second, k);
-                    meetPatterns(entry, k);
-                }
-                if (fault_.kind != PlanFault::Kind::kNone && k >= first_) return fault_;
-            }
-        }
-        return PlanFault();
-    }
-
-    static std::vector<std::string> entriesOf(const std::string& directory) {
-        std::vector<std::string> names;
-        if (DIR* dir = opendir(directory.c_str())) {
-            while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
-            closedir(dir);
-        }
-        return names;
-    }
-
-    // An output named exactly against the patterns planned in its directory.
-    void meetPatterns(const DirectoryEntry& entry, size_t k) {
-        const auto directory = patterns_.find(entry.first);
-        if (directory == patterns_.end()) return;
-        const long matched = patternMatching(directory->second, entry.second);
-        if (matched >= 0) meet(static_cast<size_t>(matched), k);
-    }
-
-    void checkPattern(size_t k) {
-        const PlannedOutput& output = plan().outputs[k];
-        const std::string directory = directoryOf(output.name);
-        const std::string prefix = fileNameOf(output.name);
-        const FilePlace place = directoryFacts(directory).place;
-        const auto matches = [&](const std::string& name) {
-            std::string suffix;
-            return name.compare(0, prefix.size(), prefix) == 0 && splitAtSize(name.substr(prefix.size()), suffix) &&
-                   suffix == output.suffix;
-        };
-        // The names in that directory that start as the pattern does, in order: the inputs'
-        // and the outputs planned by name.
-        const auto startsThePattern = [&](const DirectoryEntry& entry) {
-            return samePlace(entry.first, place) && entry.second.compare(0, prefix.size(), prefix) == 0;
-        };
-        for (auto it = inputsByEntry_.lower_bound({place, prefix});
-             it != inputsByEntry_.end() && startsThePattern(it->first); ++it) {
-            if (!matches(it->first.second)) continue;
-            fault_.input = it->second;
-            return refuse(PlanFault::Kind::kInput);
-        }
-        for (auto it = byEntry_.lower_bound({place, prefix}); it != byEntry_.end() && startsThePattern(it->first);
-             ++it) {
-            if (matches(it->first.second)) meet(it->second, k);
-        }
-        patternDirectoryNames_.emplace(place, directory);
-        auto& samePrefix = patterns_[place][prefix];
-        const auto planned = samePrefix.emplace(output.suffix, k);
-        if (!planned.second) meet(planned.first->second, k);
-        fault_.reason = directoryFacts(directory).problem;
-        if (!fault_.reason.empty()) refuse(PlanFault::Kind::kCannotCreate);
-    }
-
-    size_t first_;
-    FilePlace console_[2];
-    std::unordered_map<std::string, DirectoryFacts> directories_;
-    PlanFault fault_;
-    std::map<FilePlace, size_t, PlaceOrder> byPlace_;
-    std::map<DirectoryEntry, size_t, DirectoryEntryOrder> byEntry_;
-    std::multimap<DirectoryEntry, std::string, DirectoryEntryOrder> inputsByEntry_;
-    std::map<FilePlace, std::map<std::string, std::unordered_map<std::string, size_t>>, PlaceOrder> patterns_;
-    std::map<FilePlace, std::string, PlaceOrder> patternDirectoryNames_;  // a name of each, as planned
-};
-
-}  // namespace
 
 bool registerRunInput(const std::string& name) {
     const FilePlace place = placeOfName(name);
@@ -357,12 +88,12 @@ bool registerRunInput(const std::string& name) {
 
 std::string runInputNamedBy(const std::string& path) {
     if (runInputs().empty()) return "";
-    return inputAt(placeOfName(path));
+    return runInputAt(placeOfName(path));
 }
 
 std::string runInputOfDescriptor(int fd) {
     if (runInputs().empty()) return "";
-    return inputAt(placeOfDescriptor(fd));
+    return runInputAt(placeOfDescriptor(fd));
 }
 
 void clearRunFiles() {
@@ -415,6 +146,18 @@ void planRunDirectory(const std::string& name, const std::string& owner) {
     plan().directories.push_back({name, owner});
 }
 
+const std::vector<PlannedOutput>& plannedOutputs() { return plan().outputs; }
+
+const std::vector<PlannedDirectory>& plannedDirectories() { return plan().directories; }
+
+std::vector<std::pair<std::string, std::string>> runInputNames() {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const auto& [place, input] : runInputs()) {
+        for (const std::string& name : input) names.emplace_back(name, input.front());
+    }
+    return names;
+}
+
 size_t plannedOutputCount() { return plan().outputs.size(); }
 
 void putRunPlanInForce() { plan().inForce = true; }
@@ -429,7 +172,7 @@ const char* unplannedOutputRefusal(const std::string& name, bool log) {
     if (named != made.byName.end())
         entry = static_cast<long>(named->second);
     else
-        entry = patternMatching(made.byPattern, name);
+        entry = patternEntryOf(made.byPattern, name);
     if (entry < 0) return "internal error: the run did not plan this output";
     if ((made.outputs[static_cast<size_t>(entry)].kind == OutputKind::kLog) != log)
         return log ? "internal error: the run planned this output as no log"
@@ -446,9 +189,3 @@ int consoleStreamAt(const FilePlace& place) {
 
 const char* consoleStreamName(int stream) { return stream == STDERR_FILENO ? "standard error" : "standard output"; }
 
-PlanFault findPlanFault(size_t first) {
-    PlanCheck check(first);
-    const PlanFault fault = check.run();
-    if (fault.kind != PlanFault::Kind::kNone || first > 0) return fault;
-    return check.directoryFault();
-}

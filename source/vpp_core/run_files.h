@@ -3,17 +3,21 @@
 // and the configuration that names it, made before anything is created) and its unfinished
 // temporary files (the fixed storage the signal handler reads, in output_cleanup.cpp).
 //
-// The plan answers every question about names: is this an input, do two outputs meet, can
-// an output be created, does it reach standard output or error. While a run's plan is in
-// force every output is opened through its entry: a name the plan does not hold cannot be
-// opened at all (an internal error, reported), so an output nobody planned never replaces
-// a file. Places are compared by one function (file_place.h). No descriptor is held, so a
-// series of any length costs none. Names are as the run was given them, relative to the
-// working directory.
+// The plan answers every question about names (its check in output_plan_check.h): is this
+// an input, do two outputs meet, can an output be created, does it reach standard output
+// or error. While a run's plan is in force every output is opened through its entry: a
+// name the plan does not hold cannot be opened at all (an internal error, reported), so an
+// output nobody planned never replaces a file. Places are compared by one function
+// (file_place.h). No descriptor is held, so a series of any length costs none. Names are
+// as the run was given them, relative to the working directory.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "vpp_core/file_place.h"
 
@@ -30,8 +34,12 @@ bool registerRunInput(const std::string& name);
 // file is no longer the run's input, and its inode, freed or reused, refuses nothing.
 std::string runInputNamedBy(const std::string& path);
 
-// The same for the file an open descriptor refers to.
+// The same for the file an open descriptor refers to, and for a place.
 std::string runInputOfDescriptor(int fd);
+std::string runInputAt(const FilePlace& place);
+
+// Every name an input was registered under, with the input's name for messages.
+std::vector<std::pair<std::string, std::string>> runInputNames();
 
 // Forgets every input and the whole plan, which is no longer in force (the end of a run,
 // or the start of the next run's plan).
@@ -83,6 +91,21 @@ void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std:
 // it, such as the dump case's.
 void planRunDirectory(const std::string& name, const std::string& owner);
 
+// What was planned, in order (output_plan_check.h checks it).
+struct PlannedDirectory {
+    std::string name;
+    std::string owner;
+};
+const std::vector<PlannedOutput>& plannedOutputs();
+const std::vector<PlannedDirectory>& plannedDirectories();
+
+// Whether `name` is one of the names the pattern (`prefix`, `suffix`) stands for.
+bool patternStandsFor(const std::string& prefix, const std::string& suffix, const std::string& name);
+// Patterns by their first part, then by their text after the size: the entry of the
+// pattern `name` is one of, or -1.
+using PatternIndex = std::map<std::string, std::unordered_map<std::string, size_t>>;
+long patternEntryOf(const PatternIndex& patterns, const std::string& name);
+
 // Outputs planned so far: the entries from this count on are the ones planned after now.
 size_t plannedOutputCount();
 
@@ -98,30 +121,6 @@ const char* unplannedOutputRefusal(const std::string& name, bool log);
 int consoleStreamAt(const FilePlace& place);
 // "standard output" or "standard error".
 const char* consoleStreamName(int stream);
-
-// The first fault of the outputs planned from entry `first` on, in the order they were
-// planned (each compared with every output planned before it, with the inputs registered
-// and with standard output and error), then, when `first` is 0, of the directories the
-// run creates.
-struct PlanFault {
-    enum class Kind {
-        kNone,
-        kNoName,            // an output with no name to be written under
-        kDescriptorOfRun,   // a name of a descriptor the run opens itself (/proc/self/fd/N, N > 2)
-        kInput,             // an output that reaches an input (`input` names it)
-        kConsole,           // an output other than a log on standard output or error (`stream`)
-        kSharedFile,        // two outputs on one file (`other` planned first) that may not share it
-        kCannotCreate,      // its directory is missing or not writable (`reason`)
-        kDirectory,         // a directory the run creates cannot be made (`output` names it, `reason`)
-    };
-    Kind kind = Kind::kNone;
-    PlannedOutput output;
-    PlannedOutput other;
-    std::string input;
-    int stream = -1;
-    std::string reason;
-};
-PlanFault findPlanFault(size_t first = 0);
 
 // ---- Unfinished temporary files ----
 

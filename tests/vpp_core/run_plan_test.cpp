@@ -1,6 +1,7 @@
 // The plan of a run's outputs: while it is in force an output is opened only under a name
 // it holds, as the sort of output it was planned (a log or not), and its check names the
 // first output that cannot be written as planned.
+#include "vpp_core/output_plan_check.h"
 #include "vpp_core/run_files.h"
 
 #include <gtest/gtest.h>
@@ -121,8 +122,8 @@ TEST_F(RunPlanTest, TheFirstOutputThatCannotBeWrittenAsPlannedIsNamed) {
         {"one record planned twice", [] {}, {{K::kExposureRecord, "r.txt"}, {K::kExposureRecord, "r.txt"}}, F::kNone},
         {"two records of one kind by two names", [] {},
          {{K::kExposureRecord, "r.txt"}, {K::kExposureRecord, "./r.txt"}}, F::kSharedFile, "./r.txt", "r.txt"},
-        {"a log and a picture by one name", [] {}, {{K::kLog, "o.bmp"}, {K::kPicture, "o.bmp"}}, F::kSharedFile, "o.bmp",
-         "o.bmp"},
+        {"a log and a picture by one name", [] {}, {{K::kLog, "o.bmp"}, {K::kPicture, "o.bmp"}}, F::kSharedFile,
+         "o.bmp", "o.bmp"},
         {"a name and a pattern in a directory still to be made", [] {},
          {{K::kLog, "case/env_6x4_frame1.txt"}, {K::kInputDump, "case/env_", "_frame1.txt"}}, F::kSharedFile,
          "case/env_<w>x<h>_frame1.txt", "case/env_6x4_frame1.txt", {"case"}},
