@@ -69,10 +69,6 @@ public:
     explicit PlanCheck(size_t first) : first_(first) {
         console_[0] = placeOfDescriptor(STDOUT_FILENO);
         console_[1] = placeOfDescriptor(STDERR_FILENO);
-        for (const auto& [name, input] : runInputNames()) {
-            const OutputTarget target = resolveOutputTarget(name);
-            inputsByEntry_.emplace(directoryEntryOf(target.path.empty() ? name : target.path), input);
-        }
     }
 
     PlanFault run() {
@@ -240,17 +236,12 @@ private:
         const std::string prefix = fileNameOf(output.name);
         const FilePlace place = directoryFacts(directory).place;
         const auto matches = [&](const std::string& name) { return patternStandsFor(prefix, output.suffix, name); };
-        // The names in that directory that start as the pattern does, in order: the inputs'
-        // and the outputs planned by name.
+        // The outputs planned by name in that directory that start as the pattern does, in
+        // order (the files already there, inputs included, are looked at once every output is
+        // planned: existingPatternNameFault).
         const auto startsThePattern = [&](const DirectoryEntry& entry) {
             return samePlace(entry.first, place) && entry.second.compare(0, prefix.size(), prefix) == 0;
         };
-        for (auto it = inputsByEntry_.lower_bound({place, prefix});
-             it != inputsByEntry_.end() && startsThePattern(it->first); ++it) {
-            if (!matches(it->first.second)) continue;
-            fault_.input = it->second;
-            return refuse(PlanFault::Kind::kInput);
-        }
         for (auto it = byEntry_.lower_bound({place, prefix}); it != byEntry_.end() && startsThePattern(it->first);
              ++it) {
             if (matches(it->first.second)) meet(it->second, k);
@@ -269,7 +260,6 @@ private:
     PlanFault fault_;
     std::map<FilePlace, size_t, PlaceOrder> byPlace_;
     std::map<DirectoryEntry, size_t, DirectoryEntryOrder> byEntry_;
-    std::multimap<DirectoryEntry, std::string, DirectoryEntryOrder> inputsByEntry_;
     std::map<FilePlace, PatternIndex, PlaceOrder> patterns_;
     std::map<FilePlace, std::string, PlaceOrder> patternDirectoryNames_;  // a name of each, as planned
 };

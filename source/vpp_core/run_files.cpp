@@ -150,14 +150,6 @@ const std::vector<PlannedOutput>& plannedOutputs() { return plan().outputs; }
 
 const std::vector<PlannedDirectory>& plannedDirectories() { return plan().directories; }
 
-std::vector<std::pair<std::string, std::string>> runInputNames() {
-    std::vector<std::pair<std::string, std::string>> names;
-    for (const auto& [place, input] : runInputs()) {
-        for (const std::string& name : input) names.emplace_back(name, input.front());
-    }
-    return names;
-}
-
 size_t plannedOutputCount() { return plan().outputs.size(); }
 
 void putRunPlanInForce() { plan().inForce = true; }

@@ -16,7 +16,6 @@
 #include <map>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "vpp_core/file_place.h"
@@ -37,9 +36,6 @@ std::string runInputNamedBy(const std::string& path);
 // The same for the file an open descriptor refers to, and for a place.
 std::string runInputOfDescriptor(int fd);
 std::string runInputAt(const FilePlace& place);
-
-// Every name an input was registered under, with the input's name for messages.
-std::vector<std::pair<std::string, std::string>> runInputNames();
 
 // Forgets every input and the whole plan, which is no longer in force (the end of a run,
 // or the start of the next run's plan).
