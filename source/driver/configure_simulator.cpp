@@ -2,8 +2,6 @@
 // the opening of the dump case and the calibration step.
 #include "driver/configure_simulator.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -13,8 +11,8 @@
 #include "driver/calibration_load.h"
 #include "driver/config_access.h"
 #include "driver/config_name_check.h"
+#include "driver/dump_case.h"
 #include "driver/file_check.h"
-#include "driver/output_alias_check.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
@@ -35,7 +33,7 @@ constexpr uint32_t kDumpCaseMarkerValue = 0xFFFFFFFF;
 // frame's register log, which starts with the marker and the acquisition properties.
 int openDumpCase(IspSim& sim) {
     if (dump_case_enable == 0) return 0;
-    if (!case_directory.empty()) mkdir(case_directory.c_str(), 0777);
+    makeCaseDirectory(case_directory);
     openRegisterLog(dumpCaseFilePath("dump_isp0_sensor0_register_frame0.txt"));
     registerLogOn = 1;
     writeRegisterLogged(&sim, kDumpCaseMarkerRegister, kDumpCaseMarkerValue);
@@ -109,7 +107,6 @@ int loadConfiguration(const char* fileName, const std::string& bytes) {
 
 int applyConfiguration(IspSim* sim, const char* fileName) {
     if (!sim || !fileName) return kStatusConfiguration;
-    if (const int status = refuseOutputsThatAreInputs(fileName, reportEnabled == 1)) return status;
     for (const ConfigStep& step : kConfigSteps) {
         if (const int status = configStep(step.name, step.run)(*sim)) return status;
     }

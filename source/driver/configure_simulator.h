@@ -18,8 +18,8 @@ struct ConfigStep {
 // nothing. Returns 0, or 10 (a null name included).
 int loadConfiguration(const char* fileName, const std::string& bytes);
 
-// Configures the run from the loaded configuration of `fileName`: refuses outputs that
-// are inputs, then runs every configuration step in order (they create the run's video,
-// report and dump case). Returns 0, 10 for a null argument, or the first non-zero status
-// of a step.
+// Configures the run from the loaded configuration of `fileName`: runs every
+// configuration step in order (they create the run's video, report and dump case, which
+// the run's output plan has checked before). Returns 0, 10 for a null argument, or the
+// first non-zero status of a step.
 int applyConfiguration(IspSim* sim, const char* fileName);

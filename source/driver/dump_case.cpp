@@ -1,6 +1,9 @@
 // Dump case of a frame: memory-interface set-up and block list.
 #include "driver/dump_case.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 
@@ -14,6 +17,9 @@
 const char* const kBlockListFileName = "feature_list.txt";
 
 namespace {
+
+// The directory this run made for its dump case; empty when it made none.
+std::string madeCaseDirectory;
 
 constexpr uint32_t kMiImscRegister = 0x1200;     // memory-interface interrupt mask
 constexpr uint32_t kMiMpFormatRegister = 0x131C;  // main-path burst and format word
@@ -143,4 +149,13 @@ std::string blockListText(const globalRegiVari& record) {
 void writeDumpCase(IspSim* sim, int width, int height, int frameIndex) {
     writeMemoryInterfaceSetup(sim, width, height);
     if (frameIndex == 0) writeTextFile(dumpCaseFilePath(kBlockListFileName), blockListText(*sim->regiVari));
+}
+
+void makeCaseDirectory(const std::string& directory) {
+    if (!directory.empty() && mkdir(directory.c_str(), 0777) == 0) madeCaseDirectory = directory;
+}
+
+void removeMadeCaseDirectory() {
+    if (!madeCaseDirectory.empty()) rmdir(madeCaseDirectory.c_str());
+    madeCaseDirectory.clear();
 }

@@ -18,3 +18,10 @@ void writeDumpCase(IspSim* sim, int width, int height, int frameIndex);
 std::string blockListText(const globalRegiVari& record);
 
 extern const char* const kBlockListFileName;  // "feature_list.txt"
+
+// Makes the dump case's directory `directory` (one level) when it is not there ("" is the
+// working directory: nothing to make).
+void makeCaseDirectory(const std::string& directory);
+// Takes away the directory makeCaseDirectory made, when it is empty again: a run that ends
+// before its first frame leaves nothing of its own, directories included.
+void removeMadeCaseDirectory();

@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
 #include "vpp_core/held_outputs.h"
 #include "vpp_core/output_file.h"
 
-const char* const kFrameStateFiles[3] = {"3d_denoise.ref", "sensor_last.inf", "sensor_last_last.inf"};
+const char* const kFrameStateFiles[3] = {algmod::dnr3d::kReferenceFile, algmod::dnr3d::kLastSensorFile,
+                                         algmod::dnr3d::kLastLastSensorFile};
 
 std::string exposureFileText(float integrationTime, float sensorGain) {
     char text[128];

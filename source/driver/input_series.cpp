@@ -81,10 +81,14 @@ std::string registerLogFileName(int frame) {
 }
 
 std::string inputDumpFileName(int exposure, int width, int height, int frameIndex) {
-    char name[96];
-    std::snprintf(name, sizeof name, "env_isp0_sensor0_hdr%d_%xx%x_frame%d.txt", exposure,
-                  static_cast<unsigned>(width), static_cast<unsigned>(height), frameIndex);
-    return name;
+    const InputDumpNameParts parts = inputDumpNameParts(exposure, frameIndex);
+    char size[24];
+    std::snprintf(size, sizeof size, "%xx%x", static_cast<unsigned>(width), static_cast<unsigned>(height));
+    return parts.beforeSize + size + parts.afterSize;
+}
+
+InputDumpNameParts inputDumpNameParts(int exposure, int frameIndex) {
+    return {"env_isp0_sensor0_hdr" + std::to_string(exposure) + "_", "_frame" + std::to_string(frameIndex) + ".txt"};
 }
 
 bool parseSizeFromFileName(const std::string& name, int* width, int* height) {

@@ -41,6 +41,13 @@ std::string awbCcFileName(const std::string& frameName, int frame);
 std::string registerLogFileName(int frame);  // "dump_isp0_sensor0_register_frame<N>.txt"
 // "env_isp0_sensor0_hdr<e>_<w>x<h>_frame<i>.txt", width and height in lower-case hex.
 std::string inputDumpFileName(int exposure, int width, int height, int frameIndex);
+// The input dump's name around its size, which is known only when the frame is loaded:
+// "env_isp0_sensor0_hdr<e>_" and "_frame<i>.txt".
+struct InputDumpNameParts {
+    std::string beforeSize;
+    std::string afterSize;
+};
+InputDumpNameParts inputDumpNameParts(int exposure, int frameIndex);
 
 // Reads the size an input-dump name carries ("..._<w>x<h>_<tail>", hexadecimal; any
 // character that is not a hex digit is skipped). Returns false, leaving width and height

@@ -2,6 +2,7 @@
 #include "driver/run_outputs.h"
 
 #include "driver/build_profile.h"
+#include "driver/dump_case.h"
 #include "driver/report.h"
 #include "driver/shared/sim_context.h"
 #include "driver/yuv_video.h"
@@ -26,6 +27,7 @@ void discardRunOutputs() {
     discardFrameDumpFiles();
     discardRunWideFiles();
     closeLogFiles();
+    removeMadeCaseDirectory();
 }
 
 void discardRunWideFiles() {

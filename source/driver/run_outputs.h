@@ -15,7 +15,7 @@ void finishRunOutputs();
 
 // Closes every run-wide output still open without naming it, for a run that ends before
 // it completes a frame: the names keep the files they had before the run (a log keeps
-// what it was given).
+// what it was given), and the dump case's directory the run made is taken away again.
 void discardRunOutputs();
 
 // Closes the program's run-wide files still open without naming them (a frame that

@@ -25,6 +25,7 @@
 #include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/help_text.h"
+#include "driver/output_plan.h"
 #include "driver/run_end.h"
 #include "driver/run_lock.h"
 #include "driver/run_outputs.h"
@@ -40,6 +41,7 @@
 #include "vpp_core/ending_signals.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
+#include "vpp_core/run_files.h"
 
 namespace {
 
@@ -115,12 +117,22 @@ int guarded(const std::string& where, Step step) {
     }
 }
 
+// The run's plan of outputs lasts as long as the run: forgotten when it returns, after
+// its last output was finished.
+struct RunPlanInForce {
+    RunPlanInForce() = default;
+    ~RunPlanInForce() { clearRunFiles(); }
+    RunPlanInForce(const RunPlanInForce&) = delete;
+    RunPlanInForce& operator=(const RunPlanInForce&) = delete;
+};
+
 // The frames of the run; `completed` counts those that ended well. A frame's files take
 // their names, and its share of the video is written, only once it has completed: its
 // commit, which a signal never cuts.
 int runFrames(IspSim& sim, int& completed) {
     for (int i = 0; i < simConfig.frames; ++i) {
         const std::string where = "frame " + std::to_string(start_frame + i);
+        if (const int status = planFrameOutputs(i)) return status;
         beginFrameOutputs();
         int status = guarded(where, [&] { return runFrame(sim, i); });
         if (status == 0) status = completeFrameOutputs(where);
@@ -177,6 +189,11 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     // its last file.
     RunLock lock;
     if (const int status = lock.acquire()) return status;
+
+    // Every output the run will write, checked before anything is created and opened
+    // through the plan until the run returns.
+    const RunPlanInForce plan;
+    if (const int status = planRunOutputs(configFile, reportEnabled == 1)) return status;
 
     // The run's outputs: the configuration creates the video, report and dump case, then
     // the program's run-wide files.

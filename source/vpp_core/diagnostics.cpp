@@ -1,7 +1,7 @@
 // Diagnostics on standard error, in order with standard output and starting a line.
 #include "vpp_core/diagnostics.h"
 
-#include <sys/stat.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include <streambuf>
 #include <string>
 
+#include "vpp_core/file_place.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/string_format.h"
@@ -25,43 +26,64 @@ std::atomic<bool> consoleLineOpen{false};
 std::atomic<int> consoleWriteError{0};
 std::atomic<bool> consoleFailureReported{false};
 
+// Writes all of `data` to `fd`. A write that would block (a non-blocking pipe or terminal
+// whose reader is slow) waits until the reader has made room: only a real failure (EPIPE,
+// ENOSPC, EIO) writes fewer bytes, with errno saying why.
+size_t writeWaitingForReader(int fd, const char* data, size_t size) {
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = write(fd, data + written, size - written);
+        if (n >= 0) {
+            written += static_cast<size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+        struct pollfd room = {fd, POLLOUT, 0};
+        if (poll(&room, 1, -1) < 0 && errno != EINTR) break;
+    }
+    return written;
+}
+
 // The write of the tracked standard output: everything reaches descriptor 1, and the
 // last character written says whether a line is left open.
 ssize_t writeConsole(void*, const char* data, size_t size) {
-    size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(STDOUT_FILENO, data + written, size - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int none = 0;
-            consoleWriteError.compare_exchange_strong(none, errno);
-            break;  // fewer bytes than asked: the stream marks the error
-        }
-        written += static_cast<size_t>(n);
+    const size_t written = writeWaitingForReader(STDOUT_FILENO, data, size);
+    if (written < size) {
+        int none = 0;
+        consoleWriteError.compare_exchange_strong(none, errno);
+        // fewer bytes than asked: the stream marks the error
     }
     if (written > 0) consoleLineOpen = data[written - 1] != '\n';
     return static_cast<ssize_t>(written);
 }
 
-// Whether two descriptors reach one file, terminal or pipe (as after `>log 2>&1`).
-bool sameFile(int a, int b) {
-    struct stat first {}, second {};
-    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+// The write of standard error: no failure of it can be reported anywhere.
+ssize_t writeErrors(void*, const char* data, size_t size) {
+    return static_cast<ssize_t>(writeWaitingForReader(STDERR_FILENO, data, size));
 }
 
-// std::cout's text, handed to the C stream at once, so that it keeps its place among
-// printf's text and is tracked with it.
-class CStdoutBuffer : public std::streambuf {
+// Whether standard output and error reach one file, terminal or pipe (as after `>log 2>&1`).
+bool consoleStreamsMeet() { return samePlace(placeOfDescriptor(STDOUT_FILENO), placeOfDescriptor(STDERR_FILENO)); }
+
+// A C++ stream's text, handed to a C stream (`stream`, stdout or stderr as they are when
+// written) at once, so that it keeps its place among printf's text and is tracked with it.
+class CStreamBuffer : public std::streambuf {
+public:
+    explicit CStreamBuffer(std::FILE*& stream) : stream_(stream) {}
+
 protected:
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        return std::fputc(c, stdout) == EOF ? traits_type::eof() : c;
+        return std::fputc(c, stream_) == EOF ? traits_type::eof() : c;
     }
     std::streamsize xsputn(const char* text, std::streamsize count) override {
-        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<size_t>(count), stdout));
+        return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<size_t>(count), stream_));
     }
-    int sync() override { return std::fflush(stdout) == 0 ? 0 : -1; }
+    int sync() override { return std::fflush(stream_) == 0 ? 0 : -1; }
+
+private:
+    std::FILE*& stream_;
 };
 
 void printDiagnostic(int level, const char* prefix, const char* format, va_list args) {
@@ -94,16 +116,29 @@ void trackConsoleLines() {
     static bool tracking = false;
     if (tracking) return;
     std::cout.flush();
+    std::cerr.flush();
     std::fflush(stdout);
     static const cookie_io_functions_t kConsole = {nullptr, writeConsole, nullptr, nullptr};
+    static const cookie_io_functions_t kErrors = {nullptr, writeErrors, nullptr, nullptr};
     std::FILE* tracked = fopencookie(nullptr, "w", kConsole);
-    if (tracked == nullptr) return;
-    // Buffered as the C library buffers standard output: by line on a terminal.
+    std::FILE* errors = fopencookie(nullptr, "w", kErrors);
+    if (tracked == nullptr || errors == nullptr) {
+        if (tracked != nullptr) std::fclose(tracked);
+        if (errors != nullptr) std::fclose(errors);
+        return;
+    }
+    // Buffered as the C library buffers standard output: by line on a terminal; standard
+    // error unbuffered, as the C library leaves it.
     setvbuf(tracked, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+    setvbuf(errors, nullptr, _IONBF, 0);
     stdout = tracked;
-    // Never destroyed: std::cout is flushed at exit, after static objects are gone.
-    static auto* coutBuffer = new CStdoutBuffer;
+    stderr = errors;
+    // Never destroyed: std::cout and std::cerr are flushed at exit, after static objects
+    // are gone.
+    static auto* coutBuffer = new CStreamBuffer(stdout);
+    static auto* cerrBuffer = new CStreamBuffer(stderr);
     std::cout.rdbuf(coutBuffer);
+    std::cerr.rdbuf(cerrBuffer);
     tracking = true;
 }
 
@@ -111,7 +146,7 @@ void startDiagnosticLine() {
     std::cout.flush();
     std::fflush(stdout);
     // Standard output keeps its bytes: the line is ended where the two streams meet.
-    if (consoleLineOpen && sameFile(STDOUT_FILENO, STDERR_FILENO)) {
+    if (consoleLineOpen && consoleStreamsMeet()) {
         std::fputc('\n', stderr);
         consoleLineOpen = false;
     }

@@ -15,8 +15,10 @@ void printWarning(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // Sends standard output, printf's text and std::cout's alike, through one stream that
 // notes whether the last character it wrote ended a line, in order, so that a
 // diagnostic after text without a newline (the calibration reader's trace) still starts
-// a line. Called once by the program's entry; before it, and in a process that never
-// calls it, diagnostics only flush standard output first.
+// a line; standard error (fputs and std::cerr alike) through a stream of its own. A write
+// of either that would block (a non-blocking pipe whose reader is slow) waits for the
+// reader; only a real failure ends it. Called once by the program's entry; before it, and
+// in a process that never calls it, diagnostics only flush standard output first.
 void trackConsoleLines();
 
 // What a line on standard error does first: flushes standard output and, when that left

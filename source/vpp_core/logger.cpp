@@ -2,8 +2,6 @@
 // process-wide logging set-up read from the configuration section "main".
 #include "vpp_core/logger.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <utility>
 
 #include "vpp_core/diagnostics.h"
+#include "vpp_core/file_place.h"
 #include "vpp_core/parameters.h"
 
 int defaultLogLevel = LOG_MESSAGE;
@@ -43,14 +42,12 @@ bool isTrailingSpace(char c) {
 
 // The logs open in this run, each with the file it reaches and how many of the run log,
 // the extra dump log and the loggers write it: outputs that name one file (by one name, a
-// link or a second name) write one stream, their lines in order as one log, instead of
-// each truncating it and writing at its own offset. Never destroyed: a logger destroyed
-// at exit still takes its file out.
+// link or a second name, the console's file included) write one stream, their lines in
+// order as one log, instead of each truncating it and writing at its own offset. Never
+// destroyed: a logger destroyed at exit still takes its file out.
 struct OpenLog {
     OutputFile file;
     int holders = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
 };
 std::list<OpenLog>& openLogs() {
     static auto* logs = new std::list<OpenLog>;
@@ -60,23 +57,19 @@ std::list<OpenLog>& openLogs() {
 // The log `name` reaches, opened when no other writer has it open yet; null (reported
 // and counted) when it cannot be opened.
 OutputFile* acquireLog(const std::string& name) {
-    struct stat info {};
-    if (stat(name.c_str(), &info) == 0) {
-        for (OpenLog& log : openLogs()) {
-            if (log.device != info.st_dev || log.inode != info.st_ino) continue;
-            ++log.holders;
-            return &log.file;
-        }
+    const FilePlace place = placeOfName(name);
+    for (OpenLog& log : openLogs()) {
+        if (!samePlace(log.file.place(), place)) continue;
+        ++log.holders;
+        return &log.file;
     }
     OpenLog& log = openLogs().emplace_back();
-    if (!log.file.openLog(name) || stat(name.c_str(), &info) != 0) {
+    if (!log.file.openLog(name)) {
         log.file.close();
         openLogs().pop_back();
         return nullptr;
     }
     log.holders = 1;
-    log.device = info.st_dev;
-    log.inode = info.st_ino;
     return &log.file;
 }
 
@@ -217,8 +210,9 @@ void Logger::configure() {
     std::string fileName;
     if (Parameters::getValue("logFile", fileName)) {
         closeOwnFile();
-        file_ = acquireLog(fileName);
-        if (file_ == nullptr) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
+        // An empty name asks for no file of the logger's own, as it does for the run log.
+        if (!fileName.empty()) file_ = acquireLog(fileName);
+        if (file_ == nullptr && !fileName.empty()) print(LOG_ERROR, "cannot open log file `%s'", fileName.c_str());
     }
     level_ = readLogLevel("logLevel", level_);
     bool enable = true;

@@ -68,8 +68,9 @@ public:
     // XDummy should the line not have thrown.
     [[noreturn]] void fatal(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 
-    // Reads `logFile`, `logLevel` and `logEnableStdout` from the configuration
-    // section that bears the logger's name, when there is one (it stays selected).
+    // Reads `logFile` (empty: no file of its own), `logLevel` and `logEnableStdout` from
+    // the configuration section that bears the logger's name, when there is one (it stays
+    // selected).
     void configure();
 
     // Whether a line of this level would print; test it before costly arguments.

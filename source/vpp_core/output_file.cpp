@@ -14,6 +14,7 @@
 
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/ending_signals.h"
+#include "vpp_core/file_place.h"
 #include "vpp_core/held_outputs.h"
 #include "vpp_core/output_open_failure.h"
 #include "vpp_core/output_target.h"
@@ -25,6 +26,8 @@ namespace {
 std::atomic<int> failureCount{0};
 
 constexpr const char* kInputRefusal = "it is an input of this run";
+constexpr const char* kStandardOutputRefusal = "it is the file standard output writes to";
+constexpr const char* kStandardErrorRefusal = "it is the file standard error writes to";
 
 // Closes `fd` keeping errno; returns -1.
 int closeKeepingReason(int fd) {
@@ -103,31 +106,39 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     writeError_ = 0;
     target_.clear();
     temporary_.clear();
-    if (!runInputNamedBy(path).empty()) {
-        reportOutputFailure(path_, kInputRefusal);
+    place_ = FilePlace();
+    const bool log = placement == Placement::kWrittenInPlace;
+    const char* refusal = unplannedOutputRefusal(path, log);
+    if (refusal == nullptr && !runInputNamedBy(path).empty()) refusal = kInputRefusal;
+    const OutputTarget target = resolveOutputTarget(path);
+    // Standard output or error, by any name of the file it reaches: a log is written
+    // through the console's stream, so that its text keeps its place among what the
+    // program prints there; any other output would mix with that text and is refused.
+    const int console = consoleStreamAt(target.kind == OutputTarget::Kind::kDescriptor
+                                            ? placeOfDescriptor(target.descriptor)
+                                            : placeOfName(target.path));
+    if (refusal == nullptr && console >= 0 && !log)
+        refusal = console == STDOUT_FILENO ? kStandardOutputRefusal : kStandardErrorRefusal;
+    if (refusal != nullptr) {
+        reportOutputFailure(path_, refusal);
         failed_ = true;
         return false;
     }
-    const OutputTarget target = resolveOutputTarget(path);
     errno = target.error;
-    bool regular = target.kind == OutputTarget::Kind::kRegularFile;
-    const char* refusal = nullptr;
+    bool regular = target.kind == OutputTarget::Kind::kRegularFile && console < 0;
     int fd = -1;
-    // The process's own standard output or error is written through the console's stream,
-    // so that its text keeps its place among what the program prints there; any other
-    // descriptor of this process through a copy of it, at its own position.
-    const bool console = target.kind == OutputTarget::Kind::kDescriptor &&
-                         (target.descriptor == STDOUT_FILENO || target.descriptor == STDERR_FILENO);
-    if (console) fd = target.descriptor;
+    // Any other descriptor of this process is written through a copy of it, at its own
+    // position.
+    if (console >= 0) fd = console;
     else if (target.kind == OutputTarget::Kind::kDescriptor) fd = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
-    if (target.kind == OutputTarget::Kind::kOther) fd = openExisting(target.path, regular);
-    if (regular && placement == Placement::kWrittenInPlace) {
+    if (target.kind == OutputTarget::Kind::kOther && console < 0) fd = openExisting(target.path, regular);
+    if (regular && log) {
         fd = openInPlace(target.path, refusal);
     } else if (regular) {
         target_ = target.path;
         fd = createTemporary(target_, temporary_, entry_);
     }
-    stream_ = attach(fd, console);
+    stream_ = attach(fd, console >= 0);
     if (stream_ == nullptr) {
         if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
         reportOutputFailure(path_, refusal != nullptr ? refusal : outputOpenFailureReason(target, errno).c_str());
@@ -136,6 +147,7 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
         failed_ = true;
         return false;
     }
+    place_ = placeOfDescriptor(fd);
     return true;
 }
 

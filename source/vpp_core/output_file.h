@@ -7,20 +7,23 @@
 // renamed over its target only when it was closed complete; a run ended by a signal
 // removes the temporary files (temporary_files.h), so every file with a final name is
 // whole: an output that grows by whole parts (the video) takes its name at its last whole
-// length instead. A
-// final name that is a link is followed to its target, and the link stays; the process's
-// own standard output or error is written through its C stream, in order with the
-// program's text there; another descriptor of the process or an existing file that is not
-// a regular file (a device such as /dev/null or /dev/full, a FIFO) is written directly,
-// opened without waiting on a reader
-// (output_target.h). No output may replace an input of the run (run_files.h): neither
-// when it is opened nor when it takes its final name.
+// length instead. A final name that is a link is followed to its target, and the link
+// stays; a log that reaches the file of the process's own standard output or error (by
+// any name: /dev/stdout, a link, the file's own name) is written through that C stream, in
+// order with the program's text there, and any other output that reaches it is refused;
+// another descriptor of the process or an existing file that is not a regular file (a
+// device such as /dev/null or /dev/full, a FIFO) is written directly, opened without
+// waiting on a reader (output_target.h). While the run's plan is in force an output is
+// opened only under a name the plan holds for it (run_files.h). No output may replace an
+// input of the run: neither when it is opened nor when it takes its final name.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdio>
 #include <string>
+
+#include "vpp_core/file_place.h"
 
 class OutputFile {
 public:
@@ -81,6 +84,10 @@ public:
     // The final name of the file last opened.
     const std::string& path() const { return path_; }
 
+    // The file the open reached (the console's for a log written through it, the
+    // temporary file for an output renamed when complete); unknown when the open failed.
+    const FilePlace& place() const { return place_; }
+
 private:
     enum class Placement { kReplacedWhenComplete, kWrittenInPlace };
     bool openAs(const std::string& path, Placement placement);
@@ -101,6 +108,7 @@ private:
     std::FILE* stream_ = nullptr;
     int fd_ = -1;
     std::string path_;
+    FilePlace place_;
     std::string target_;     // the regular file replaced at close, as resolved; empty when written directly
     std::string temporary_;  // beside target_; empty when the target is written directly
     int entry_ = -1;         // the temporary name's entry among the unfinished outputs

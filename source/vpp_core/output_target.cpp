@@ -9,27 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "vpp_core/file_place.h"
+
 namespace {
 
 // The kernel's own limit on the links followed in one name.
 constexpr int kMaxLinks = 40;
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool sameFile(const std::string& a, const char* b) {
-    struct stat first {}, second {};
-    return stat(a.c_str(), &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
 
 // Whether `path` is an entry of this process's descriptor directory (however it is
 // spelled: /dev/fd/N, /proc/self/fd/N, /proc/<pid>/fd/N); `descriptor` is then N.
@@ -37,7 +22,9 @@ bool isDescriptorOfThisProcess(const std::string& path, int& descriptor) {
     const std::string name = fileNameOf(path);
     if (name.empty() || name.size() > 9 || name.find_first_not_of("0123456789") != std::string::npos) return false;
     const std::string directory = directoryOf(path);
-    if (!sameFile(directory, "/proc/self/fd") && !sameFile(directory, "/proc/thread-self/fd")) return false;
+    const FilePlace place = placeOfName(directory);
+    if (!samePlace(place, placeOfName("/proc/self/fd")) && !samePlace(place, placeOfName("/proc/thread-self/fd")))
+        return false;
     descriptor = std::atoi(name.c_str());
     return true;
 }

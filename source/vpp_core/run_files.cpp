@@ -1,150 +1,195 @@
-// The run's inputs, by device and inode and the names they were read by, and its planned
-// outputs.
+// The run's inputs, by place and the names they were read by, and the plan of its outputs:
+// its entries, the opens it lets through and the console it knows.
 #include "vpp_core/run_files.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <climits>
-#include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "vpp_core/output_target.h"
-
 namespace {
 
-using FileIdentity = std::pair<dev_t, ino_t>;
+// Each input's names by its place, the first one used in messages.
+using RunInputs = std::map<FilePlace, std::vector<std::string>, PlaceOrder>;
+
+// The plan, with its outputs indexed by name for the opens: names exactly, patterns by
+// their text before the size and after it.
+struct Plan {
+    bool inForce = false;
+    std::vector<PlannedOutput> outputs;
+    std::vector<PlannedDirectory> directories;
+    std::unordered_map<std::string, size_t> byName;
+    PatternIndex byPattern;
+};
 
 // Never destroyed: an output discarded by a static destructor at exit may still ask.
-// Each input's names, the first one used in messages.
-std::map<FileIdentity, std::vector<std::string>>& runInputs() {
-    static auto* inputs = new std::map<FileIdentity, std::vector<std::string>>;
+RunInputs& runInputs() {
+    static auto* inputs = new RunInputs;
     return *inputs;
 }
 
-std::vector<PlannedOutput>& plannedOutputs() {
-    static auto* outputs = new std::vector<PlannedOutput>;
-    return *outputs;
+Plan& plan() {
+    static auto* made = new Plan;
+    return *made;
 }
 
-bool identityOf(const std::string& name, FileIdentity& identity) {
-    struct stat info {};
-    if (name.empty() || stat(name.c_str(), &info) != 0) return false;
-    identity = {info.st_dev, info.st_ino};
+bool isHexText(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// Splits `text`, what follows a pattern's first part, into a size "<w>x<h>" and what
+// follows it (`after`).
+bool splitAtSize(const std::string& text, std::string& after) {
+    const size_t end = text.find_first_not_of("0123456789abcdefx");
+    if (end == std::string::npos) return false;
+    const std::string size = text.substr(0, end);
+    const size_t x = size.find('x');
+    if (x == std::string::npos || !isHexText(size.substr(0, x)) || !isHexText(size.substr(x + 1))) return false;
+    after = text.substr(end);
     return true;
-}
-
-// The input that has `identity`, while one of its names still leads to it: a file whose
-// names were all removed or replaced is no input any more, and a new file that happens to
-// get its freed inode is not one either.
-std::string inputWithIdentity(const FileIdentity& identity) {
-    const auto found = runInputs().find(identity);
-    if (found == runInputs().end()) return "";
-    for (const std::string& name : found->second) {
-        FileIdentity now;
-        if (identityOf(name, now) && now == identity) return found->second.front();
-    }
-    return "";
-}
-
-std::string directoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Where an output's bytes land, comparable between outputs: an existing regular file by
-// its identity, a file still to be created by its place from the root with its directory
-// resolved ("./a", "d/../a" and "a" are one place). Devices, FIFOs and descriptors are
-// written as they are and share nothing (`regular` false).
-struct OutputPlace {
-    bool regular = false;
-    bool exists = false;
-    FileIdentity identity;
-    std::string path;
-};
-
-OutputPlace placeOf(const std::string& name) {
-    OutputPlace place;
-    const OutputTarget target = resolveOutputTarget(name);
-    if (target.kind != OutputTarget::Kind::kRegularFile) return place;
-    place.regular = true;
-    place.exists = identityOf(target.path, place.identity);
-    if (place.exists) return place;
-    place.path = target.path;
-    char directory[PATH_MAX];
-    if (realpath(directoryOf(target.path).c_str(), directory) != nullptr)
-        place.path = std::string(directory) + "/" + target.path.substr(target.path.rfind('/') + 1);
-    return place;
 }
 
 }  // namespace
 
-void registerRunInput(const std::string& name) {
-    FileIdentity identity;
-    if (!identityOf(name, identity)) return;
-    runInputs()[identity].push_back(name);
-}
-
-std::string runInputNamedBy(const std::string& path) {
-    FileIdentity identity;
-    if (runInputs().empty() || !identityOf(path, identity)) return "";
-    return inputWithIdentity(identity);
-}
-
-std::string runInputOfDescriptor(int fd) {
-    struct stat info {};
-    if (runInputs().empty() || fstat(fd, &info) != 0) return "";
-    return inputWithIdentity({info.st_dev, info.st_ino});
-}
-
-void clearRunFiles() {
-    runInputs().clear();
-    plannedOutputs().clear();
-}
-
-void planRunOutput(const std::string& name, const std::string& kind, const std::string& owner) {
-    if (!name.empty()) plannedOutputs().push_back({name, kind, owner});
-}
-
-RunFileClash findRunFileClash() {
-    RunFileClash clash;
-    // The first output planned at each file: a later one of another kind clashes with it.
-    std::map<FileIdentity, size_t> byIdentity;
-    std::map<std::string, size_t> byPath;
-    const std::vector<PlannedOutput>& outputs = plannedOutputs();
-    for (size_t k = 0; k < outputs.size(); ++k) {
-        clash.input = runInputNamedBy(outputs[k].name);
-        const OutputPlace place = placeOf(outputs[k].name);
-        size_t first = k;
-        if (place.regular && place.exists) first = byIdentity.emplace(place.identity, k).first->second;
-        if (place.regular && !place.exists) first = byPath.emplace(place.path, k).first->second;
-        if (clash.input.empty() && outputs[first].kind == outputs[k].kind) continue;
-        clash.found = true;
-        clash.output = outputs[k];
-        if (clash.input.empty()) clash.other = outputs[first];
-        return clash;
-    }
-    return clash;
-}
-
-std::string logWrittenAt(const std::string& name) {
-    FileIdentity identity;
-    bool known = false;
-    for (const PlannedOutput& output : plannedOutputs()) {
-        if (output.kind != "log") continue;
-        if (!known && !identityOf(name, identity)) return "";
-        known = true;
-        FileIdentity log;
-        if (identityOf(output.name, log) && log == identity) return output.owner;
+std::string runInputAt(const FilePlace& place) {
+    if (!place.exists() || place.keepsNothing) return "";
+    const auto found = runInputs().find(place);
+    if (found == runInputs().end()) return "";
+    for (const std::string& name : found->second) {
+        if (samePlace(placeOfName(name), place)) return found->second.front();
     }
     return "";
 }
 
-bool outputsMeet(const std::string& a, const std::string& b) {
-    const OutputPlace first = placeOf(a);
-    const OutputPlace second = placeOf(b);
-    if (!first.regular || !second.regular || first.exists != second.exists) return false;
-    return first.exists ? first.identity == second.identity : first.path == second.path;
+bool patternStandsFor(const std::string& prefix, const std::string& suffix, const std::string& name) {
+    std::string after;
+    return name.compare(0, prefix.size(), prefix) == 0 && splitAtSize(name.substr(prefix.size()), after) &&
+           after == suffix;
 }
+
+long patternEntryOf(const PatternIndex& patterns, const std::string& name) {
+    for (const auto& [prefix, suffixes] : patterns) {
+        std::string after;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !splitAtSize(name.substr(prefix.size()), after)) continue;
+        const auto found = suffixes.find(after);
+        if (found != suffixes.end()) return static_cast<long>(found->second);
+    }
+    return -1;
+}
+
+bool registerRunInput(const std::string& name) {
+    const FilePlace place = placeOfName(name);
+    if (!place.exists() || place.keepsNothing) return false;
+    runInputs()[place].push_back(name);
+    return true;
+}
+
+std::string runInputNamedBy(const std::string& path) {
+    if (runInputs().empty()) return "";
+    return runInputAt(placeOfName(path));
+}
+
+std::string runInputOfDescriptor(int fd) {
+    if (runInputs().empty()) return "";
+    return runInputAt(placeOfDescriptor(fd));
+}
+
+void clearRunFiles() {
+    runInputs().clear();
+    plan() = Plan();
+}
+
+const char* outputKindName(OutputKind kind) {
+    switch (kind) {
+        case OutputKind::kPicture: return "picture";
+        case OutputKind::kVideo: return "video";
+        case OutputKind::kReport: return "report";
+        case OutputKind::kLog: return "log";
+        case OutputKind::kDngSampleDump: return "DNG sample dump";
+        case OutputKind::kStateFile: return "state file";
+        case OutputKind::kDebugFile: return "debug file";
+        case OutputKind::kBlockList: return "block list";
+        case OutputKind::kRegisterLog: return "register log";
+        case OutputKind::kMemoryDump: return "memory-interface dump";
+        case OutputKind::kInputDump: return "input dump";
+        case OutputKind::kSampleFile: return "3A sample file";
+        case OutputKind::kExposureRecord: return "exposure record";
+        case OutputKind::kWhiteBalanceRecord: return "white-balance record";
+    }
+    return "output";
+}
+
+std::string PlannedOutput::shownName() const { return pattern ? name + "<w>x<h>" + suffix : name; }
+
+void planRunOutput(OutputKind kind, const std::string& name, const std::string& owner) {
+    plan().byName.emplace(name, plan().outputs.size());
+    PlannedOutput& output = plan().outputs.emplace_back();
+    output.kind = kind;
+    output.name = name;
+    output.owner = owner;
+}
+
+void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std::string& suffix,
+                          const std::string& owner) {
+    plan().byPattern[prefix].emplace(suffix, plan().outputs.size());
+    PlannedOutput& output = plan().outputs.emplace_back();
+    output.kind = kind;
+    output.name = prefix;
+    output.owner = owner;
+    output.pattern = true;
+    output.suffix = suffix;
+}
+
+void planRunDirectory(const std::string& name, const std::string& owner) {
+    plan().directories.push_back({name, owner});
+}
+
+const std::vector<PlannedOutput>& plannedOutputs() { return plan().outputs; }
+
+const std::vector<PlannedDirectory>& plannedDirectories() { return plan().directories; }
+
+size_t plannedOutputCount() { return plan().outputs.size(); }
+
+void putRunPlanInForce() { plan().inForce = true; }
+
+bool runPlanInForce() { return plan().inForce; }
+
+const char* unplannedOutputRefusal(const std::string& name, bool log) {
+    const Plan& made = plan();
+    if (!made.inForce) return nullptr;
+    long entry = -1;
+    const auto named = made.byName.find(name);
+    if (named != made.byName.end())
+        entry = static_cast<long>(named->second);
+    else
+        entry = patternEntryOf(made.byPattern, name);
+    if (entry < 0) return "internal error: the run did not plan this output";
+    if ((made.outputs[static_cast<size_t>(entry)].kind == OutputKind::kLog) != log)
+        return log ? "internal error: the run planned this output as no log"
+                   : "internal error: the run planned this output as a log";
+    return nullptr;
+}
+
+int consoleStreamAt(const FilePlace& place) {
+    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (samePlace(place, placeOfDescriptor(stream))) return stream;
+    }
+    return -1;
+}
+
+const char* consoleStreamName(int stream) { return stream == STDERR_FILENO ? "standard error" : "standard output"; }
+
+std::string logWrittenAt(const std::string& name) {
+    const FilePlace place = placeOfName(name);
+    if (!place.exists() || place.keepsNothing) return "";
+    for (const PlannedOutput& output : plannedOutputs()) {
+        if (output.kind == OutputKind::kLog && !output.pattern && samePlace(placeOfName(output.name), place))
+            return output.owner;
+    }
+    return "";
+}
+
+bool outputsMeet(const std::string& a, const std::string& b) { return samePlace(placeOfName(a), placeOfName(b)); }
+

@@ -1,19 +1,31 @@
-// The run's files, in one table: its inputs (by device and inode, with every name the run
-// reads each by) and its outputs (by name, kind and the configuration that names them,
-// planned before anything is created). Every output's open and rename asks it whether the
-// file is an input, and the early check asks it whether two outputs or an output and an
-// input share a file. No descriptor is held, so a series of any length costs none. (The
-// unfinished outputs' temporary files are listed apart: temporary_files.h.)
+// The run's files, in one table: its inputs (by place, with every name the run reads each
+// by) and the plan of its outputs (every file it will write, by name or per-frame pattern,
+// kind and the configuration that names it, made before anything is created). The
+// unfinished outputs' temporary files are listed apart (temporary_files.h).
+//
+// The plan answers every question about names (its check in output_plan_check.h): is this
+// an input, do two outputs meet, can an output be created, does it reach standard output
+// or error. While a run's plan is in force every output is opened through its entry: a
+// name the plan does not hold cannot be opened at all (an internal error, reported), so an
+// output nobody planned never replaces a file. Places are compared by one function
+// (file_place.h). No descriptor is held, so a series of any length costs none. Names are
+// as the run was given them, relative to the working directory.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "vpp_core/file_place.h"
 
 // ---- Inputs ----
 
 // Registers the file `name` reaches (through any links) as an input of the run, under
-// `name`; a name that reaches no file is skipped. A file registered already keeps its
-// first name for messages and gains `name` as another way to it.
-void registerRunInput(const std::string& name);
+// `name`; a name that reaches no file is skipped (false). A file registered already keeps
+// its first name for messages and gains `name` as another way to it.
+bool registerRunInput(const std::string& name);
 
 // The registered name of the input that `path` reaches, or "" when it reaches none (or
 // nothing at all). A file is an input only while one of the names it was registered under
@@ -21,41 +33,95 @@ void registerRunInput(const std::string& name);
 // file is no longer the run's input, and its inode, freed or reused, refuses nothing.
 std::string runInputNamedBy(const std::string& path);
 
-// The same for the file an open descriptor refers to.
+// The same for the file an open descriptor refers to, and for a place.
 std::string runInputOfDescriptor(int fd);
+std::string runInputAt(const FilePlace& place);
 
-// Forgets every input and every planned output (the start of the next run's check).
+// Forgets every input and the whole plan, which is no longer in force (the end of a run,
+// or the start of the next run's plan).
 void clearRunFiles();
 
-// ---- Outputs ----
+// ---- The plan of outputs ----
 
-// One output the run will write: its name, what kind of output it is (outputs of one
-// kind that meet on one file are one output: loggers naming one file share its stream, a
-// record written again replaces itself), and who names it (the configuration key and its
-// place, or the fixed name's owner) for messages.
+enum class OutputKind {
+    kPicture,
+    kVideo,
+    kReport,
+    kLog,  // written straight to its name as the run goes; logs naming one file share it
+    kDngSampleDump,
+    kStateFile,
+    kDebugFile,
+    kBlockList,
+    kRegisterLog,
+    kMemoryDump,
+    kInputDump,
+    kSampleFile,
+    kExposureRecord,      // written beside its frame's input
+    kWhiteBalanceRecord,  // written beside its frame's input
+};
+
+// "picture", "log", "memory-interface dump" ...: the kind as messages name it.
+const char* outputKindName(OutputKind kind);
+
+// One output the run will write. A pattern stands for the names with a frame size
+// "<w>x<h>" (lower-case hexadecimal) between `name` and `suffix`: an input dump carries
+// the size of the frame it holds, known when the frame is loaded.
 struct PlannedOutput {
+    OutputKind kind = OutputKind::kPicture;
     std::string name;
-    std::string kind;
+    std::string owner;  // the configuration key, its value and place, or the fixed name's owner
+    bool pattern = false;
+    std::string suffix;
+
+    // The name, a pattern's size written "<w>x<h>".
+    std::string shownName() const;
+};
+
+// Adds an output to the plan. An output with an empty name is planned too: the check
+// refuses it (it could not be written).
+void planRunOutput(OutputKind kind, const std::string& name, const std::string& owner);
+void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std::string& suffix,
+                          const std::string& owner);
+
+// A directory the run creates (one level, when it is not there) for outputs planned in
+// it, such as the dump case's.
+void planRunDirectory(const std::string& name, const std::string& owner);
+
+// What was planned, in order (output_plan_check.h checks it).
+struct PlannedDirectory {
+    std::string name;
     std::string owner;
 };
+const std::vector<PlannedOutput>& plannedOutputs();
+const std::vector<PlannedDirectory>& plannedDirectories();
 
-void planRunOutput(const std::string& name, const std::string& kind, const std::string& owner);
+// Whether `name` is one of the names the pattern (`prefix`, `suffix`) stands for.
+bool patternStandsFor(const std::string& prefix, const std::string& suffix, const std::string& name);
+// Patterns by their first part, then by their text after the size: the entry of the
+// pattern `name` is one of, or -1.
+using PatternIndex = std::map<std::string, std::unordered_map<std::string, size_t>>;
+long patternEntryOf(const PatternIndex& patterns, const std::string& name);
 
-// The first fault among the planned outputs, in the order they were planned: an output
-// that reaches an input (`input` names it), or two outputs of different kinds that reach
-// one file, by one name or by a link or a second name (`other` is the earlier one).
-struct RunFileClash {
-    bool found = false;
-    PlannedOutput output;
-    PlannedOutput other;  // empty name when the clash is with an input
-    std::string input;
-};
-RunFileClash findRunFileClash();
+// Outputs planned so far: the entries from this count on are the ones planned after now.
+size_t plannedOutputCount();
 
-// The owner of the planned log that writes the existing file `name` reaches now (by device
-// and inode), or "" when none: a file renamed to `name` would take the log's name from it.
+// From now on every output is opened through its entry (until clearRunFiles).
+void putRunPlanInForce();
+bool runPlanInForce();
+
+// Why `name` may not be opened, as a log (`log`) or as an output replaced when complete;
+// null while no plan is in force or when the plan holds `name` as such.
+const char* unplannedOutputRefusal(const std::string& name, bool log);
+
+// The console stream whose file `place` is: STDOUT_FILENO, STDERR_FILENO or -1.
+int consoleStreamAt(const FilePlace& place);
+// "standard output" or "standard error".
+const char* consoleStreamName(int stream);
+
+// The owner of the planned log that writes the existing file `name` reaches now (by its
+// place), or "" when none: a file renamed to `name` would take the log's file from it.
 std::string logWrittenAt(const std::string& name);
 
-// Whether the regular files `a` and `b` name are one file now, by one name, a link or a
-// second name (one still to be created by its place), as the early check compares outputs.
+// Whether `a` and `b` reach one place now (samePlace): one file by one name, a link or a
+// second name, or one file still to be created.
 bool outputsMeet(const std::string& a, const std::string& b);

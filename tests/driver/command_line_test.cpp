@@ -29,7 +29,10 @@ const std::string kFailed = "\n-----------------Run simulator failed!-----------
 
 // Every frame reads a 4x2 12-bit headerless raw input of the series in.raw: frame N
 // reads inN.raw, which writeInputSeries() puts in the scratch directory.
-#define PIPELINE_TEST_INPUT "width = 4\nheight = 2\n[HDR0]\nfilename = in.raw\nbit = 12\n"
+// Every run has an input series: a configuration without one is refused before its other
+// values are read.
+#define PIPELINE_TEST_SERIES "[HDR0]\nfilename = in.raw\nbit = 12\n"
+#define PIPELINE_TEST_INPUT "width = 4\nheight = 2\n" PIPELINE_TEST_SERIES
 const char* const kOneFrame = "[read]\noutputname = out\nframes = 1\n" PIPELINE_TEST_INPUT;
 
 void writeInputSeries(int frames) {
@@ -94,22 +97,22 @@ const std::vector<CommandLineCase> kCases = {
      false},
     {"empty argument", {"", "-pf", "cfg.ini"}, kOneFrame, 0, nullptr, {"warning: argument 1 is empty!\n"}, {},
      false},
-    {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n", 10, nullptr,
+    {"zero frames", {"-pf", "cfg.ini"}, "[read]\nframes = 0\n" PIPELINE_TEST_INPUT, 10, nullptr,
      {"error: cfg.ini:2: [read] frames = 0: the run would produce no output\n", kFailed}, {"isp processing"}, false},
     {"three frames", {"-pf", "cfg.ini"}, "[read]\nframes = 3\n" PIPELINE_TEST_INPUT, 0, nullptr,
      {"isp processing 0 frame", "isp processing 1 frame", "isp processing 2 frame"}, {"isp processing 3"},
      false},
-    {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n", 10,
+    {"negative start_frame", {"-pf", "cfg.ini", "-rpt"}, "[read]\noutputname = out\nstart_frame = -1\n" PIPELINE_TEST_INPUT, 10,
      nullptr, {"error: cfg.ini:3: [read] start_frame = -1: frame numbers start at 0 or above\n", kFailed},
      {"isp processing"}, false},
-    {"sensor type without a calibration file", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n", 10,
+    {"sensor type without a calibration file", {"-pf", "cfg.ini"}, "[SENSOR]\nsensor_type = 1\n" PIPELINE_TEST_SERIES, 10,
      nullptr,
      {"error: is not exist.\nerror: cfg.ini:2: [SENSOR] sensor_type = 1 needs a calibration file, and calib_xml_file "
       "is not set\n",
       kFailed},
      {"isp processing"}, false},
     {"a calibration file that is no calibration file (the INI itself)", {"-pf", "cfg.ini"},
-     "[SENSOR]\nsensor_type = 1\ncalib_xml_file = cfg.ini\n", 10, nullptr,
+     "[SENSOR]\nsensor_type = 1\ncalib_xml_file = cfg.ini\n" PIPELINE_TEST_SERIES, 10, nullptr,
      {"error: cfg.ini is not a calibration data file.\n", kFailed}, {"isp processing"}, false},
     {"resize the resizer would refuse (one row scaled up has scale 0)", {"-pf", "cfg.ini"},
      "[read]\noutputname = out\nframes = 2\nwidth = 4\nheight = 1\n[HDR0]\nfilename = in.raw\nbit = 12\n"
@@ -120,7 +123,7 @@ const std::vector<CommandLineCase> kCases = {
       kFailed},
      {"isp processing"}, false},
     {"resize that divides by zero", {"-pf", "cfg.ini"},
-     "[read]\nwidth = 1\nheight = 1\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\n", 10, nullptr,
+     "[read]\nwidth = 1\nheight = 1\n[RESIZE]\nresize_enable = 1\nwidth_out = 0\n" PIPELINE_TEST_SERIES, 10, nullptr,
      {"error: cfg.ini:6: [RESIZE] width_out = 0: a size of 1 cannot be scaled to another size ([read] width = 1)\n",
       kFailed},
      {"isp processing"}, false},

@@ -1,8 +1,8 @@
 // Whole runs of pipeline_sim that cannot succeed end with an "error:" line and a
 // non-zero status, and leave no cut file under a final name: outputs that cannot be
-// written (each kind once on /dev/full, and the configurable ones under a path whose
-// parent is a regular file: the tests run as root, which a read-only directory would
-// not stop), configurations refused before anything is written (an output that is an
+// written (each kind once on /dev/full; an output whose directory is missing or a file is
+// refused before the run, output_plan_test.cpp), configurations refused before anything
+// is written (an output that is an
 // input, pipes and devices, an oversized configuration, frame numbers past INT_MAX,
 // runs that would produce nothing), and frames larger than the memory limit; a frame the
 // memory check lets through, and every frame after it, runs to the end; a thread team whose
@@ -78,11 +78,8 @@ TEST(RunFailure, EveryOutputKindThatCannotBeWrittenEndsTheRunWithStatus12) {
         {"block list", "case/feature_list.txt", o, v, c, "case/feature_list.txt"},
         {"memory-interface dump", "dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt", o, v, c,
          "dump_isp0_sensorid0_mi_mp_out_data_y_frame0.txt"},
-        {"demosaic debug file", "debugFile_2.txt", o, v, c, "./debugFile_2.txt"},
+        {"demosaic debug file", "debugFile_2.txt", o, v, c, "debugFile_2.txt"},
         {"DNG sample dump", "dng_in.dat", o, v, c, "dng_in.dat"},
-        {"report and picture beside a file", nullptr, "blocker/o", v, c, "blocker/o.rpt"},
-        {"YUV video beside a file", nullptr, o, "blocker/v.yuv", c, "blocker/v.yuv"},
-        {"dump case beside a file", nullptr, o, v, "blocker/case", "blocker/case/dump_isp0_sensor0_register_frame0.txt"},
         {"white-balance record", "img0_frame0_awb_cc.txt", o, v, c, "img0_frame0_awb_cc.txt", kWhiteBalanceRecord,
          640, 480},
         {"3A input samples", "dump_isp0_sensorid0_3am_meas_in_data_frame0.txt", o, v, c,

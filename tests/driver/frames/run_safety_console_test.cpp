@@ -75,12 +75,15 @@ TEST(RunSafety, ConsoleIsAnOutputOfTheRun) {
              EXPECT_EQ(printed.exitStatus, 0) << printed.output;
              EXPECT_EQ(console, readFile("printed/console.txt"));
          }},
+        // Any other output there would mix with the console's text: refused.
         {"video named by a link to standard output", [] { ASSERT_EQ(symlink("/dev/stdout", "v.yuv"), 0); },
-         "[read]\n" + kFrame + kVideo + kInput, 0, nullptr, {}, kRunArguments, toFile("console.txt"), nullptr,
+         "[read]\n" + kFrame + kVideo + kInput, 10,
+         "error: the video v.yuv of [read] yuv_video_filename = v.yuv (cfg.ini:5) is the file standard output writes "
+         "to", {}, kRunArguments, toFile("console.txt"), nullptr,
          [](const driver_test::ProgramRun&) {
              EXPECT_TRUE(isLink("v.yuv")) << "the link stays";
-             EXPECT_NE(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
-                 << "the console text is kept beside the video";
+             EXPECT_EQ(readFile("console.txt").find("isp processing 0 frame"), std::string::npos)
+                 << "refused before the frame";
          }},
         // The standard descriptors as the shell left them: a closed one is no file of the run's.
         {"standard input, output and error closed", [] { writeSeries(3, 64, 48); },

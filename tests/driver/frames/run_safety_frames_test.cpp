@@ -3,6 +3,7 @@
 // share, records, dumps, debug and state files) while the frames before it keep theirs.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -18,20 +19,22 @@ const std::vector<std::string> kEarlierFrameFiles = {"debugFile_1.txt", "debugFi
                                                      "3d_denoise.ref",  "sensor_last.inf",      "sensor_last_last.inf",
                                                      "v.yuv"};
 
-// The second frame's picture cannot be written: its name is a link into a missing
-// directory.
-void secondPictureUnwritable() { ASSERT_EQ(symlink("nodir/x.bmp", "o_frame1_out0001.bmp"), 0); }
+// The second frame's picture cannot be written: its name is a FIFO nobody reads (a name
+// whose directory is missing is refused before the run).
+void secondPictureUnwritable() { ASSERT_EQ(mkfifo("o_frame1_out0001.bmp", 0666), 0); }
 
 TEST(RunSafety, FailingFrameKeepsNothingOfItself) {
     runSafetyRows({
         {"run log on a full device", [] {}, "[main]\nlogFile = /dev/full\n[read]\n" + kFrame + kInput, 12,
          "error: cannot write /dev/full: No space left on device"},
-        {"stage log in a missing directory", [] {}, "[Dpcc]\nlogFile = no/such.log\n[read]\n" + kFrame + kInput, 12,
-         "error: cannot write no/such.log: No such file or directory"},
+        {"stage log in a missing directory", [] {}, "[Dpcc]\nlogFile = no/such.log\n[read]\n" + kFrame + kInput, 10,
+         "error: the log no/such.log of [Dpcc] logFile = no/such.log (cfg.ini:2) cannot be created: no: No such file "
+         "or directory"},
         // A frame that fails keeps nothing of itself; the frames before it keep theirs.
         {"first frame's picture in a missing directory", [] { writeEarlier(kEarlierFrameFiles); },
-         "[read]\noutputname = missing/out\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 12,
-         "error: cannot write missing/out_frame0_out0001.bmp: No such file or directory", kEarlierFrameFiles,
+         "[read]\noutputname = missing/out\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 10,
+         "error: the picture missing/out_frame0_out0001.bmp of [read] outputname = missing/out (cfg.ini:2) cannot be "
+         "created: missing: No such file or directory", kEarlierFrameFiles,
          kRunArguments, {}, nullptr,
          [](const driver_test::ProgramRun&) {
              EXPECT_FALSE(fileExists("in0_frame0_exposure_infor.txt"));
@@ -40,13 +43,14 @@ TEST(RunSafety, FailingFrameKeepsNothingOfItself) {
              EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
              EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
          }},
-        {"second frame's picture a link into a missing directory",
+        {"second frame's picture a FIFO nobody reads",
          [] {
              writeFile("in1.raw", fourByFour(0x123));
              secondPictureUnwritable();
          },
          "[read]\noutputname = o\nframes = 2\n" + kFrame + kVideo + kDumpCase + kInput + kTemporalDenoise, 12,
-         "error: cannot write o_frame1_out0001.bmp: No such file or directory", {}, kRunArguments, {}, nullptr,
+         "error: cannot write o_frame1_out0001.bmp: no process is reading FIFO o_frame1_out0001.bmp", {}, kRunArguments,
+         {}, nullptr,
          [](const driver_test::ProgramRun&) {
              EXPECT_EQ(readFile("v.yuv").size(), 24u) << "the video of frame 0 alone";
              for (const char* kept : {"o_frame0_out0001.bmp", "in0_frame0_exposure_infor.txt",
@@ -60,7 +64,8 @@ TEST(RunSafety, FailingFrameKeepsNothingOfItself) {
                                          "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt", "sensor_last_last.inf"}) {
                  EXPECT_FALSE(fileExists(dropped)) << dropped;
              }
-             EXPECT_TRUE(isLink("o_frame1_out0001.bmp")) << "the link stays";
+             struct stat fifo {};
+             EXPECT_TRUE(lstat("o_frame1_out0001.bmp", &fifo) == 0 && S_ISFIFO(fifo.st_mode)) << "the FIFO stays";
              EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
              EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
          }},

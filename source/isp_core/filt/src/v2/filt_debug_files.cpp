@@ -47,7 +47,8 @@ void FiltDebugFiles::open(const std::string& directory) {
     for (BufferedFile& f : files_) f.close();
     pending_ = true;
     for (int k = 0; k < 3; ++k) {
-        if (files_[k].file.open(directory + "/" + kDebugFileNames[k])) files_[k].buffer.reserve(kFlushSize + 16);
+        const std::string path = directory.empty() ? std::string(kDebugFileNames[k]) : directory + "/" + kDebugFileNames[k];
+        if (files_[k].file.open(path)) files_[k].buffer.reserve(kFlushSize + 16);
     }
 }
 
@@ -84,7 +85,7 @@ void FiltDebugFiles::end() {
 
 FiltDebugFiles& FiltDebugFiles::processWide() { return processWideFiles; }
 
-void FiltDebugFiles::createProcessWide() { processWideFiles.open("."); }
+void FiltDebugFiles::createProcessWide() { processWideFiles.open(""); }
 
 void FiltDebugFiles::finishProcessWide() { processWideFiles.close(); }
 

@@ -21,8 +21,9 @@ extern const char* const kDebugFileNames[3];
 
 class FiltDebugFiles : public DemosaicTrace {
 public:
-    // Creates the three files in `directory` (checked output files: given their names
-    // when closed). A file that cannot be created receives nothing.
+    // Creates the three files in `directory` ("" for the working directory, where they
+    // are named as the run's plan names them; checked output files, given their names when
+    // closed). A file that cannot be created receives nothing.
     explicit FiltDebugFiles(const std::string& directory);
     // No files: nothing is ever written.
     FiltDebugFiles() : pending_(false) {}
