@@ -143,7 +143,7 @@ TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
         {"the name leads to the run log's file",
          [] {
              writeFile("run.log", "the run's log\n");
-             planRunOutput("run.log", "log", "[main] logFile = run.log (c.ini:2)");
+             planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log (c.ini:2)");
              ASSERT_EQ(symlink("run.log", "rec.txt"), 0);
          },
          [] {}, "it is the file of the log of [main] logFile = run.log (c.ini:2)"},
