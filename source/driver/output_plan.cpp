@@ -72,7 +72,7 @@ struct RunKeys {
     int plannedFrames = 0;
 };
 
-// The keys of the run whose plan is in force.
+// The keys of the run whose plan was made last.
 RunKeys& runKeys() {
     static RunKeys keys;
     return keys;
@@ -262,14 +262,12 @@ int planRunOutputs(const std::string& configFile, bool reportOn) {
     while (keys.plannedFrames < keys.frames && keys.firstFrame + keys.plannedFrames <= INT_MAX) {
         if (!planNextFrame(keys)) break;
     }
-    if (const int status = refuse(findPlanFault())) return status;
-    putRunPlanInForce();
-    return 0;
+    return refuse(findPlanFault());
 }
 
 int planFrameOutputs(int frameIndex) {
     RunKeys& keys = runKeys();
-    if (!runPlanInForce() || frameIndex < keys.plannedFrames) return 0;
+    if (frameIndex < keys.plannedFrames) return 0;
     const size_t first = plannedOutputCount();
     while (keys.plannedFrames <= frameIndex) planNextFrame(keys);
     return refuse(findPlanFault(first));

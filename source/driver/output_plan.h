@@ -14,7 +14,7 @@
 // output planned twice, and an output whose directory is missing or not writable. Frames
 // are planned while their inputs exist, so the check costs what the inputs that exist cost,
 // whatever `frames` says; a frame the run reaches beyond them is planned and checked when
-// it starts. The plan is in force (every output opened through it) until clearRunFiles.
+// it starts. Every output is opened through the plan until clearRunFiles forgets it.
 #pragma once
 
 #include <string>

@@ -13,9 +13,9 @@
 // order with the program's text there, and any other output that reaches it is refused;
 // another descriptor of the process or an existing file that is not a regular file (a
 // device such as /dev/null or /dev/full, a FIFO) is written directly, opened without
-// waiting on a reader (output_target.h). While the run's plan is in force an output is
-// opened only under a name the plan holds for it (run_files.h). No output may replace an
-// input of the run: neither when it is opened nor when it takes its final name.
+// waiting on a reader (output_target.h). An output is opened only under a name the run's
+// plan holds for it (run_files.h). No output may replace an input of the run: neither when
+// it is opened nor when it takes its final name.
 #pragma once
 
 #include <sys/types.h>

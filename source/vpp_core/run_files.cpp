@@ -17,7 +17,6 @@ using RunInputs = std::map<FilePlace, std::vector<std::string>, PlaceOrder>;
 // The plan, with its outputs indexed by name for the opens: names exactly, patterns by
 // their text before the size and after it.
 struct Plan {
-    bool inForce = false;
     std::vector<PlannedOutput> outputs;
     std::vector<PlannedDirectory> directories;
     std::unordered_map<std::string, size_t> byName;
@@ -152,13 +151,8 @@ const std::vector<PlannedDirectory>& plannedDirectories() { return plan().direct
 
 size_t plannedOutputCount() { return plan().outputs.size(); }
 
-void putRunPlanInForce() { plan().inForce = true; }
-
-bool runPlanInForce() { return plan().inForce; }
-
 const char* unplannedOutputRefusal(const std::string& name, bool log) {
     const Plan& made = plan();
-    if (!made.inForce) return nullptr;
     long entry = -1;
     const auto named = made.byName.find(name);
     if (named != made.byName.end())

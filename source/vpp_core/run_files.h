@@ -5,8 +5,8 @@
 //
 // The plan answers every question about names (its check in output_plan_check.h): is this
 // an input, do two outputs meet, can an output be created, does it reach standard output
-// or error. While a run's plan is in force every output is opened through its entry: a
-// name the plan does not hold cannot be opened at all (an internal error, reported), so an
+// or error. Every output is opened through its entry: a name the plan does not hold (any
+// name, while no plan is made) cannot be opened at all (an internal error, reported), so an
 // output nobody planned never replaces a file. Places are compared by one function
 // (file_place.h). No descriptor is held, so a series of any length costs none. Names are
 // as the run was given them, relative to the working directory.
@@ -37,8 +37,8 @@ std::string runInputNamedBy(const std::string& path);
 std::string runInputOfDescriptor(int fd);
 std::string runInputAt(const FilePlace& place);
 
-// Forgets every input and the whole plan, which is no longer in force (the end of a run,
-// or the start of the next run's plan).
+// Forgets every input and the whole plan, so that no output opens any more (the end of a
+// run, or the start of the next run's plan).
 void clearRunFiles();
 
 // ---- The plan of outputs ----
@@ -105,12 +105,8 @@ long patternEntryOf(const PatternIndex& patterns, const std::string& name);
 // Outputs planned so far: the entries from this count on are the ones planned after now.
 size_t plannedOutputCount();
 
-// From now on every output is opened through its entry (until clearRunFiles).
-void putRunPlanInForce();
-bool runPlanInForce();
-
 // Why `name` may not be opened, as a log (`log`) or as an output replaced when complete;
-// null while no plan is in force or when the plan holds `name` as such.
+// null when the plan holds `name` as such.
 const char* unplannedOutputRefusal(const std::string& name, bool log);
 
 // The console stream whose file `place` is: STDOUT_FILENO, STDERR_FILENO or -1.

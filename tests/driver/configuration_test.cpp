@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,12 @@ protected:
         std::cout.clear();  // the calibration step switches the stream off
     }
 
+    // A run's configuration names an input series (one that names none is refused before
+    // anything is planned): a configuration of no series of its own is given
+    // "[HDR0] filename = in.raw" after its lines, which keep their numbers.
     int configure(const std::string& ini) {
-        writeFile("cfg.ini", ini);
+        static const std::regex kSeries("(^|\n)filename *=");
+        writeFile("cfg.ini", std::regex_search(ini, kSeries) ? ini : ini + "\n[HDR0]\nfilename = in.raw\n");
         return driver_test::configureAsARun(sim, "cfg.ini");
     }
     uint32_t reg(uint32_t address) const { return registerBits(*sim->regiVari, address); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../planned_outputs.h"
 #include "driver/frame_processing.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
@@ -72,11 +73,13 @@ protected:
         sim = createIspSim(0, 64);
         ASSERT_NE(sim, nullptr);
         registerLogOn = 1;
+        test_outputs::plan(OutputKind::kRegisterLog, {"log.txt"});
         ASSERT_TRUE(openRegisterLog("log.txt"));
     }
     void TearDown() override {
         closeRegisterLog();
         registerLogOn = 0;
+        clearRunFiles();
         destroyIspSim(sim);
     }
     std::string logText() {
@@ -125,14 +128,18 @@ TEST_F(RegisterLog, WritesKeepTheirSideEffects) {
 
 TEST(SimContextLog, UncreatableLogIsAnErrorAndLeavesNoneOpen) {
     resetOutputFailures();
+    test_outputs::plan(OutputKind::kRegisterLog, {"/nonexistent-directory/log.txt"});
     testing::internal::CaptureStderr();
     EXPECT_FALSE(openRegisterLog("/nonexistent-directory/log.txt"));
     const std::string output = testing::internal::GetCapturedStderr();
     EXPECT_EQ(registerLogFile, nullptr);
     EXPECT_EQ(registerLogPath, "/nonexistent-directory/log.txt");
-    EXPECT_NE(output.find("error: cannot write /nonexistent-directory/log.txt"), std::string::npos) << output;
+    EXPECT_NE(output.find("error: cannot write /nonexistent-directory/log.txt: No such file or directory"),
+              std::string::npos)
+        << output;
     EXPECT_EQ(outputFailureCount(), 1) << "counted, so the run ends non-zero";
     resetOutputFailures();
+    clearRunFiles();
 }
 
 uint16_t sampleAt(const IspSimBuffer& buffer, size_t offset) {

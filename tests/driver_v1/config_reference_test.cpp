@@ -68,14 +68,15 @@ std::string calibratedConfiguration() {
 }
 
 // Configurations that between them take every branch in which a reader asks for keys:
-// all defaults, every switch that guards further keys turned on, and a calibrated sensor.
+// all defaults, every switch that guards further keys turned on, and a calibrated sensor;
+// each names the input series every run names.
 std::vector<std::string> configurations() {
     return {
-        "",
-        "[read]\nwidth = 8\nheight = 8\n[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 4\n"
+        "[HDR0]\nfilename = in.raw\n",
+        "[HDR0]\nfilename = in.raw\n[read]\nwidth = 8\nheight = 8\n[RESIZE]\nresize_enable = 1\nwidth_out = 4\nheight_out = 4\n"
         "[STITCHING]\nstitching_enable = 1\nsensor_type = 3\n[DENOISE3D]\nDenoise3D_enable = 1\n"
         "[DEMOSAIC]\ncac_enable = 1\nfalse_color_remove_en = 1\n",
-        "[read]\nwidth = 640\nheight = 480\n" + calibratedConfiguration(),
+        "[HDR0]\nfilename = in.raw\n[read]\nwidth = 640\nheight = 480\n" + calibratedConfiguration(),
     };
 }
 

@@ -54,10 +54,13 @@ std::unique_ptr<Image> rgbImage(int width, int height, const std::vector<std::ve
 class BmpWriterTest : public LoggingTest {
 protected:
     std::string pattern(const char* name) { return scratch.file(name); }
+    // Plans the picture `name` (the writer's pattern numbered) the test writes.
+    void planPicture(const std::string& name) { test_outputs::plan(OutputKind::kPicture, {name}); }
 };
 
 TEST_F(BmpWriterTest, TwoByTwoPictureIsSeventyBytes) {
     const auto image = rgbImage(2, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
+    planPicture(pattern("out_frame3_out0001.bmp"));
     FileWriterBMP writer("imagewrite", pattern("out_frame3_out.bmp"), "P_COLOR_RGB", image->getInfo());
     writer.write(*image);
     Bytes expected = bmpHeader(2, 2, 16);
@@ -79,6 +82,7 @@ TEST_F(BmpWriterTest, RowPadding) {
         EXPECT_EQ(FileWriterBMP::rowSize(row.width), row.rowSize) << row.width;
         std::vector<std::vector<int>> pixels(static_cast<size_t>(row.width), {255, 128, 1});
         const auto image = rgbImage(row.width, 1, pixels);
+        planPicture(pattern("pad0001.bmp"));
         FileWriterBMP writer("imagewrite", pattern("pad.bmp"), "P_COLOR_RGB", image->getInfo());
         writer.write(*image);
         Bytes expected = bmpHeader(static_cast<uint32_t>(row.width), 1, static_cast<uint32_t>(row.rowSize));
@@ -104,6 +108,7 @@ TEST_F(BmpWriterTest, SyntheticYuvPicture) {
     *image->getPixelU(2, 0) = *image->getPixelU(2, 1) = 4 * 85;
     *image->getPixelV(2, 0) = *image->getPixelV(2, 1) = 4 * 255;
 
+    planPicture(pattern("synthetic0001.bmp"));
     FileWriterBMP writer("imagewrite", pattern("synthetic.bmp"), "P_COLOR_RGB", info);
     EXPECT_EQ(writer.getConvertedInfo().toString(), "64x48, RGB, prog, 8 bits, no alpha, no window");
     writer.write(*image);
@@ -125,6 +130,7 @@ TEST_F(BmpWriterTest, SyntheticYuvPicture) {
 TEST_F(BmpWriterTest, FieldsAreCombinedBeforeWriting) {
     ImageInfo info = ImageInfo::frame(2, 2, P_COLOR_GRAY, 8, 8);
     info.interlaced = true;
+    planPicture(pattern("field0001.bmp"));
     FileWriterBMP writer("imagewrite", pattern("field.bmp"), "P_COLOR_RGB", info);
     std::unique_ptr<Image> top(Image::create(info));
     std::unique_ptr<Image> bottom(Image::create(info));
@@ -156,6 +162,7 @@ TEST_F(BmpWriterTest, ImageOfAnotherSizeIsRefused) {
 TEST_F(BmpWriterTest, UnopenableFileIsReportedAndTheNumberAdvances) {
     const auto image = rgbImage(1, 1, {{1, 2, 3}});
     const std::string missing = scratch.file("no/such/dir/x.bmp");
+    planPicture(scratch.file("no/such/dir/x0001.bmp"));
     FileWriterBMP writer("imagewrite", missing, "P_COLOR_RGB", image->getInfo());
     writer.write(*image);
     EXPECT_EQ(writer.getFileNumber(), 2);
@@ -165,6 +172,7 @@ TEST_F(BmpWriterTest, UnopenableFileIsReportedAndTheNumberAdvances) {
 
 TEST_F(BmpWriterTest, FailedWriteIsReported) {
     const auto image = rgbImage(2, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}});
+    planPicture(pattern("full0001.bmp"));
     FileWriterBMP writer("imagewrite", pattern("full.bmp"), "P_COLOR_RGB", image->getInfo());
     // Let the file system refuse everything after 60 bytes.
     rlimit saved{};
@@ -183,6 +191,7 @@ TEST_F(BmpWriterTest, ConfiguredConversionToAnotherFormatIsFatal) {
     Parameters::addSection("imagewriteConverter");
     Parameters::setValue("format", "p422");
     const ImageInfo info = ImageInfo::frame(2, 2, P_COLOR_P444, 8, 8);
+    planPicture(pattern("p001.bmp"));  // the name's digits are replaced by the file number
     FileWriterBMP writer("imagewrite", pattern("p422.bmp"), "P_COLOR_RGB", info);
     std::unique_ptr<Image> image(Image::create(info));
     EXPECT_EQ(fatalLine([&] { writer.write(*image); }), header("Image", "FATAL") + "image has no R component\n");
@@ -193,6 +202,7 @@ TEST_F(BmpWriterTest, WriterSectionConfiguresItsLogger) {
     Parameters::setValue("logLevel", "debug");
     const auto image = rgbImage(1, 1, {{1, 2, 3}});
     image->ImageNumber = 5;
+    planPicture(pattern("log0001.bmp"));
     FileWriterBMP writer("imagewrite", pattern("log.bmp"), "P_COLOR_RGB", image->getInfo());
     writer.write(*image);
     EXPECT_EQ(logText(), header("imagewrite", "INFO") + "using P_COLOR_RGB file format\n" +

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "../planned_outputs.h"
 #include "output_test_fixture.h"
 #include "test_support.h"
 #include "vpp_core/ending_signals.h"
@@ -39,12 +40,17 @@ bool commitFrame(const std::string& unit = "frame 1") {
 }
 
 // The working directory holds the files an earlier run left: a picture and a state file
-// the frame removes.
+// the frame removes. The frame's picture and record are planned.
 class HeldOutputsTest : public vpp_test::OutputTest {
 protected:
     void SetUp() override {
         OutputTest::SetUp();
+        planFrame();
         writeEarlierFiles();
+    }
+    static void planFrame() {
+        test_outputs::plan(OutputKind::kPicture, {"pic.bmp"});
+        test_outputs::plan(OutputKind::kExposureRecord, {"rec.txt"});
     }
     static void writeEarlierFiles() {
         writeFile("pic.bmp", "an earlier run's picture");
@@ -97,6 +103,7 @@ TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheCommit) {
 // The removals come after the names: a state file the frame removes and then writes anew
 // keeps the frame's bytes.
 TEST_F(HeldOutputsTest, RemovalOfANameTheFrameWritesAgainIsNotMade) {
+    test_outputs::plan(OutputKind::kStateFile, {"state.ref"});
     holdOutputNames();
     removeOutputFile("state.ref");
     ASSERT_TRUE(writeOutput("state.ref", "this frame's state"));
@@ -167,6 +174,7 @@ TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
             EXPECT_EQ(readFile("run.log"), "the run's log\n");
         }
         reset();
+        planFrame();
         (void)rmdir("rec.txt");
         (void)unlink("rec.txt");
         (void)unlink("run.log");
@@ -177,6 +185,7 @@ TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
 // A rename that fails once every check passed cannot be taken back: the error names the
 // files of the frame already named, the rest of the frame is removed and no removal made.
 TEST_F(HeldOutputsTest, RenameFailingAfterTheChecksNamesWhatItGave) {
+    test_outputs::plan(OutputKind::kMemoryDump, {"last.txt"});
     writeFrame();
     ASSERT_TRUE(writeOutput("last.txt", "this frame's last file"));
     ASSERT_TRUE(checkHeldOutputs());

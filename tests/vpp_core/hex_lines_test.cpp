@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "../planned_outputs.h"
+#include "vpp_core/output_file.h"
+
 namespace {
 
 // A value line (address < 0) or an address/value line, with its text by printf.
@@ -84,9 +87,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
         resetOutputFailures();
+        clearRunFiles();
     }
     void TearDown() override {
         resetOutputFailures();
+        clearRunFiles();
         (void)std::system(("rm -rf '" + dir_ + "'").c_str());
     }
     static std::string read(const std::string& path) {
@@ -104,6 +109,7 @@ protected:
 
 TEST_F(HexLineFileTest, LinesReachTheFileUnderItsFinalNameAtTheClose) {
     const std::string path = dir_ + "/d.txt";
+    test_outputs::plan(OutputKind::kMemoryDump, {path});
     HexLineFile file;
     ASSERT_TRUE(file.open(path));
     file.lines().put(0x10, 0x20);
@@ -128,6 +134,7 @@ TEST_F(HexLineFileTest, FilesThatCannotBeWrittenAreCountedAndLeaveNoFile) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         resetOutputFailures();
+        test_outputs::plan(OutputKind::kMemoryDump, {row.path});
         HexLineFile file;
         EXPECT_EQ(file.open(row.path), row.opens);
         file.lines().put(1);  // dropped when the file is not open

@@ -214,6 +214,7 @@ TEST_F(LoggerTest, PerLoggerStandardOutputChoice) {
 
 TEST_F(LoggerTest, ConfigureOwnFileAndLevel) {
     const std::string ownLog = scratch.file("stage.log");
+    test_outputs::plan(OutputKind::kLog, {ownLog});
     Parameters::addSection("Lsc");
     Parameters::setValue("log_file", ownLog);  // names compare normalised
     Parameters::setValue("LOGLEVEL", "info");
@@ -229,6 +230,7 @@ TEST_F(LoggerTest, ConfigureOwnFileAndLevel) {
 
 TEST_F(LoggerTest, UnopenableOwnFileFallsBackToRunLog) {
     const std::string missing = scratch.file("no/such/dir/stage.log");
+    test_outputs::plan(OutputKind::kLog, {missing});
     Parameters::addSection("Lsc");
     Parameters::setValue("logFile", missing);
     Logger logger("Lsc");
@@ -258,6 +260,7 @@ TEST_F(LoggerTest, OutputLinesGoToTheExtraDumpLog) {
 
 TEST_F(LoggerTest, UnopenableExtraDumpLogIsReportedAtEveryOutputLine) {
     extraDumpLogName = scratch.file("no/such/dir/x.log");
+    test_outputs::plan(OutputKind::kLog, {extraDumpLogName});
     const Logger logger("Stage");
     logger.print(LOG_OUTPUT, "a");
     logger.print(LOG_OUTPUT, "b");
@@ -268,6 +271,7 @@ TEST_F(LoggerTest, UnopenableExtraDumpLogIsReportedAtEveryOutputLine) {
 TEST_F(LoggerTest, InitLoggingReadsSectionMain) {
     closeLogging(false);
     const std::string mainLog = scratch.file("main.log");
+    test_outputs::plan(OutputKind::kLog, {mainLog});
     Parameters::addSection("main");
     Parameters::setValue("logFile", mainLog);
     Parameters::setValue("logLevel", "debug");

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../planned_outputs.h"
 #include "output_test_fixture.h"
 #include "test_support.h"
 
@@ -36,6 +37,7 @@ using vpp_test::readFile;
 
 TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
     std::ofstream("out.txt") << "an earlier run's file";
+    test_outputs::plan(OutputKind::kDebugFile, {"out.txt"});
     OutputFile file;
     ASSERT_TRUE(file.open("out.txt"));
     file.write("new ", 4);
@@ -50,6 +52,7 @@ TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
 }
 
 TEST_F(OutputFileTest, DiscardLeavesTheFinalNameAlone) {
+    test_outputs::plan(OutputKind::kDebugFile, {"cut.txt"});
     OutputFile file;
     ASSERT_TRUE(file.open("cut.txt"));
     file.write("half", 4);
@@ -81,6 +84,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
         SCOPED_TRACE(row.name);
         resetOutputFailures();
         row.setUp();
+        test_outputs::plan(OutputKind::kVideo, {row.path});
         testing::internal::CaptureStderr();
         OutputFile file;
         const bool opened = file.open(row.path);
@@ -113,6 +117,7 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
         const char* name;
         bool link;  // a symbolic link to "input.raw"; otherwise a stale regular file
     };
+    test_outputs::plan(OutputKind::kPicture, {"out.bmp"});
     for (const Case& row : {Case{"planted link", true}, Case{"stale file of an earlier run", false}}) {
         SCOPED_TRACE(row.name);
         std::ofstream("input.raw") << "input bytes";
@@ -141,6 +146,7 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
 TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
     std::ofstream("in.raw") << "input bytes";
     ASSERT_EQ(symlink("in.raw", "alias.bmp"), 0);
+    test_outputs::plan(OutputKind::kPicture, {"in.raw", "./in.raw", "alias.bmp"});
     OutputFile openedEarlier;  // before the run knew its inputs
     ASSERT_TRUE(openedEarlier.open("in.raw"));
     openedEarlier.write("debug", 5);
@@ -169,6 +175,7 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
 // A FIFO named as an output with nobody reading it fails at once; the run is not held.
 TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
     ASSERT_EQ(mkfifo("pipe.log", 0600), 0);
+    test_outputs::plan(OutputKind::kRegisterLog, {"pipe.log"});
     testing::internal::CaptureStderr();
     OutputFile file;
     EXPECT_FALSE(file.open("pipe.log"));
@@ -189,6 +196,10 @@ void startAsARun() {
 
 // A signal that ends the run, or a crash, removes what was still being written.
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
+    test_outputs::plan(OutputKind::kDebugFile, {"done.txt"});
+    test_outputs::plan(OutputKind::kReport, {"report.rpt"});
+    test_outputs::plan(OutputKind::kRegisterLog, {"register.txt"});
+    test_outputs::plan(OutputKind::kLog, {"run.log"});
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                    SIGXCPU, SIGRTMIN, SIGABRT}) {
         SCOPED_TRACE(signalNumber);
@@ -230,6 +241,7 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
 // an output still open is discarded, and the earlier file keeps its name and bytes.
 TEST_F(OutputFileTest, ExitWithoutTheCloseDiscardsTheOutput) {
     std::ofstream("out.yuv") << "an earlier run's complete video";
+    test_outputs::plan(OutputKind::kVideo, {"out.yuv"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -252,6 +264,7 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
     ASSERT_EQ(symlink("in.raw", "alias.log"), 0);
     ASSERT_EQ(link("in.raw", "hard.log"), 0);
     registerRunInput("in.raw");
+    test_outputs::plan(OutputKind::kLog, {"run.log", "alias.log", "hard.log", "/dev/full"});
     struct Case {
         const char* name;
         const char* path;
@@ -288,6 +301,7 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
 // Signals as the shell set them: one ignored when the program starts (nohup, a
 // background job) stays ignored, and the run goes on to finish its files.
 TEST_F(OutputFileTest, SignalIgnoredAtStartStaysIgnored) {
+    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -317,6 +331,7 @@ TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
         if (pipe(pipeFds) != 0) _exit(2);
         ::close(pipeFds[0]);
         const std::string block(1 << 16, 'v');
+        test_outputs::plan(OutputKind::kVideo, {"/dev/fd/" + std::to_string(pipeFds[1]), "large.bmp"});
         OutputFile piped;
         piped.open("/dev/fd/" + std::to_string(pipeFds[1]));
         piped.write(block.data(), block.size());
@@ -350,6 +365,7 @@ TEST_F(OutputFileTest, LinkAtTheFinalNameIsFollowedAndKept) {
     };
     ASSERT_EQ(mkdir("big", 0777), 0);
     ASSERT_EQ(symlink("big/chained.yuv", "step.yuv"), 0);
+    test_outputs::plan(OutputKind::kVideo, {"out.yuv", "new.yuv", "first.yuv", "big/up.yuv"});
     const Case cases[] = {
         {"to an existing file in another directory", "out.yuv", "big/out.yuv", "big/out.yuv"},
         {"to a file not there yet", "new.yuv", "big/new.yuv", "big/new.yuv"},
@@ -383,6 +399,7 @@ TEST_F(OutputFileTest, DescriptorOfTheProcessIsWrittenDirectly) {
     struct stat before {};
     ASSERT_EQ(fstat(console, &before), 0);
     ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(console)).c_str(), "video.yuv"), 0);
+    test_outputs::plan(OutputKind::kVideo, {"/dev/fd/" + std::to_string(console), "/proc/self/fd/" + std::to_string(console), "video.yuv"});
     for (const std::string& name : {"/dev/fd/" + std::to_string(console), "/proc/self/fd/" + std::to_string(console),
                                     std::string("video.yuv")}) {
         SCOPED_TRACE(name);
@@ -408,6 +425,8 @@ TEST_F(OutputFileTest, LongestFileNamesGetTemporaryNamesThatFit) {
     const std::string first = std::string(250, 'a') + ".bmp";
     const std::string second = std::string(250, 'a') + ".yuv";
     EXPECT_LE(temporaryNameOf(first, 0).size(), 255u);
+    test_outputs::plan(OutputKind::kPicture, {first});
+    test_outputs::plan(OutputKind::kVideo, {second});
     OutputFile one, two;
     ASSERT_TRUE(one.open(first));
     ASSERT_TRUE(two.open(second));
@@ -464,6 +483,7 @@ TEST_F(OutputFileTest, InputReplacedUnderItsNameIsNoInputAnyMore) {
     EXPECT_EQ(runInputNamedBy("old.ini"), "cfg.ini") << "while its name leads to it";
     std::ofstream("cfg.new") << "the configuration, saved again";
     ASSERT_EQ(rename("cfg.new", "cfg.ini"), 0);
+    test_outputs::plan(OutputKind::kDebugFile, {"old.ini"});
     EXPECT_EQ(runInputNamedBy("old.ini"), "");
     EXPECT_EQ(runInputNamedBy("cfg.ini"), "") << "the new file was never read";
     EXPECT_TRUE(writeOutput("old.ini", "an output"));
@@ -488,6 +508,8 @@ TEST_F(OutputFileTest, InputKeptByAnyOfItsNames) {
 // However many outputs are open at once, a signal removes every temporary file.
 TEST_F(OutputFileTest, SignalRemovesTheTemporaryFilesOfEveryOpenOutput) {
     constexpr int kOutputs = 150;
+    for (int k = 0; k < kOutputs; ++k) test_outputs::plan(OutputKind::kMemoryDump, {"out" + std::to_string(k) + ".txt"});
+    test_outputs::plan(OutputKind::kMemoryDump, {"again.txt"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -526,6 +548,7 @@ TEST_F(OutputFileTest, ALongSeriesOfInputsHoldsNoDescriptor) {
 // be written (here past the file-size limit) is reported and taken back, and the file,
 // still open, takes its name with its whole parts.
 TEST_F(OutputFileTest, PartThatCannotBeWrittenIsTakenBack) {
+    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
     const int status = inChild([] {
         if (std::freopen("printed.txt", "w", stderr) == nullptr) _exit(20);
         installOutputSignalHandling();
@@ -561,6 +584,8 @@ TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
         const char* video;  // what video.yuv holds afterwards
     };
     const auto append = [](OutputFile& video, const std::string& part) { video.appendPart(part.data(), part.size()); };
+    test_outputs::plan(OutputKind::kReport, {"report.rpt"});
+    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
     const Case cases[] = {
         {"no whole part yet", SIGTERM, [&](OutputFile& video) { append(video, "frame 0|"); }, "an earlier video"},
         {"a part under way", SIGINT,
@@ -611,6 +636,7 @@ TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
 // signal neither ends the run nor loses its handler.
 TEST_F(OutputFileTest, HandlerFoundAtTheStartStays) {
     static volatile sig_atomic_t ticks = 0;
+    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
     const int status = inChild([] {
         struct sigaction profiler {};
         profiler.sa_handler = [](int) { ticks = ticks + 1; };
@@ -639,6 +665,7 @@ int overflowTheStack(const volatile char* previous, unsigned depth) {
 // A stack overflow is a crash like any other: its handler runs on a stack of its own and
 // removes the files still being written.
 TEST_F(OutputFileTest, StackOverflowRemovesTheFilesStillBeingWritten) {
+    test_outputs::plan(OutputKind::kReport, {"report.rpt"});
     const int status = inChild([] {
         startAsARun();
         OutputFile report;

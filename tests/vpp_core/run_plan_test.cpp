@@ -1,6 +1,6 @@
-// The plan of a run's outputs: while it is in force an output is opened only under a name
-// it holds, as the sort of output it was planned (a log or not), and its check names the
-// first output that cannot be written as planned.
+// The plan of a run's outputs: an output is opened only under a name it holds, as the sort
+// of output it was planned (a log or not), and nothing at all while no plan is made; its
+// check names the first output that cannot be written as planned.
 #include "vpp_core/output_plan_check.h"
 #include "vpp_core/run_files.h"
 
@@ -39,29 +39,35 @@ protected:
 struct OpenRow {
     const char* name;
     bool log;
+    bool planMade;  // the plan below is made before this row
     bool opens;
 };
 
-TEST_F(RunPlanTest, OnlyThePlannedNamesOpenWhileThePlanIsInForce) {
-    planRunOutput(OutputKind::kPicture, "o.bmp", "[read] outputname = o");
-    planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log");
-    planRunOutputPattern(OutputKind::kInputDump, "env_hdr0_", "_frame0.txt", "[read] dump_case_enable = 2");
-    putRunPlanInForce();
+// With no plan made no output opens at all; with one, only under the names it holds,
+// each as the sort of output it was planned (a log or not).
+TEST_F(RunPlanTest, OnlyThePlannedNamesOpen) {
     const OpenRow rows[] = {
-        {"o.bmp", false, true},
-        {"run.log", true, true},
-        {"env_hdr0_6x4_frame0.txt", false, true},
-        {"other.bmp", false, false},           // planned by nobody
-        {"./o.bmp", false, false},             // the plan's own spelling only
-        {"o.bmp", true, false},                // not a log
-        {"run.log", false, false},             // a log
-        {"env_hdr0_6x4_frame1.txt", false, false},  // another frame's
-        {"env_hdr0_zz_frame0.txt", false, false},   // no size
-        {"env_hdr1_6x4_frame0.txt", false, false},  // another exposure's
+        {"o.bmp", false, false, false},   // no plan: nothing opens
+        {"run.log", true, false, false},  // not even a log
+        {"o.bmp", false, true, true},
+        {"run.log", true, true, true},
+        {"env_hdr0_6x4_frame0.txt", false, true, true},
+        {"other.bmp", false, true, false},           // planned by nobody
+        {"./o.bmp", false, true, false},             // the plan's own spelling only
+        {"o.bmp", true, true, false},                // not a log
+        {"run.log", false, true, false},             // a log
+        {"env_hdr0_6x4_frame1.txt", false, true, false},  // another frame's
+        {"env_hdr0_zz_frame0.txt", false, true, false},   // no size
+        {"env_hdr1_6x4_frame0.txt", false, true, false},  // another exposure's
     };
     int failures = 0;
     for (const OpenRow& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + (row.log ? " as a log" : ""));
+        SCOPED_TRACE(std::string(row.name) + (row.log ? " as a log" : "") + (row.planMade ? "" : " with no plan"));
+        if (row.planMade && plannedOutputCount() == 0) {
+            planRunOutput(OutputKind::kPicture, "o.bmp", "[read] outputname = o");
+            planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log");
+            planRunOutputPattern(OutputKind::kInputDump, "env_hdr0_", "_frame0.txt", "[read] dump_case_enable = 2");
+        }
         testing::internal::CaptureStderr();
         OutputFile file;
         EXPECT_EQ(row.log ? file.openLog(row.name) : file.open(row.name), row.opens);
@@ -70,6 +76,9 @@ TEST_F(RunPlanTest, OnlyThePlannedNamesOpenWhileThePlanIsInForce) {
         const std::string printed = testing::internal::GetCapturedStderr();
         const std::string refusal = "error: cannot write " + std::string(row.name) + ": internal error: the run";
         EXPECT_EQ(printed.find(refusal) != std::string::npos, !row.opens) << printed;
+        if (!row.planMade) {
+            EXPECT_NE(access(row.name, F_OK), 0) << "nothing created";
+        }
     }
     EXPECT_EQ(outputFailureCount(), failures);
     EXPECT_NE(access("other.bmp", F_OK), 0) << "never created";

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../planned_outputs.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
 
@@ -94,20 +95,24 @@ inline void resetLoggingState() {
 }
 
 // Fresh logging state and an empty configuration store; every line that a
-// logger without a file of its own prints goes to `runLog` only.
+// logger without a file of its own prints goes to `runLog` only. The run log and the
+// extra dump log are planned, as a run plans them.
 class LoggingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Parameters::clear();
         resetLoggingState();
+        clearRunFiles();
         defaultLogEnableStdout = false;
         extraDumpLogName = scratch.file("xtraDump.log");
         runLog = scratch.file("run.log");
+        test_outputs::plan(OutputKind::kLog, {runLog, extraDumpLogName});
         initLogging(runLog);
     }
     void TearDown() override {
         resetLoggingState();
         Parameters::clear();
+        clearRunFiles();
     }
 
     // Everything written to the run log so far.

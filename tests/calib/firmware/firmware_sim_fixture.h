@@ -1,5 +1,5 @@
 // Fixture of the firmware tests that write registers: a small simulator context with the
-// register log open in the test's temporary directory, the log's lines, and direct register
+// register log (planned) open in the test's temporary directory, the log's lines, and direct register
 // stores for the statistics the firmware reads.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../../planned_outputs.h"
 #include "calib/calib_db_store.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/sim_context.h"
@@ -21,12 +22,14 @@ protected:
         sim_ = createIspSim(0, 4096);
         ASSERT_NE(sim_, nullptr);
         logPath_ = ::testing::TempDir() + "firmware_log_" + std::to_string(::getpid()) + ".txt";
+        test_outputs::plan(OutputKind::kRegisterLog, {logPath_});
         ASSERT_TRUE(openRegisterLog(logPath_));
         registerLogOn = 1;
     }
     void TearDown() override {
         closeRegisterLog();
         registerLogOn = 0;
+        clearRunFiles();
         destroyIspSim(sim_);
         calibDbDestroy();
         std::remove(logPath_.c_str());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../planned_outputs.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -121,12 +122,15 @@ protected:
         sim_ = createIspSim(0, 64);
         ASSERT_NE(sim_, nullptr);
         registerLogOn = 1;
+        test_outputs::plan(OutputKind::kRegisterLog, {dir_.file("log.txt")});
+        test_outputs::plan(OutputKind::kBlockList, {dir_.file(kBlockListFileName)});
         ASSERT_TRUE(openRegisterLog(dir_.file("log.txt")));
     }
     void TearDown() override {
         closeRegisterLog();
         registerLogOn = 0;
         registerLogPath.clear();
+        clearRunFiles();
         destroyIspSim(sim_);
         case_directory = savedDirectory_;
     }

@@ -1,6 +1,7 @@
 // Fixture of the per-frame driver tests: a scratch working directory with a dump-case
 // directory, a small simulator context, the process-wide values at their defaults, the
-// frame-0 register log open as configuration leaves it, and input-file writers.
+// frame-0 register log open as configuration leaves it, the plan of what the frames write,
+// and input-file writers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "../../planned_outputs.h"
 #include "../../printed_text.h"
 #include "../driver_test_support.h"
+#include "driver/dng_loader.h"
+#include "driver/dump_case.h"
+#include "driver/input_series.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
@@ -22,6 +27,24 @@ namespace frame_test {
 
 // Bytes of each simulator buffer in these tests: room for the small frames they feed.
 constexpr size_t kTestBufferBytes = 4096;
+
+// Plans what frame `frameIndex` (counted from start_frame) writes for the series set in
+// simConfig, named as the run names them: its register log, each exposure's input dump
+// and the records beside its input, and the DNG loader's sample dump.
+inline void planFrameWrites(int frameIndex) {
+    const int frame = start_frame + frameIndex;
+    test_outputs::plan(OutputKind::kRegisterLog, {dumpCaseFilePath(registerLogFileName(frame))});
+    test_outputs::plan(OutputKind::kDngSampleDump, {kDngInputDumpName});
+    for (int slot = 0; slot < 3; ++slot) {
+        const std::string& series = simConfig.inputFileName[slot];
+        if (series.empty()) continue;
+        const InputDumpNameParts dump = inputDumpNameParts(slot, frameIndex);
+        test_outputs::planPattern(OutputKind::kInputDump, dumpCaseFilePath(dump.beforeSize), dump.afterSize);
+        const std::string input = seriesFileName(series, frame);
+        test_outputs::plan(OutputKind::kExposureRecord, {exposureFileName(input, frame)});
+        test_outputs::plan(OutputKind::kWhiteBalanceRecord, {awbCcFileName(input, frame)});
+    }
+}
 
 class FrameDriverTest : public ::testing::Test {
 protected:
@@ -48,6 +71,10 @@ protected:
         sim_ = createIspSim(0, kTestBufferBytes);
         ASSERT_NE(sim_, nullptr);
         registerLogOn = 1;
+        clearRunFiles();
+        // What configuration and frame 0's start write in the dump case.
+        test_outputs::plan(OutputKind::kRegisterLog, {frame0Log()});
+        test_outputs::plan(OutputKind::kBlockList, {dumpCaseFilePath(kBlockListFileName)});
         ASSERT_TRUE(openRegisterLog(frame0Log()));
     }
 
@@ -55,6 +82,7 @@ protected:
         closeFrameDumpFiles();
         registerLogOn = 0;
         registerLogPath.clear();
+        clearRunFiles();
         destroyIspSim(sim_);
     }
 

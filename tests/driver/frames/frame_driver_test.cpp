@@ -64,6 +64,7 @@ protected:
     }
     // One frame's prepareFrame and startFrame; the console is kept.
     int runFrame(int frameIndex) {
+        planFrameWrites(frameIndex);
         int status = -1;
         console_ = printedBy([&] {
             status = prepareFrame(sim_, frameIndex);
@@ -173,6 +174,7 @@ TEST_F(HeaderlessFrameTest, SensorTypeRunsTheDenoisePreFilterAndWhiteBalanceFirm
         sensor_type = c.sensorType;
         adpf_enable = c.adpfEnable;
         ASSERT_TRUE(openRegisterLog(frame0Log()));
+        planFrameWrites(c.frameIndex);
         int status = -1;
         console_ = printedBy([&] { status = prepareFrame(sim_, c.frameIndex); });
         ASSERT_EQ(status, 0) << console_;

@@ -14,8 +14,10 @@
 namespace frame_test {
 namespace {
 
-// prepareFrame, with what it prints: its console text, then its "error:" lines.
+// prepareFrame, its writes planned, with what it prints: its console text, then its
+// "error:" lines.
 int prepare(IspSim* sim, int frameIndex, std::string* text = nullptr) {
+    planFrameWrites(frameIndex);
     int status = -1;
     const std::string output = printedBy([&] { status = prepareFrame(sim, frameIndex); });
     if (text) *text = output;

@@ -72,8 +72,7 @@ class FlatFrame : public ::testing::TestWithParam<FlatCase> {};
 TEST_P(FlatFrame, GivesAFlatPictureOfThePredictedGrey) {
     const FlatCase& c = GetParam();
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "flat";
+    OutputSettings keep("flat");
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, c.colourProcessing);
@@ -110,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PipelineBmp, HeaderAndBottomUpRows) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "rows";
+    OutputSettings keep("rows");
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
@@ -147,8 +145,7 @@ TEST(PipelineBmp, HeaderAndBottomUpRows) {
 
 TEST(PipelineBmp, OutputNameIsTextNotAFormat) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "a%d%s%n";
+    OutputSettings keep("a%d%s%n");
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
@@ -159,9 +156,9 @@ TEST(PipelineBmp, OutputNameIsTextNotAFormat) {
 
 TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEach) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "seq";
+    OutputSettings keep("seq", 3);
     dump_yuv_video = 1;
+    test_outputs::plan(OutputKind::kVideo, {"seq.yuv"});
     openYuvVideo("seq.yuv");
     ASSERT_NE(yuvVideoFile, nullptr);
     SimPtr sim = makeSim();
@@ -201,9 +198,9 @@ class PipelineResize : public ::testing::TestWithParam<ResizeCase> {};
 TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
     const ResizeCase& c = GetParam();
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "rs";
+    OutputSettings keep("rs");
     dump_yuv_video = 1;
+    test_outputs::plan(OutputKind::kVideo, {"rs.yuv"});
     openYuvVideo("rs.yuv");
     ASSERT_NE(yuvVideoFile, nullptr);
     SimPtr sim = makeSim();
@@ -254,9 +251,9 @@ std::vector<std::pair<uint32_t, uint32_t>> dumpLines(const std::string& text, bo
 
 TEST(PipelineDump, DownScaledPictureIsDumpedAtItsOwnSize) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "mi";
+    OutputSettings keep("mi");
     dump_yuv_video = 0;
+    planMemoryDumps();
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
     const int w = 64, h = 48, wo = 32, ho = 24;
@@ -293,8 +290,7 @@ TEST(PipelineDump, DownScaledPictureIsDumpedAtItsOwnSize) {
 TEST(PipelineFrames, OneColumnFrameIsEmptyAndRefused) {
     // Bayer input: the chain width is the even part of 1, so there is nothing to process.
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "empty";
+    OutputSettings keep("empty");
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
@@ -305,9 +301,10 @@ TEST(PipelineFrames, OneColumnFrameIsEmptyAndRefused) {
 
 TEST(PipelineDump, NoDumpFilesWithoutTheDumpCase) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "nodump";
+    OutputSettings keep("nodump");
     dump_yuv_video = 0;
+    // Nothing is dumped, though it could be.
+    planMemoryDumps();
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
     loadFrame(*sim, 8, 4, 12, flatFrame(8, 4, 3000));
@@ -330,8 +327,7 @@ class PipelineRefuses : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(PipelineRefuses, WithStatus10AndNoPicture) {
     const RefusedCase& c = GetParam();
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "bad";
+    OutputSettings keep("bad");
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
@@ -353,8 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
 // picture is written from the unstitched buffer.
 TEST(PipelineFrames, FailedStitchEndsTheFrameWithoutAPicture) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "nostitch";
+    OutputSettings keep("nostitch");
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     programColourProcessing(*sim, true);
@@ -387,8 +382,7 @@ class PipelineMemory : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PipelineMemory, SmallFrameTouchesOnlyThePagesOfItsSamples) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "mem";
+    OutputSettings keep("mem");
     dump_yuv_video = 0;
     SimPtr sim(createIspSim(0), destroyIspSim);  // the full 256 MiB buffers
     ASSERT_NE(sim, nullptr);

@@ -18,8 +18,7 @@ using namespace pipeline_test;
 
 TEST(PipelineStatistics, FlatFrameGivesEqualExposureMeansAndAFullHistogramBin) {
     ScratchDir dir;
-    OutputSettings keep;
-    outputname = "stats";
+    OutputSettings keep("stats");
     dump_yuv_video = 0;
     SimPtr sim = makeSim();
     globalRegiVari& r = *sim->regiVari;

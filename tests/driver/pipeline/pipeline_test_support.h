@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../planned_outputs.h"
 #include "driver/frame_feed.h"
 #include "driver/frame_size_registers.h"
 #include "driver/shared/register_file.h"
@@ -133,21 +134,37 @@ inline std::vector<uint16_t> flatFrame(int width, int height, uint16_t value) {
     return std::vector<uint16_t>(static_cast<size_t>(width) * height, value);
 }
 
-// The process-wide output settings a test changes, restored afterwards.
+// The process-wide output settings a test changes, restored afterwards: the pictures are
+// named from `name`, and those of frames 0 .. frames - 1 are planned as the run names them.
 class OutputSettings {
 public:
-    OutputSettings() : name_(outputname), yuv_(dump_yuv_video), video_(yuvVideoFile) {}
+    explicit OutputSettings(const std::string& name, int frames = 1)
+        : name_(outputname), yuv_(dump_yuv_video), video_(yuvVideoFile) {
+        outputname = name;
+        for (int frame = 0; frame < frames; ++frame)
+            test_outputs::plan(OutputKind::kPicture, {name + "_frame" + std::to_string(frame) + "_out0001.bmp"});
+    }
     ~OutputSettings() {
         outputname = name_;
         dump_yuv_video = yuv_;
         yuvVideoFile = video_;
+        clearRunFiles();
     }
+    OutputSettings(const OutputSettings&) = delete;
+    OutputSettings& operator=(const OutputSettings&) = delete;
 
 private:
     std::string name_;
     int yuv_;
     FILE* video_;
 };
+
+// Plans frame 0's memory-interface dumps of the three planes.
+inline void planMemoryDumps() {
+    for (const char* plane : {"y", "cb", "cr"})
+        test_outputs::plan(OutputKind::kMemoryDump,
+                           {std::string("dump_isp0_sensorid0_mi_mp_out_data_") + plane + "_frame0.txt"});
+}
 
 // A 24-bit BMP file as read back: header fields and the pixel rows in file order.
 struct Bmp {

@@ -204,6 +204,7 @@ TEST_F(TuningReaderTest, DemosaicSection) {
 
 TEST_F(TuningReaderTest, DemosaicReportLines) {
     const std::string reportPath = dir_ + "/run.rpt";
+    test_outputs::plan(OutputKind::kReport, {reportPath});
     reportEnabled = 1;
     OutputFile report;
     ASSERT_TRUE(report.open(reportPath));

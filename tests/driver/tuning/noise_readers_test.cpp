@@ -60,6 +60,7 @@ TEST_F(TuningReaderTest, Wdr4Section) {
 
 TEST_F(TuningReaderTest, Denoise3dSectionWithReport) {
     const std::string reportPath = dir_ + "/run.rpt";
+    test_outputs::plan(OutputKind::kReport, {reportPath});
     struct Row {
         const char* ini;
         int strength, edge, motion, edgeUpper, delta;

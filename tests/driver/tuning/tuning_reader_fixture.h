@@ -1,5 +1,6 @@
 // Test fixture of the tuning readers: a simulator context, a configuration loaded from
-// text and the register log of one reader call, parsed into (address, value) writes.
+// text and the register log of one reader call (planned), parsed into (address, value)
+// writes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../planned_outputs.h"
 #include "driver/config_access.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/sim_context.h"
@@ -49,10 +51,12 @@ protected:
         dir_ = made;
         sim_ = createIspSim(0, 4096);
         ASSERT_NE(sim_, nullptr);
+        test_outputs::plan(OutputKind::kRegisterLog, {dir_ + "/register.log"});
     }
     void TearDown() override {
         closeRegisterLog();
         registerLogOn = 0;
+        clearRunFiles();
         destroyIspSim(sim_);
         (void)std::system(("rm -rf '" + dir_ + "'").c_str());
     }

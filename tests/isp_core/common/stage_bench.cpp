@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../planned_outputs.h"
 #include "../dpcc/dpcc_test_support.h"
 #include "../filt/filt_bench_registers.h"
 #include "driver/shared/register_file.h"
@@ -28,6 +29,7 @@
 #include "isp_core/cnr2/src/default/cnr2.h"
 #include "isp_core/denoise_2d/src/v3/denoise_2d.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d.h"
+#include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_registers.h"
 #include "isp_core/dpcc/src/default/dpcc.h"
 #include "isp_core/dpf/src/default/dpf.h"
@@ -94,6 +96,13 @@ int main(int argc, char** argv) {
 
     const bool bayer = name == "2DNR" || name == "Dpcc" || name == "Dpf" || name == "Filt" || name == "Denoise3D";
     std::unique_ptr<Image> input = makeInput(width, height, bayer ? P_COLOR_GRAY : P_COLOR_RGB, 12345);
+    // The files the stages write in the scratch directory, planned as a run plans them.
+    for (const char* file : dmsc::kDebugFileNames)
+        test_outputs::plan(OutputKind::kDebugFile, {std::string(scratch) + "/" + file});
+    const algmod::dnr3d::StateFiles stateFiles(scratch);
+    for (const char* file : {algmod::dnr3d::kReferenceFile, algmod::dnr3d::kLastSensorFile,
+                             algmod::dnr3d::kLastLastSensorFile})
+        test_outputs::plan(OutputKind::kStateFile, {stateFiles.path(file)});
     dmsc::FiltDebugFiles debugFiles(scratch);
     std::vector<double> times;
     uint64_t sum = 0;

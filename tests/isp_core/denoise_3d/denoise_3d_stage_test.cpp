@@ -41,6 +41,8 @@ protected:
         registerLogOn = 0;
         registerLogFile = nullptr;
         storeRegister(*record, dnr3d::ISP_DENOISE3D_CTRL_SHD, 1);
+        clearRunFiles();
+        planStateFiles();
     }
     void TearDown() override {
         denoise3dDriverMode = saved_[0];
@@ -52,6 +54,14 @@ protected:
         registerLogOn = saved_[6];
         denoise3dSensorGain = savedGain_;
         registerLogFile = savedLog_;
+        clearRunFiles();
+    }
+
+    // Plans the state files the stage writes in its directory.
+    void planStateFiles() const {
+        const dnr3d::StateFiles files(scratchDir->path());
+        test_outputs::plan(OutputKind::kStateFile, {files.path(dnr3d::kReferenceFile), files.path(dnr3d::kLastSensorFile),
+                                                    files.path(dnr3d::kLastLastSensorFile)});
     }
 
     // A frame of a slow ramp with a little noise that changes from frame to frame.
@@ -141,6 +151,7 @@ TEST_F(Denoise3dStage, FrameSequencesMatchTheNaiveFilterWithTheirFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scratchDir = std::make_unique<vpp_test::ScratchDir>();
+        planStateFiles();
         record = makeResetRegisterRecord();
         storeRegister(*record, dnr3d::ISP_DENOISE3D_CTRL_SHD, 1);
         storeRegister(*record, reg::ISP_ACQ_PROP, c.pattern << 3);
@@ -214,6 +225,8 @@ TEST_F(Denoise3dStage, SensorRecordCarriesItsBytesIntoTheHistory) {
     sensor.analogGain = 2.5f;
     for (int i = 0; i < 8; ++i) sensor.reserved0[i] = static_cast<uint8_t>(i + 1);
     for (int i = 0; i < 16; ++i) sensor.reserved1[i] = static_cast<uint8_t>(0xF0 + i);
+    // The record a sensor leaves for the stage, written here as a state file.
+    test_outputs::plan(OutputKind::kStateFile, {dnr3d::StateFiles(scratchDir->path()).path(dnr3d::kSensorFile)});
     ASSERT_TRUE(dnr3d::StateFiles(scratchDir->path()).writeSensorInfo(dnr3d::kSensorFile, sensor));
     runFrame(makeFrame(8, 4, 12, 0), 0);
     const std::string written = vpp_test::readFile(scratchDir->file(dnr3d::kLastSensorFile));
@@ -283,6 +296,7 @@ TEST_F(Denoise3dStage, DisabledStageCopiesAndResetsTheFrameCount) {
 
 TEST_F(Denoise3dStage, WritesItsParametersToTheRegisterLog) {
     const std::string logPath = scratchDir->file("register_log.txt");
+    test_outputs::plan(OutputKind::kRegisterLog, {logPath});
     registerLogOn = 1;
     ASSERT_TRUE(openRegisterLog(logPath));
     storeRegister(*record, dnr3d::ISP_DENOISE3D_AVERAGE, 0x55);

@@ -175,6 +175,7 @@ TEST_F(EdgeEnhancementStage, WithTheRegisterLogOpenTheWordsAreRecomposedStoredAn
     storeRegister(*record, reg::ISP_EE_CTRL_SHD, 0x0007FFFE);
     storeRegister(*record, reg::ISP_EE_Y_GAIN_SHD, 0x12345678);
     const std::string logPath = scratch.file("register_log.txt");
+    test_outputs::plan(OutputKind::kRegisterLog, {logPath});
     ASSERT_TRUE(openRegisterLog(logPath));
     registerLogOn = 1;
     makeInput(1, 1);

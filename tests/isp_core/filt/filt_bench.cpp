@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../../planned_outputs.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "filt_bench_registers.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
             *input->getPlane(0)->getPixel(x, y) = static_cast<int32_t>(v) << 4;
         }
 
+    for (const char* file : dmsc::kDebugFileNames) test_outputs::plan(OutputKind::kDebugFile, {std::string("./") + file});
     dmsc::FiltDebugFiles debugFiles(".");
     double first = 0.0, rest = 0.0;
     for (int frame = 0; frame < frames; ++frame) {

@@ -52,6 +52,11 @@ protected:
         return scratch.file("dump_isp0_sensorid" + std::to_string(sensor) + "_mi_mp_out_data_" + plane + "_frame" +
                             std::to_string(frame) + ".txt");
     }
+    // Plans the three planes' dumps of `sensor`'s frame `frame`.
+    void planDumps(int sensor, int frame) {
+        for (const char* plane : {"y", "cb", "cr"})
+            test_outputs::plan(OutputKind::kMemoryDump, {dumpFile(plane, sensor, frame)});
+    }
     // One frame through a fresh stage (the pipeline builds it afresh every frame).
     std::string runFrame(Image& picture) {
         IspMi_Wr stage("MI_MP", record.get(), 0);
@@ -74,6 +79,7 @@ protected:
 };
 
 TEST_F(MiWrStage, DumpCaseOffWritesNothingAndHandsOnAnExactCopy) {
+    planDumps(0, 0);  // nothing is written, though it could be
     auto picture = makePicture(16, 2);
     EXPECT_EQ(runFrame(*picture), "mi frame0 Start Processing...\n");
     EXPECT_EQ(vpp_test::readFile(dumpFile("y", 0, 0)), "");
@@ -85,6 +91,7 @@ TEST_F(MiWrStage, DumpCaseOffWritesNothingAndHandsOnAnExactCopy) {
 TEST_F(MiWrStage, DumpCaseOnWritesTheFramesFilesAndHandsOnEightBits) {
     programDumpCase(*record, 16, 2);
     record->sensorFrameCount[0] = 2;
+    planDumps(0, 2);
     auto picture = makePicture(16, 2);
     EXPECT_EQ(runFrame(*picture), "mi frame2 Start Processing...\n");
 
@@ -112,6 +119,8 @@ TEST_F(MiWrStage, DumpCaseOnWritesTheFramesFilesAndHandsOnEightBits) {
 
 TEST_F(MiWrStage, WithoutReArmTheNextFrameContinuesWhereThisOneEnded) {
     programDumpCase(*record, 16, 2, /*init=*/0x38);  // refresh bases, sizes, offsets; no re-arm
+    planDumps(0, 0);
+    planDumps(0, 1);
     auto picture = makePicture(16, 2);
     runFrame(*picture);
     EXPECT_EQ(registerValue(*record, mi_reg::MI_MP_Y_OFFS_SHD), 32);
@@ -130,6 +139,7 @@ TEST_F(MiWrStage, FileNamesCarryTheSensorIdAndItsFrameCount) {
     programDumpCase(*record, 16, 1);
     storeRegister(*record, reg::ISP_SENSOR_CTRL, static_cast<int32_t>((1u << 20) | 0x1000u));
     record->sensorFrameCount[1] = 7;
+    planDumps(1, 7);
     auto picture = makePicture(16, 1);
     EXPECT_EQ(runFrame(*picture), "mi frame7 Start Processing...\n");
     EXPECT_EQ(vpp_test::readFile(dumpFile("y", 1, 7)).size(), 16u * 18);
@@ -139,6 +149,7 @@ TEST_F(MiWrStage, PictureRegistersLargerThanThePictureDumpOnlyThePicture) {
     // The frame size is programmed (32 x 4), the path's picture is 16 x 2: the dump covers
     // the picture, 16 bytes per row on the frame's 32-byte lines.
     programDumpCase(*record, 32, 4);
+    planDumps(0, 0);
     auto picture = makePicture(16, 2);
     runFrame(*picture);
     const std::string y = vpp_test::readFile(dumpFile("y", 0, 0));
@@ -153,6 +164,7 @@ TEST_F(MiWrStage, MainPathScalesWidensAndDumpsTheScaledPicture) {
     for (uint32_t a : {reg::MRSZ_SCALE_HY_SHD, reg::MRSZ_SCALE_HCB_SHD, reg::MRSZ_SCALE_HCR_SHD})
         storeRegister(*record, a, 0x8000);
     programDumpCase(*record, 4, 2);
+    planDumps(0, 0);
     std::unique_ptr<Image> picture(Image::create(ImageInfo::frame(8, 2, P_COLOR_P422, 8, 8)));
     picture->ImageNumber = 1;
     const int32_t luma[8] = {10, 21, 30, 30, 0, 255, 100, 101};

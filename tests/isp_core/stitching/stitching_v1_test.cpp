@@ -191,6 +191,7 @@ TEST_F(StitchingV1, SetUpFields) {
 TEST_F(StitchingV1, RegisterLogBlockLineByLine) {
     vpp_test::ScratchDir dir;
     const std::string path = dir.path() + "/regs.txt";
+    test_outputs::plan(OutputKind::kRegisterLog, {path});
     ASSERT_TRUE(openRegisterLog(path));
     registerLogOn = 1;
     program(*record, 1, 4);

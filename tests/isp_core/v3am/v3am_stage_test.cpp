@@ -35,6 +35,7 @@ protected:
         v3am::resetProcessState();
         frameNumber = 0;
         V3AM_enable = 1;
+        planSamples(0, 0, scratch.path());
     }
     void TearDown() override {
         V3AM_enable = 0;
@@ -56,6 +57,14 @@ protected:
         return picture(width, height, [bits](int x, int y) {
             return v3am::toDepth(kFlat[v3am::channelAt(0, x, y)], 10, bits);
         }, bits);
+    }
+
+    // Plans the two sample files of `sensor`'s frame `frame` in `directory`.
+    static void planSamples(int sensor, int frame, const std::string& directory) {
+        for (const char* content : {"data", "valid_data"})
+            test_outputs::plan(OutputKind::kSampleFile, {directory + "/dump_isp0_sensorid" + std::to_string(sensor) +
+                                                         "_3am_meas_in_" + content + "_frame" + std::to_string(frame) +
+                                                         ".txt"});
     }
 
     // Runs one frame on a new stage (as the pipeline does); returns the console trace.
@@ -158,6 +167,7 @@ TEST_F(V3amStageTest, SecondFrameStartsFromTheFirstFramesGains) {
     const std::string first = run(*input);
     EXPECT_NE(first.find("\nAWB unstable.\n"), std::string::npos);
     frameNumber = 1;
+    planSamples(0, 1, scratch.path());
     const std::string second = run(*input);
     EXPECT_NE(second.find("\nAWB delta compared to last result:0.000000\n\nAWB stable.\n"), std::string::npos);
     EXPECT_EQ(v3am::processState().previousGains, (v3am::Gains{2.27f, 1.0f, 1.0f, 1.678f}));
@@ -168,6 +178,7 @@ TEST_F(V3amStageTest, PatternAndSensorIdComeFromTheRegisters) {
     storeRegister(*record, reg::ISP_ACQ_PROP, 2 << 3);
     storeRegister(*record, reg::ISP_OUT_H_OFFS_SHD, 1);
     storeRegister(*record, reg::ISP_SENSOR_CTRL, 2 << 20);
+    planSamples(2, 0, scratch.path());
     const std::string trace = run(*flatMosaic(64, 64));
     EXPECT_NE(trace.find("\nBayer pattern:3\n"), std::string::npos);
     EXPECT_EQ(dumpFiles().count("dump_isp0_sensorid2_3am_meas_in_data_frame0.txt"), 1u);
@@ -195,6 +206,7 @@ TEST_F(V3amStageTest, BlackFrameKeepsGainOneAndStaysBlack) {
 
 TEST_F(V3amStageTest, SampleFilesThatCannotBeCreatedAreReportedAndTheFrameGoesOn) {
     const auto input = flatMosaic(64, 64);
+    planSamples(0, 0, scratch.file("missing/dir"));
     const std::string trace = run(*input, nullptr, scratch.file("missing/dir"));
     const std::string log = logText();
     EXPECT_NE(log.find("ERROR    | cannot create " + scratch.file("missing/dir/") + kDataFile), std::string::npos)

@@ -217,6 +217,7 @@ TEST_F(DrcBayerV1Stage, RegistersPackedBackAndLoggedWhenSelfProgrammed) {
     setOutputSize(64, 32);
     vpp_test::ScratchDir dir;
     const std::string logPath = dir.file("register.log");
+    test_outputs::plan(OutputKind::kRegisterLog, {logPath});
     ASSERT_TRUE(openRegisterLog(logPath));
     registerLogOn = 1;
     runFrame(sceneFrame(64, 32, 0));
