@@ -36,7 +36,8 @@ struct ExposureInput {
     std::string configuredName;
 };
 
-// The frame's present exposures, or an empty list after the refusal's message.
+// The frame's present exposures (a run configures at least one: the output plan refuses a
+// configuration of none), or an empty list after the refusal's message.
 std::vector<ExposureInput> checkedExposures() {
     std::vector<ExposureInput> exposures;
     for (int e = 0; e < kExposureSlots; ++e) {
@@ -46,7 +47,6 @@ std::vector<ExposureInput> checkedExposures() {
         if (!inputSeriesUsable(e, name, type)) return {};
         exposures.push_back({e, type, name});
     }
-    if (exposures.empty()) printError("no input file is configured in HDR0, HDR1 or HDR2");
     return exposures;
 }
 

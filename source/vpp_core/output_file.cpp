@@ -26,6 +26,7 @@ namespace {
 std::atomic<int> failureCount{0};
 
 constexpr const char* kInputRefusal = "it is an input of this run";
+constexpr const char* kDescriptorRefusal = "it names a descriptor the run opens itself";
 constexpr const char* kStandardOutputRefusal = "it is the file standard output writes to";
 constexpr const char* kStandardErrorRefusal = "it is the file standard error writes to";
 
@@ -111,6 +112,9 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     const char* refusal = unplannedOutputRefusal(path, log);
     if (refusal == nullptr && !runInputNamedBy(path).empty()) refusal = kInputRefusal;
     const OutputTarget target = resolveOutputTarget(path);
+    // The plan refuses such a name; a link made to one since is refused here, before the
+    // run writes into a file of its own.
+    if (refusal == nullptr && isDescriptorOfTheRun(target)) refusal = kDescriptorRefusal;
     // Standard output or error, by any name of the file it reaches: a log is written
     // through the console's stream, so that its text keeps its place among what the
     // program prints there; any other output would mix with that text and is refused.
@@ -127,8 +131,8 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     errno = target.error;
     bool regular = target.kind == OutputTarget::Kind::kRegularFile && console < 0;
     int fd = -1;
-    // Any other descriptor of this process is written through a copy of it, at its own
-    // position.
+    // Standard input, or standard output or error on a file that keeps nothing (/dev/null),
+    // is written through a copy of it, at its own position.
     if (console >= 0) fd = console;
     else if (target.kind == OutputTarget::Kind::kDescriptor) fd = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
     if (target.kind == OutputTarget::Kind::kOther && console < 0) fd = openExisting(target.path, regular);

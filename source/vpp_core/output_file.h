@@ -11,9 +11,10 @@
 // stays; a log that reaches the file of the process's own standard output or error (by
 // any name: /dev/stdout, a link, the file's own name) is written through that C stream, in
 // order with the program's text there, and any other output that reaches it is refused;
-// another descriptor of the process or an existing file that is not a regular file (a
-// device such as /dev/null or /dev/full, a FIFO) is written directly, opened without
-// waiting on a reader (output_target.h). An output is opened only under a name the run's
+// a name of any descriptor above standard error is refused (the run opens those itself);
+// standard input (or a standard stream on a file that keeps nothing, /dev/null) and an
+// existing file that is not a regular file (a device such as /dev/null or /dev/full, a
+// FIFO) are written directly, a file opened without waiting on a reader (output_target.h). An output is opened only under a name the run's
 // plan holds for it (run_files.h). No output may replace an input of the run: neither when
 // it is opened nor when it takes its final name.
 #pragma once

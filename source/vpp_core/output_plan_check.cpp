@@ -148,8 +148,7 @@ private:
         const PlannedOutput& output = plannedOutputs()[k];
         if (output.name.empty()) return refuse(PlanFault::Kind::kNoName);
         const OutputTarget target = resolveOutputTarget(output.name);
-        if (target.kind == OutputTarget::Kind::kDescriptor && target.descriptor > STDERR_FILENO)
-            return refuse(PlanFault::Kind::kDescriptorOfRun);
+        if (isDescriptorOfTheRun(target)) return refuse(PlanFault::Kind::kDescriptorOfRun);
         if (target.kind == OutputTarget::Kind::kUnresolved) {
             fault_.reason = withReason(output.name, target.error);
             return refuse(PlanFault::Kind::kCannotCreate);

@@ -74,6 +74,10 @@ OutputTarget resolveOutputTarget(const std::string& finalName) {
     return target;
 }
 
+bool isDescriptorOfTheRun(const OutputTarget& target) {
+    return target.kind == OutputTarget::Kind::kDescriptor && target.descriptor > STDERR_FILENO;
+}
+
 std::string temporaryNameOf(const std::string& target, int attempt) {
     std::string suffix = "." + std::to_string(getpid());
     if (attempt > 0) suffix += "." + std::to_string(attempt);

@@ -3,8 +3,9 @@
 //
 // A final name that is a symbolic link stands for the file it leads to (links followed to
 // the end): that file is the one replaced, and the link stays. A name that reaches one of
-// this process's descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) is
-// written through that descriptor, and any existing file that is not a regular file (a
+// this process's descriptors (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N) stands
+// for that descriptor: a standard one is written through, any other is the run's own and
+// no output (isDescriptorOfTheRun). Any existing file that is not a regular file (a
 // device, a FIFO) is written as it is: neither is ever replaced.
 #pragma once
 
@@ -24,6 +25,10 @@ struct OutputTarget {
 };
 
 OutputTarget resolveOutputTarget(const std::string& finalName);
+
+// Whether `target` is a descriptor the run opens itself (above standard error): its file
+// is one of the run's own (an input, a temporary file, the lock), never an output.
+bool isDescriptorOfTheRun(const OutputTarget& target);
 
 // The temporary name of this process beside `target`, for try `attempt`:
 // "<target>.<pid>.partial", then "<target>.<pid>.<attempt>.partial". The file name part

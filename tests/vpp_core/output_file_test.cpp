@@ -322,18 +322,19 @@ TEST_F(OutputFileTest, SignalIgnoredAtStartStaysIgnored) {
 // A pipe whose reader has left and the file-size limit end no run by a signal: the
 // write fails, and the output reports it with its reason.
 TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
+    ASSERT_EQ(mkfifo("pipe.yuv", 0600), 0);
+    test_outputs::plan(OutputKind::kVideo, {"pipe.yuv", "large.bmp"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (std::freopen("printed.txt", "w", stderr) == nullptr) _exit(2);
         installOutputSignalHandling();
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) _exit(2);
-        ::close(pipeFds[0]);
+        const int reader = ::open("pipe.yuv", O_RDONLY | O_NONBLOCK);
+        if (reader < 0) _exit(2);
         const std::string block(1 << 16, 'v');
-        test_outputs::plan(OutputKind::kVideo, {"/dev/fd/" + std::to_string(pipeFds[1]), "large.bmp"});
         OutputFile piped;
-        piped.open("/dev/fd/" + std::to_string(pipeFds[1]));
+        if (!piped.open("pipe.yuv")) _exit(3);
+        ::close(reader);  // the reader leaves
         piped.write(block.data(), block.size());
         piped.close();
         const struct rlimit limit = {4096, 4096};
@@ -349,7 +350,7 @@ TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 2);
     const std::string printed = readFile("printed.txt");
-    EXPECT_NE(printed.find(": Broken pipe"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("error: cannot write pipe.yuv: Broken pipe"), std::string::npos) << printed;
     EXPECT_NE(printed.find("error: cannot write large.bmp: File too large"), std::string::npos) << printed;
     EXPECT_FALSE(exists("large.bmp"));
 }
@@ -390,32 +391,62 @@ TEST_F(OutputFileTest, LinkAtTheFinalNameIsFollowedAndKept) {
     EXPECT_EQ(outputFailureCount(), 0);
 }
 
-// A name that reaches one of the process's descriptors is written through it: the file
-// behind it is written at the descriptor's position, never replaced.
-TEST_F(OutputFileTest, DescriptorOfTheProcessIsWrittenDirectly) {
+// A name that reaches standard input (not the console's file) is written through it: the
+// file behind it is written at the descriptor's position, never replaced; so is standard
+// output on /dev/null. A name of any descriptor above standard error, a link to one made
+// after the plan included, is refused: the run opens those itself (its inputs, its
+// temporary files, its lock).
+TEST_F(OutputFileTest, DescriptorsOfTheProcessAreWrittenDirectlyOrRefused) {
     std::ofstream("console.txt") << "text before\n";
-    const int console = ::open("console.txt", O_WRONLY | O_APPEND);
-    ASSERT_GE(console, 0);
     struct stat before {};
-    ASSERT_EQ(fstat(console, &before), 0);
-    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(console)).c_str(), "video.yuv"), 0);
-    test_outputs::plan(OutputKind::kVideo, {"/dev/fd/" + std::to_string(console), "/proc/self/fd/" + std::to_string(console), "video.yuv"});
-    for (const std::string& name : {"/dev/fd/" + std::to_string(console), "/proc/self/fd/" + std::to_string(console),
-                                    std::string("video.yuv")}) {
-        SCOPED_TRACE(name);
-        OutputFile file;
-        ASSERT_TRUE(file.open(name));
-        file.write("[bytes]", 7);
-        EXPECT_TRUE(file.close());
+    ASSERT_EQ(stat("console.txt", &before), 0);
+    std::ofstream("own.txt") << "a file of the run";
+    const int own = ::open("own.txt", O_WRONLY | O_APPEND);
+    ASSERT_GT(own, STDERR_FILENO);
+    const std::string ownNames[] = {"/dev/fd/" + std::to_string(own), "/proc/self/fd/" + std::to_string(own),
+                                    "own.yuv"};
+    const std::string inputNames[] = {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "video.yuv"};
+    for (const std::string& name : ownNames) test_outputs::plan(OutputKind::kVideo, {name});
+    for (const std::string& name : inputNames) test_outputs::plan(OutputKind::kVideo, {name});
+    test_outputs::plan(OutputKind::kVideo, {"/dev/stdout"});
+    ASSERT_EQ(symlink(ownNames[1].c_str(), "own.yuv"), 0);
+    ASSERT_EQ(symlink("/proc/self/fd/0", "video.yuv"), 0);
+    const int status = inChild([&] {
+        if (std::freopen("printed.txt", "w", stderr) == nullptr) _exit(20);
+        const int console = ::open("console.txt", O_WRONLY | O_APPEND);
+        if (console < 0 || dup2(console, STDIN_FILENO) != STDIN_FILENO) _exit(21);
+        for (const std::string& name : inputNames) {
+            OutputFile file;
+            if (!file.open(name)) _exit(22);
+            file.write("[bytes]", 7);
+            if (!file.close()) _exit(23);
+        }
+        for (const std::string& name : ownNames) {
+            OutputFile file;
+            if (file.open(name)) _exit(24);
+        }
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        if (nothing < 0 || dup2(nothing, STDOUT_FILENO) != STDOUT_FILENO) _exit(25);
+        OutputFile dropped;
+        if (!dropped.open("/dev/stdout") || !dropped.write("[gone]", 6) || !dropped.close()) _exit(26);
+        _exit(outputFailureCount());
+    });
+    ::close(own);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "each refusal counted";
+    EXPECT_EQ(readFile("console.txt"), "text before\n[bytes][bytes][bytes][bytes]");
+    EXPECT_EQ(readFile("own.txt"), "a file of the run");
+    const std::string printed = readFile("printed.txt");
+    for (const std::string& name : ownNames) {
+        EXPECT_NE(printed.find("error: cannot write " + name + ": it names a descriptor the run opens itself\n"),
+                  std::string::npos)
+            << printed;
     }
-    ::close(console);
-    EXPECT_EQ(readFile("console.txt"), "text before\n[bytes][bytes][bytes]");
     struct stat after {};
     ASSERT_EQ(stat("console.txt", &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "written, not replaced";
     ASSERT_EQ(lstat("video.yuv", &after), 0);
     EXPECT_TRUE(S_ISLNK(after.st_mode));
-    EXPECT_EQ(outputFailureCount(), 0);
 }
 
 // A temporary name fits wherever its final name fits: a file name of the longest length

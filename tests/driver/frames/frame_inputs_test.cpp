@@ -154,7 +154,6 @@ TEST_F(FrameDriverTest, RefusedInputsEndTheFrameBeforeItsRegisters) {
         {"unknown extension", {"in.jpg"}, 12, "[HDR0] filename = in.jpg: file type '.jpg' is not supported"},
         {"upper-case extension", {"good.RAW"}, 12, "[HDR0] filename = good.RAW: file type '.RAW'"},
         {"no extension", {"", "input"}, 12, "[HDR1] filename = input: the name has no extension"},
-        {"no input at all", {}, 12, "error: no input file is configured in HDR0, HDR1 or HDR2"},
         {"missing headerless", {"gone.raw"}, 12, "error: frame 0: cannot load the HDR0 input gone0.raw"},
         {"headerless without a depth", {"good.raw"}, 0,
          "[HDR0] filename = good.raw: a headerless input is read at the depth of [HDR0] bit, which is not set"},
