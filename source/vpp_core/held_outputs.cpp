@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "vpp_core/file_place.h"
 #include "vpp_core/output_file.h"
 #include "vpp_core/run_files.h"
 #include "vpp_core/temporary_files.h"
@@ -41,20 +42,27 @@ public:
         held = false;
     }
 
-    // Why `files[k]` cannot take its final name, or "" when it can.
+    // Why `files[k]` cannot take its final name by itself, or "" when it can.
     std::string refusalOf(size_t k) const {
         const HeldFile& file = files[k];
         if (const int refusal = finalNameRefusal(file.target)) return namingFailureText(refusal);
         struct stat info {};
         if (lstat(file.temporary.c_str(), &info) != 0) return std::strerror(errno);
         if (lstat(file.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-        const std::string log = logWrittenAt(file.target);
-        if (!log.empty()) return "it is the file of the log of " + log;
-        for (size_t j = 0; j < k; ++j) {
-            if (files[j].path != file.path && outputsMeet(files[j].target, file.target))
-                return "it is the final name of " + files[j].path + " too";
-        }
         return "";
+    }
+
+    // Reports the first held file whose final name reaches another output's file now (the
+    // plan's other entries, the other held files, the console's); false then.
+    bool takesNoOtherOutputsFile() const {
+        std::vector<OutputToName> outputs;
+        outputs.reserve(files.size());
+        for (const HeldFile& file : files) outputs.push_back({file.path, placeOfName(file.target)});
+        std::string other;
+        const long k = outputTakingAnothersPlace(outputs, other);
+        if (k < 0) return true;
+        reportOutputFailure(files[static_cast<size_t>(k)].path, ("it is " + other).c_str());
+        return false;
     }
 
     // Whether a held file takes `path` as its name: its removal is then not made.
@@ -118,7 +126,7 @@ bool checkHeldOutputs() {
             return false;
         }
     }
-    return true;
+    return heldOutputs.takesNoOtherOutputsFile();
 }
 
 bool nameHeldOutputs(const std::string& unit) {

@@ -29,9 +29,10 @@ void removeOutputFile(const std::string& path);
 bool removalHeld(const std::string& path);
 
 // Whether every held file can take its final name, nothing named yet: its temporary file
-// is still there, and its final name is no input of the run, no directory, no file a log of
-// the run writes and no other held file's. False, after the "error:" line (counted as an
-// output failure) for the first that cannot; the hold stays until the drop.
+// is still there, and its final name is no input of the run, no directory, and reaches the
+// file of no other output of the run (another entry of the plan, a log's included, another
+// held file, the console's file: run_files.h). False, after the "error:" line (counted as
+// an output failure) for the first that cannot; the hold stays until the drop.
 bool checkHeldOutputs();
 
 // Ends the hold, inside a naming window: every held file takes its final name, in the

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -175,15 +176,49 @@ int consoleStreamAt(const FilePlace& place) {
 
 const char* consoleStreamName(int stream) { return stream == STDERR_FILENO ? "standard error" : "standard output"; }
 
-std::string logWrittenAt(const std::string& name) {
-    const FilePlace place = placeOfName(name);
-    if (!place.exists() || place.keepsNothing) return "";
-    for (const PlannedOutput& output : plannedOutputs()) {
-        if (output.kind == OutputKind::kLog && !output.pattern && samePlace(placeOfName(output.name), place))
-            return output.owner;
-    }
-    return "";
+namespace {
+
+// "the <kind> <name> of <owner>", or the name alone for one the plan does not hold.
+std::string describedEntry(const std::string& name) {
+    const Plan& made = plan();
+    const auto named = made.byName.find(name);
+    const long entry = named != made.byName.end() ? static_cast<long>(named->second)
+                                                   : patternEntryOf(made.byPattern, name);
+    if (entry < 0) return name;
+    const PlannedOutput& output = made.outputs[static_cast<size_t>(entry)];
+    return std::string("the ") + outputKindName(output.kind) + " " + name + " of " + output.owner;
 }
 
-bool outputsMeet(const std::string& a, const std::string& b) { return samePlace(placeOfName(a), placeOfName(b)); }
+}  // namespace
 
+long outputTakingAnothersPlace(const std::vector<OutputToName>& outputs, std::string& other) {
+    // Whose file each output would take, the first found for it.
+    std::vector<std::string> taken(outputs.size());
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        const int stream = consoleStreamAt(outputs[k].place);
+        if (stream >= 0) taken[k] = std::string("the file ") + consoleStreamName(stream) + " writes to";
+        for (size_t j = 0; j < k && taken[k].empty(); ++j) {
+            if (outputs[j].name != outputs[k].name && samePlace(outputs[j].place, outputs[k].place))
+                taken[k] = "the file of " + describedEntry(outputs[j].name);
+        }
+    }
+    // Every other entry planned by name, placed once (the entries of `outputs` were met
+    // above, the later one taking the earlier's place; a pattern's names are among them).
+    const auto isOneOfThem = [&](const std::string& name) {
+        return std::any_of(outputs.begin(), outputs.end(), [&](const OutputToName& output) { return output.name == name; });
+    };
+    for (const PlannedOutput& entry : plannedOutputs()) {
+        if (entry.pattern || isOneOfThem(entry.name)) continue;
+        const FilePlace place = placeOfName(entry.name);
+        for (size_t k = 0; k < outputs.size(); ++k) {
+            if (taken[k].empty() && samePlace(place, outputs[k].place))
+                taken[k] = "the file of " + describedEntry(entry.name);
+        }
+    }
+    for (size_t k = 0; k < outputs.size(); ++k) {
+        if (taken[k].empty()) continue;
+        other = taken[k];
+        return static_cast<long>(k);
+    }
+    return -1;
+}

@@ -114,10 +114,17 @@ int consoleStreamAt(const FilePlace& place);
 // "standard output" or "standard error".
 const char* consoleStreamName(int stream);
 
-// The owner of the planned log that writes the existing file `name` reaches now (by its
-// place), or "" when none: a file renamed to `name` would take the log's file from it.
-std::string logWrittenAt(const std::string& name);
+// An output about to take its final name: the name the plan holds for it and the place
+// its final name reaches now.
+struct OutputToName {
+    std::string name;
+    FilePlace place;
+};
 
-// Whether `a` and `b` reach one place now (samePlace): one file by one name, a link or a
-// second name, or one file still to be created.
-bool outputsMeet(const std::string& a, const std::string& b);
+// The first of `outputs` whose place is now that of another output of the run: another
+// entry of the plan whose name reaches it (a log's, the video's, an earlier frame's ...;
+// an output planned twice under one name is one output), another of `outputs`, or the
+// file standard output or error writes to. Its index, with `other` saying whose file it
+// is ("the log run.log of [main] logFile = run.log (c.ini:2)"), or -1 when none is.
+// Each name is placed once.
+long outputTakingAnothersPlace(const std::vector<OutputToName>& outputs, std::string& other);

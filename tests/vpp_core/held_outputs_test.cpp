@@ -122,13 +122,15 @@ TEST_F(HeldOutputsTest, DropLeavesEveryNameAsItWas) {
 }
 
 // The record, closed after the picture, cannot take its name: the error names it, and the
-// picture is not named either, nor the state file removed.
+// picture is not named either, nor the state file removed, nor another output's file
+// touched.
 TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
     struct Case {
         const char* name;
         std::function<void()> beforeTheFrame;
         std::function<void()> afterTheFrame;
         const char* why;
+        const char* kept = nullptr;  // another output's file, which keeps the bytes it had before
     };
     const Case cases[] = {
         {"a directory took the name", [] {}, [] { ASSERT_EQ(mkdir("rec.txt", 0777), 0); }, "Is a directory"},
@@ -153,31 +155,44 @@ TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
              planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log (c.ini:2)");
              ASSERT_EQ(symlink("run.log", "rec.txt"), 0);
          },
-         [] {}, "it is the file of the log of [main] logFile = run.log (c.ini:2)"},
+         [] {}, "it is the file of the log run.log of [main] logFile = run.log (c.ini:2)", "run.log"},
         {"the name leads to the picture's", [] { ASSERT_EQ(symlink("pic.bmp", "rec.txt"), 0); }, [] {},
-         "it is the final name of pic.bmp too"},
+         "it is the file of the picture pic.bmp of the test", "pic.bmp"},
+        {"the name was made a link to the report's file before the record was written",
+         [] {
+             writeFile("o.rpt", "an earlier run's report");
+             planRunOutput(OutputKind::kReport, "o.rpt", "[read] outputname = o (c.ini:3) with -rpt");
+             ASSERT_EQ(symlink("o.rpt", "rec.txt"), 0);
+         },
+         [] {}, "it is the file of the report o.rpt of [read] outputname = o (c.ini:3) with -rpt", "o.rpt"},
+        {"the name was made a link to the video's file, still to come, once the record was written",
+         [] { planRunOutput(OutputKind::kVideo, "v.yuv", "[read] yuv_video_filename = v.yuv (c.ini:4)"); },
+         [] { ASSERT_EQ(symlink("v.yuv", "rec.txt"), 0); },
+         "it is the file of the video v.yuv of [read] yuv_video_filename = v.yuv (c.ini:4)"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         row.beforeTheFrame();
+        const std::string keptBytes = row.kept != nullptr ? readFile(row.kept) : "";
         writeFrame();
         row.afterTheFrame();
         testing::internal::CaptureStderr();
         EXPECT_FALSE(checkHeldOutputs());
         const std::string printed = testing::internal::GetCapturedStderr();
-        EXPECT_NE(printed.find(std::string("error: cannot write rec.txt: ") + row.why), std::string::npos) << printed;
+        EXPECT_NE(printed.find(std::string("error: cannot write rec.txt: ") + row.why + "\n"), std::string::npos)
+            << printed;
         EXPECT_EQ(outputFailureCount(), 1);
         dropHeldOutputs();
         EXPECT_FALSE(outputNamesHeld());
         expectFrameLeftOut();
-        if (exists("run.log")) {
-            EXPECT_EQ(readFile("run.log"), "the run's log\n");
+        if (row.kept != nullptr) {
+            EXPECT_EQ(readFile(row.kept), keptBytes);
         }
+        EXPECT_FALSE(exists("v.yuv"));
         reset();
         planFrame();
         (void)rmdir("rec.txt");
-        (void)unlink("rec.txt");
-        (void)unlink("run.log");
+        for (const char* name : {"rec.txt", "run.log", "o.rpt"}) (void)unlink(name);
         writeEarlierFiles();
     }
 }

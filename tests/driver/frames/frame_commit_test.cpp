@@ -234,13 +234,22 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
         {"frame 1's picture made a link to the run log during the run", true, runLog,
          withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame0_out0001.bmp."},
                      {"PIPELINE_TEST_LINK", std::string(kFrameOnePicture) + ":run.log"}}),
-         12, 0, "error: cannot write o_frame1_out0001.bmp: it is the file of the log of [main] logFile = run.log (cfg.ini:",
+         12, 0,
+         "error: cannot write o_frame1_out0001.bmp: it is the file of the log run.log of [main] logFile = run.log "
+         "(cfg.ini:",
          1, {"run.log"},
          [](const Files& files, const CompleteRuns&) {
              const std::string log = files.count("run.log") != 0 ? files.at("run.log") : "";
              EXPECT_NE(log.find("ISP pipeline CModel"), std::string::npos) << "the log keeps its name:\n" << log;
              EXPECT_NE(log.compare(0, 2, "BM"), 0) << "no picture took its name";
          }},
+        {"frame 1's exposure record made a link to the video's final name during the run", false, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame0_out0001.bmp."},
+                     {"PIPELINE_TEST_LINK", std::string(kFrameOneExposure) + ":out.yuv"}}),
+         12, 0,
+         "error: cannot write in1_frame1_exposure_infor.txt: it is the file of the video out.yuv of [read] "
+         "yuv_video_filename = out.yuv (cfg.ini:7)\n",
+         1},
         // A rename failing after every check cannot be taken back: the line names what was named.
         {"rename of frame 1's picture failing with EIO", true, "",
          withFaults(and_(atRename(kFrameOnePicture, "fail"), {{"PIPELINE_TEST_ERRNO", std::to_string(EIO)}})), 12,
