@@ -13,6 +13,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "vpp_core/fixed_point.h"
+#include "vpp_core/temporary_files.h"
 
 const char* const kBlockListFileName = "feature_list.txt";
 
@@ -152,10 +153,13 @@ void writeDumpCase(IspSim* sim, int width, int height, int frameIndex) {
 }
 
 void makeCaseDirectory(const std::string& directory) {
-    if (!directory.empty() && mkdir(directory.c_str(), 0777) == 0) madeCaseDirectory = directory;
+    if (directory.empty() || mkdir(directory.c_str(), 0777) != 0) return;
+    madeCaseDirectory = directory;
+    recordMadeDirectory(directory);
 }
 
 void removeMadeCaseDirectory() {
+    forgetMadeDirectory();
     if (!madeCaseDirectory.empty()) rmdir(madeCaseDirectory.c_str());
     madeCaseDirectory.clear();
 }

@@ -88,6 +88,9 @@ struct KeptOutput {
 };
 KeptOutput kept;
 
+// The directory the run made, published while it is there to take away.
+PublishedName madeDirectory;
+
 void removeTemporaries() {
     for (Block* block = &firstBlock; block != nullptr; block = block->next.load()) {
         for (const Entry& entry : block->entries) {
@@ -165,7 +168,19 @@ void stopKeepingOutput() {
     if ((kept.target.sequence.load() & 1u) != 0) kept.target.withdraw();
 }
 
+void recordMadeDirectory(const std::string& name) {
+    if (name.size() >= PATH_MAX) return;  // never: mkdir refused it
+    forgetMadeDirectory();
+    madeDirectory.publish(name);
+}
+
+void forgetMadeDirectory() {
+    if ((madeDirectory.sequence.load() & 1u) != 0) madeDirectory.withdraw();
+}
+
 void settleUnfinishedOutputs() {
     settleKeptOutput();
     removeTemporaries();
+    char directory[PATH_MAX];
+    if (madeDirectory.copy(directory)) (void)rmdir(directory);  // fails, as meant, when files stay in it
 }

@@ -1,7 +1,8 @@
 // The temporary files of the outputs still being written, in a table that a signal handler
 // reads without locks: whatever ends the run by a signal removes every one of them, except
 // the one output kept at its last whole length (the video, which grows by whole frames),
-// which takes its final name at that length.
+// which takes its final name at that length. A directory the run made for its outputs goes
+// too when they leave it empty.
 #pragma once
 
 #include <sys/types.h>
@@ -29,6 +30,13 @@ void setKeptLength(off_t length);
 // The kept output is finished or discarded: a signal has nothing to keep any more.
 void stopKeepingOutput();
 
+// The directory `name` was made by the run for its outputs: an ending signal takes it away
+// again when it is empty then (one such directory; a later call replaces the earlier one).
+void recordMadeDirectory(const std::string& name);
+// The made directory is the run's to keep or already taken away.
+void forgetMadeDirectory();
+
 // For the signal handlers (async-signal-safe): the kept output takes its final name at its
-// whole length, then every temporary file still listed is removed.
+// whole length, then every temporary file still listed is removed, and the made directory
+// with them when nothing else is in it.
 void settleUnfinishedOutputs();

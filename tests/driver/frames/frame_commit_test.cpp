@@ -226,6 +226,14 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
         {"SIGTERM right after the create of frame 1's picture", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."}}), -1, SIGTERM,
          "error: interrupted", 1},
+        // A signal before the first frame leaves nothing, the dump case's directory included.
+        {"SIGTERM while the configuration opens frame 0's register log", true, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", "dump_isp0_sensor0_register_frame0.txt."}}), -1, SIGTERM,
+         "error: interrupted", 0, {},
+         [](const Files& files, const CompleteRuns&) {
+             EXPECT_EQ(differences(files, Files{}), "") << "no file left";
+             EXPECT_FALSE(fileExists("case")) << "the directory the run made is gone";
+         }},
         // Every final name is checked before the first is given.
         {"frame 1's input dump name taken by a directory before its end", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."},
