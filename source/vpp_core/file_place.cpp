@@ -63,7 +63,7 @@ public:
 
     int fd() const { return fd_; }
 
-    // Moves into the directory `name` (from here, or from the root when absolute).
+    // Moves into the directory `name` (relative to the current one, or absolute).
     bool enter(const char* name) {
         const int next = openat(fd_, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (next < 0) return false;
