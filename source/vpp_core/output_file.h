@@ -14,9 +14,10 @@
 // a name of any descriptor above standard error is refused (the run opens those itself);
 // standard input (or a standard stream on a file that keeps nothing, /dev/null) and an
 // existing file that is not a regular file (a device such as /dev/null or /dev/full, a
-// FIFO) are written directly, a file opened without waiting on a reader (output_target.h). An output is opened only under a name the run's
-// plan holds for it (run_files.h). No output may replace an input of the run: neither when
-// it is opened nor when it takes its final name.
+// FIFO) are written directly, a file opened without waiting on a reader (output_target.h).
+// An output is opened only under a name the run's plan holds for it (run_files.h). No
+// output may replace an input of the run: neither when it is opened nor when it takes its
+// final name.
 #pragma once
 
 #include <sys/types.h>
