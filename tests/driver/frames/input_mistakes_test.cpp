@@ -4,8 +4,12 @@
 // and an input looked for beside a configuration kept elsewhere. Each row is the real
 // program in a child, on small files the row makes, and what the run says about it.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -172,6 +176,18 @@ TEST(InputMistakes, RefusedInputNamesAndDepthsNameTheirKeyAndLine) {
     });
 }
 
+// A socket file at `name`, as a server leaves it: opening it fails with ENXIO, as a FIFO
+// without a reader does.
+void bindSocketAt(const char* name) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
 // Names that lead to files nobody looks for, outputs nobody reads, inputs looked for in
 // another directory than the user thought.
 TEST(InputMistakes, NamesThatSurpriseAreExplained) {
@@ -195,6 +211,25 @@ TEST(InputMistakes, NamesThatSurpriseAreExplained) {
                          "filename = in.raw (conf/cfg.ini:5) reads in0.raw for frame 0" + hint,
                          ", not beside the configuration\n"}};
     elsewhere.arguments = {"-pf", "conf/cfg.ini"};
+    // An absolute name is looked up nowhere else: no hint.
+    InputCase absolute{"a missing input named absolute, the configuration in another directory", "",
+                       [&] {
+                           ASSERT_EQ(mkdir("conf", 0755), 0);
+                           char here[4096];
+                           ASSERT_NE(getcwd(here, sizeof here), nullptr);
+                           writeFile("conf/cfg.ini", kFrame + "[HDR0]\nfilename = " + here + "/in.raw\nbit = 12\n");
+                       },
+                       kStatusConfiguration, {"/in0.raw for frame 0\n"}, {hint}};
+    absolute.arguments = {"-pf", "conf/cfg.ini"};
+    // The name is there, as a link to no file: it was looked up where the user put it.
+    InputCase dangling{"an input that is a link to no file, the configuration in another directory", "",
+                       [&] {
+                           ASSERT_EQ(mkdir("conf", 0755), 0);
+                           writeFile("conf/cfg.ini", kFrame + input);
+                           ASSERT_EQ(symlink("absent.raw", "in0.raw"), 0);
+                       },
+                       kStatusConfiguration, {"reads in0.raw for frame 0\n"}, {hint}};
+    dangling.arguments = {"-pf", "conf/cfg.ini"};
     runCases({
         {"an empty outputname", kFrame + "outputname =\n" + input, grey, 0,
          {emptyName + "; set outputname to name them\n", kOneWarning}, {".rpt"}},
@@ -207,7 +242,15 @@ TEST(InputMistakes, NamesThatSurpriseAreExplained) {
          },
          kStatusOutputFailed, {"error: cannot write video.yuv: no process is reading FIFO video.yuv\n"},
          {"No such device or address"}},
+        {"a video on a socket", kFrame + "dump_yuv_video = 1\nyuv_video_filename = video.yuv\n" + input,
+         [&] {
+             grey();
+             bindSocketAt("video.yuv");
+         },
+         kStatusOutputFailed, {"error: cannot write video.yuv: No such device or address\n"}, {"FIFO"}},
         elsewhere,
+        absolute,
+        dangling,
         {"a missing input beside a configuration in the working directory", kFrame + input, [] {},
          kStatusConfiguration, {"reads in0.raw for frame 0\n"}, {hint}},
     });
