@@ -50,6 +50,7 @@ TEST_F(FilePlaceTest, EverySpellingOfOneFileIsOnePlace) {
         {"through a directory that is not there and back", [] {}, "gone/../new.txt", "new.txt", true},
         {"through an existing directory and back", [] {}, "sub/../new.txt", "new.txt", true},
         {"in a directory still to come", [] {}, "case/x.txt", "./case//x.txt", true},
+        {"through '.' in a directory still to come", [] {}, "case/./x.txt", "case/x.txt", true},
         {"two files still to come", [] {}, "a.txt", "b.txt", false},
         {"one name in two directories still to come", [] {}, "one/x.txt", "two/x.txt", false},
         {"an existing file and its hard link", [] {}, "file.txt", "hard.txt", true},

@@ -484,6 +484,41 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
          "error: the exposure record ro/scene0_frame0_exposure_infor.txt of [HDR0] filename = ro/scene.raw "
          "(cfg.ini:6), written beside its input, cannot be created: ro: Permission denied",
          "", "", {"-pf", "cfg.ini"}, {}, true},
+        {"run log that is there but read-only",
+         [] {
+             writeFile("run.log", "an earlier run's log\n");
+             ASSERT_EQ(chmod("run.log", 0444), 0);
+             ASSERT_EQ(chmod(".", 0777), 0);
+         },
+         "[main]\nlogFile = run.log\n[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: the log run.log of [main] logFile = run.log (cfg.ini:2) cannot be created: run.log: Permission denied",
+         "", "", {"-pf", "cfg.ini"}, {}, true},
+        // A frame the run reaches beyond the inputs there when it planned is checked when it
+        // starts, as at configuration: refused before any of its files.
+        {"run log named like the picture of a frame whose input appears during the run",
+         [] {
+             writeFile("in0.raw", rawSamples16(std::vector<uint16_t>(256 * 256, 0x123)));
+             ASSERT_EQ(unlink("in1.raw"), 0);
+             video = std::make_unique<FifoReader>("v.yuv");
+         },
+         "[main]\nlogFile = o_frame2_out0001.bmp\n[read]\noutputname = o\nframes = 3\nwidth = 256\nheight = 256\n" +
+             kVideo + kInput,
+         10,
+         "error: the log o_frame2_out0001.bmp of [main] logFile = o_frame2_out0001.bmp (cfg.ini:2) and the picture "
+         "o_frame2_out0001.bmp of [read] outputname = o (cfg.ini:4) are one file",
+         "", "", {"-pf", "cfg.ini"}, {}, false, false,
+         [](const driver_test::ProgramRun& run) {
+             EXPECT_TRUE(fileExists("o_frame1_out0001.bmp"));
+             EXPECT_EQ(run.output.find("isp processing 2 frame"), std::string::npos) << "refused before its start";
+         },
+         [](driver_test::RunningProgram&) {
+             ASSERT_EQ(video->read(1), 1u) << "frame 0's share of the video is being written";
+             for (const char* name : {"in1.raw", "in2.raw"})
+                 writeFile(name, rawSamples16(std::vector<uint16_t>(256 * 256, 0x321)));
+             video->drain();
+             video.reset();
+         },
+         true},
         // A refused run creates nothing, directories included.
         {"calibration file not found", [] {},
          "[read]\noutputname = o\n" + kFrame + "dump_case_enable = 1\ncase_directory = case_awb\n" + kInput +
