@@ -25,6 +25,7 @@
 #include "vpp_core/output_file.h"
 #include "vpp_core/regular_file.h"
 #include "vpp_core/run_files.h"
+#include "vpp_core/temporary_files.h"
 
 namespace {
 
@@ -75,6 +76,9 @@ protected:
 };
 
 TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheCommit) {
+    int probe = reserveUnfinishedOutput("probe");
+    const int firstFree = probe;
+    forgetUnfinishedOutput(probe);
     writeFrame();
     EXPECT_TRUE(outputNamesHeld());
     EXPECT_EQ(readFile("pic.bmp"), "an earlier run's picture") << "closed, not yet named";
@@ -92,6 +96,9 @@ TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheCommit) {
     EXPECT_FALSE(removalHeld("state.ref"));
     EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
     EXPECT_EQ(outputFailureCount(), 0);
+    probe = reserveUnfinishedOutput("probe");
+    EXPECT_EQ(probe, firstFree) << "the named files' entries are free again";
+    forgetUnfinishedOutput(probe);
 
     // Without a hold a file is named at its close and removed at once.
     ASSERT_TRUE(writeOutput("pic.bmp", "the next picture"));
@@ -109,6 +116,18 @@ TEST_F(HeldOutputsTest, RemovalOfANameTheFrameWritesAgainIsNotMade) {
     ASSERT_TRUE(writeOutput("state.ref", "this frame's state"));
     EXPECT_TRUE(commitFrame());
     EXPECT_EQ(readFile("state.ref"), "this frame's state");
+}
+
+// A file the frame writes twice is one output, not two on one file: the later bytes take
+// its name.
+TEST_F(HeldOutputsTest, FileWrittenTwiceByTheFrameTakesItsNameOnce) {
+    holdOutputNames();
+    ASSERT_TRUE(writeOutput("pic.bmp", "a first picture"));
+    ASSERT_TRUE(writeOutput("pic.bmp", "this frame's picture"));
+    EXPECT_TRUE(commitFrame());
+    EXPECT_EQ(readFile("pic.bmp"), "this frame's picture");
+    EXPECT_EQ(temporaryFiles(), std::vector<std::string>{});
+    EXPECT_EQ(outputFailureCount(), 0);
 }
 
 TEST_F(HeldOutputsTest, DropLeavesEveryNameAsItWas) {
@@ -240,25 +259,37 @@ TEST_F(HeldOutputsTest, SignalOrExitInsideAFrameRemovesItsFiles) {
 }
 
 // A signal that arrives while the frame's files take their names, on the naming thread or
-// another one, takes effect once they all have: the frame is whole.
+// another one, takes effect once they all have: the frame is whole. Of two signals, the
+// first ends the run.
 TEST_F(HeldOutputsTest, SignalWhileTheNamesAreGivenTakesEffectAfterThem) {
-    const std::vector<std::function<void()>> signals = {
-        [] { std::raise(SIGTERM); },
-        [] { std::thread([] { std::raise(SIGTERM); }).join(); },
+    struct Case {
+        const char* name;
+        std::function<void()> signals;
+        int ending;  // the signal that ends the run
     };
-    for (size_t k = 0; k < signals.size(); ++k) {
-        SCOPED_TRACE(k == 0 ? "on the naming thread" : "on another thread");
+    const Case cases[] = {
+        {"on the naming thread", [] { std::raise(SIGTERM); }, SIGTERM},
+        {"on another thread", [] { std::thread([] { std::raise(SIGTERM); }).join(); }, SIGTERM},
+        {"two signals, the first ends the run",
+         [] {
+             std::raise(SIGHUP);
+             std::raise(SIGINT);
+         },
+         SIGHUP},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
         writeEarlierFiles();
         const int status = inChild([&] {
             installOutputSignalHandling();
             writeFrame();
             if (!checkHeldOutputs()) _exit(2);
             const NamingWindow window;
-            signals[k]();
+            row.signals();
             writeFile("named.txt", "the naming went on");
             nameHeldOutputs("frame 1");
         });
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.ending) << status;
         EXPECT_EQ(readFile("named.txt"), "the naming went on");
         EXPECT_EQ(readFile("pic.bmp"), "this frame's picture");
         EXPECT_EQ(readFile("rec.txt"), "this frame's record");

@@ -576,8 +576,8 @@ TEST_F(OutputFileTest, ALongSeriesOfInputsHoldsNoDescriptor) {
 }
 
 // An output that grows by whole parts (the video, a frame at a time): a part that cannot
-// be written (here past the file-size limit) is reported and taken back, and the file,
-// still open, takes its name with its whole parts.
+// be written (here past the file-size limit) is reported and taken back, the next part
+// follows the whole ones, and the file, still open, takes its name with its whole parts.
 TEST_F(OutputFileTest, PartThatCannotBeWrittenIsTakenBack) {
     test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
     const int status = inChild([] {
@@ -593,6 +593,9 @@ TEST_F(OutputFileTest, PartThatCannotBeWrittenIsTakenBack) {
         setrlimit(RLIMIT_FSIZE, &limit);
         const std::string large(1 << 16, 'v');
         if (video.appendPart(large.data(), large.size())) _exit(23);
+        const std::string next = "frame 2|";
+        if (!video.appendPart(next.data(), next.size())) _exit(25);
+        video.markWhole();
         if (!video.close()) _exit(24);
         _exit(outputFailureCount());
     });
@@ -600,13 +603,14 @@ TEST_F(OutputFileTest, PartThatCannotBeWrittenIsTakenBack) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the failed part is counted once";
     EXPECT_NE(readFile("printed.txt").find("error: cannot write video.yuv: File too large"), std::string::npos)
         << readFile("printed.txt");
-    EXPECT_EQ(readFile("video.yuv"), "frame 0|frame 1|");
+    EXPECT_EQ(readFile("video.yuv"), "frame 0|frame 1|frame 2|");
     EXPECT_EQ(vpp_test::temporaryFiles(), std::vector<std::string>{});
 }
 
 // A signal that ends the run gives a growing output its name at its last whole length:
-// a part under way or taken back is not in it, and with no whole part the earlier file
-// stays. A crash does the same.
+// a part under way or taken back is not in it, and with no whole part, or only empty
+// ones, the earlier file stays. A crash does the same. Once closed, the output is no
+// longer the signal's: the next output, in its entry and on its descriptor, is removed.
 TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
     struct Case {
         const char* name;
@@ -617,8 +621,21 @@ TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
     const auto append = [](OutputFile& video, const std::string& part) { video.appendPart(part.data(), part.size()); };
     test_outputs::plan(OutputKind::kReport, {"report.rpt"});
     test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
+    test_outputs::plan(OutputKind::kDebugFile, {"later.txt"});
     const Case cases[] = {
         {"no whole part yet", SIGTERM, [&](OutputFile& video) { append(video, "frame 0|"); }, "an earlier video"},
+        {"an empty whole part", SIGTERM, [&](OutputFile& video) { video.markWhole(); }, "an earlier video"},
+        {"closed, then another output opened", SIGTERM,
+         [&](OutputFile& video) {
+             append(video, "frame 0|");
+             video.markWhole();
+             video.close();
+             static OutputFile later;
+             later.open("later.txt");
+             later.write("a later output's bytes", 22);
+             later.flush();
+         },
+         "frame 0|"},
         {"a part under way", SIGINT,
          [&](OutputFile& video) {
              append(video, "frame 0|");
@@ -659,6 +676,7 @@ TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == row.signalNumber) << status;
         EXPECT_EQ(readFile("video.yuv"), row.video);
         EXPECT_FALSE(exists("report.rpt"));
+        EXPECT_FALSE(exists("later.txt"));
         EXPECT_EQ(vpp_test::temporaryFiles(), std::vector<std::string>{});
     }
 }

@@ -1,8 +1,13 @@
-// Dump case: the memory-interface set-up lines and the block list.
+// Dump case: the memory-interface set-up lines, the block list, and the directory the run
+// makes for it.
 #include "driver/dump_case.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "frame_test_support.h"
+#include "vpp_core/ending_signals.h"
 
 namespace {
 
@@ -163,6 +169,42 @@ TEST_F(DumpCaseTest, WritesTheBlockListOnFrameZero) {
     std::vector<std::string> expected = kResetBlockList;
     expected[lineIndex("isp_afm_")] = "isp_afm_\t\t0";
     EXPECT_EQ(frame_test::splitLines(frame_test::readFile(dir_.file("feature_list.txt"))), expected);
+}
+
+// The directory the run made is the signal's to take away until the run takes it away
+// itself: a directory of that name made afterwards (by another run) stays.
+TEST(CaseDirectory, ASignalTakesAwayOnlyTheDirectoryTheRunStillHolds) {
+    struct Case {
+        const char* name;
+        bool takenAwayAndMadeAgain;
+        bool left;  // the directory is there after the signal
+    };
+    const Case cases[] = {
+        {"made by the run", false, false},
+        {"taken away by the run, then made by another", true, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const frame_test::ScratchDir dir;
+        const std::string made = dir.file("case");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            installOutputSignalHandling();
+            makeCaseDirectory(made);
+            if (row.takenAwayAndMadeAgain) {
+                removeMadeCaseDirectory();
+                if (mkdir(made.c_str(), 0777) != 0) _exit(2);
+            }
+            std::raise(SIGTERM);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        struct stat info {};
+        EXPECT_EQ(stat(made.c_str(), &info) == 0, row.left);
+    }
 }
 
 }  // namespace
