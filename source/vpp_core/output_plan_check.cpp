@@ -66,10 +66,7 @@ struct DirectoryEntryOrder {
 // Walks the plan in order, keeping what each later output is compared with.
 class PlanCheck {
 public:
-    explicit PlanCheck(size_t first) : first_(first) {
-        console_[0] = placeOfDescriptor(STDOUT_FILENO);
-        console_[1] = placeOfDescriptor(STDERR_FILENO);
-    }
+    explicit PlanCheck(size_t first) : first_(first), console_(consolePlaces()) {}
 
     PlanFault run() {
         const std::vector<PlannedOutput>& outputs = plannedOutputs();
@@ -128,11 +125,6 @@ private:
         return directoryFacts(directoryOf(path)).problem;
     }
 
-    int consoleStreamOf(const FilePlace& place) const {
-        if (samePlace(place, console_[0])) return STDOUT_FILENO;
-        return samePlace(place, console_[1]) ? STDERR_FILENO : -1;
-    }
-
     void refuse(PlanFault::Kind kind) {
         if (fault_.kind == PlanFault::Kind::kNone) fault_.kind = kind;
     }
@@ -157,7 +149,7 @@ private:
                                                                                 : placeOfName(target.path);
         fault_.input = runInputAt(place);
         if (!fault_.input.empty()) return refuse(PlanFault::Kind::kInput);
-        fault_.stream = consoleStreamOf(place);
+        fault_.stream = consoleStreamAt(place, console_);
         if (fault_.stream >= 0 && output.kind != OutputKind::kLog) return refuse(PlanFault::Kind::kConsole);
         if (place.known && !place.keepsNothing) {
             const auto placed = byPlace_.emplace(place, k);
@@ -254,7 +246,7 @@ private:
     }
 
     size_t first_;
-    FilePlace console_[2];
+    ConsolePlaces console_;
     std::unordered_map<std::string, DirectoryFacts> directories_;
     PlanFault fault_;
     std::map<FilePlace, size_t, PlaceOrder> byPlace_;

@@ -167,12 +167,14 @@ const char* unplannedOutputRefusal(const std::string& name, bool log) {
     return nullptr;
 }
 
-int consoleStreamAt(const FilePlace& place) {
-    for (const int stream : {STDOUT_FILENO, STDERR_FILENO}) {
-        if (samePlace(place, placeOfDescriptor(stream))) return stream;
-    }
-    return -1;
+ConsolePlaces consolePlaces() { return {placeOfDescriptor(STDOUT_FILENO), placeOfDescriptor(STDERR_FILENO)}; }
+
+int consoleStreamAt(const FilePlace& place, const ConsolePlaces& console) {
+    if (samePlace(place, console.output)) return STDOUT_FILENO;
+    return samePlace(place, console.error) ? STDERR_FILENO : -1;
 }
+
+int consoleStreamAt(const FilePlace& place) { return consoleStreamAt(place, consolePlaces()); }
 
 const char* consoleStreamName(int stream) { return stream == STDERR_FILENO ? "standard error" : "standard output"; }
 
@@ -194,8 +196,9 @@ std::string describedEntry(const std::string& name) {
 long outputTakingAnothersPlace(const std::vector<OutputToName>& outputs, std::string& other) {
     // Whose file each output would take, the first found for it.
     std::vector<std::string> taken(outputs.size());
+    const ConsolePlaces console = consolePlaces();
     for (size_t k = 0; k < outputs.size(); ++k) {
-        const int stream = consoleStreamAt(outputs[k].place);
+        const int stream = consoleStreamAt(outputs[k].place, console);
         if (stream >= 0) taken[k] = std::string("the file ") + consoleStreamName(stream) + " writes to";
         for (size_t j = 0; j < k && taken[k].empty(); ++j) {
             if (outputs[j].name != outputs[k].name && samePlace(outputs[j].place, outputs[k].place))

@@ -109,7 +109,16 @@ size_t plannedOutputCount();
 // null when the plan holds `name` as such.
 const char* unplannedOutputRefusal(const std::string& name, bool log);
 
+// The files standard output and error write to, placed once by a caller that asks of
+// many places.
+struct ConsolePlaces {
+    FilePlace output;
+    FilePlace error;
+};
+ConsolePlaces consolePlaces();
+
 // The console stream whose file `place` is: STDOUT_FILENO, STDERR_FILENO or -1.
+int consoleStreamAt(const FilePlace& place, const ConsolePlaces& console);
 int consoleStreamAt(const FilePlace& place);
 // "standard output" or "standard error".
 const char* consoleStreamName(int stream);
