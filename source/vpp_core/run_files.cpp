@@ -51,6 +51,12 @@ bool splitAtSize(const std::string& text, std::string& after) {
     return true;
 }
 
+// The plan's entry for `name`: its own, or the pattern it is a name of; -1 when none.
+long entryNamed(const Plan& made, const std::string& name) {
+    const auto named = made.byName.find(name);
+    return named != made.byName.end() ? static_cast<long>(named->second) : patternEntryOf(made.byPattern, name);
+}
+
 }  // namespace
 
 std::string runInputAt(const FilePlace& place) {
@@ -154,12 +160,7 @@ size_t plannedOutputCount() { return plan().outputs.size(); }
 
 const char* unplannedOutputRefusal(const std::string& name, bool log) {
     const Plan& made = plan();
-    long entry = -1;
-    const auto named = made.byName.find(name);
-    if (named != made.byName.end())
-        entry = static_cast<long>(named->second);
-    else
-        entry = patternEntryOf(made.byPattern, name);
+    const long entry = entryNamed(made, name);
     if (entry < 0) return "internal error: the run did not plan this output";
     if ((made.outputs[static_cast<size_t>(entry)].kind == OutputKind::kLog) != log)
         return log ? "internal error: the run planned this output as no log"
@@ -183,9 +184,7 @@ namespace {
 // "the <kind> <name> of <owner>", or the name alone for one the plan does not hold.
 std::string describedEntry(const std::string& name) {
     const Plan& made = plan();
-    const auto named = made.byName.find(name);
-    const long entry = named != made.byName.end() ? static_cast<long>(named->second)
-                                                   : patternEntryOf(made.byPattern, name);
+    const long entry = entryNamed(made, name);
     if (entry < 0) return name;
     const PlannedOutput& output = made.outputs[static_cast<size_t>(entry)];
     return std::string("the ") + outputKindName(output.kind) + " " + name + " of " + output.owner;
