@@ -153,6 +153,13 @@ std::vector<std::pair<std::string, std::string>> and_(std::vector<std::pair<std:
     return variables;
 }
 
+// The number of times `text` occurs in `output`.
+size_t occurrences(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++count;
+    return count;
+}
+
 // Whether the program `pid` ends within `seconds`; one still running then is killed. It is
 // left to be waited for.
 bool endsWithin(pid_t pid, int seconds) {
@@ -309,13 +316,14 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
                      {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}}),
          -1, SIGUSR1, "error: interrupted", 2},
         // A signal on a thread the run did not start is handled by the run's thread, which
-        // never writes the video while a handler cuts it.
-        {"SIGHUP on a thread of its own at frame 2's last temporary, the video's writes slowed", true, "",
+        // never writes the video, nor checks the frame's files, while a handler removes them.
+        {"SIGHUP on a thread of its own at frame 2's last temporary, the video's and picture's writes slowed", true,
+         "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame2_out0001.bmp."},
                      {"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)},
                      {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
                      {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
-                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "out.yuv."},
+                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "out.yuv.,o_frame2_out0001.bmp."},
                      {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}}),
          -1, SIGHUP, "error: interrupted", 0, {}, expectWholeFrames},
         // A signal sent to a worker of the OpenMP team, which blocks it, ends the run once the
@@ -423,6 +431,10 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
             EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
         } else {
             EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+        }
+        // A signal is the run's only error: nothing it took away is reported as a failure.
+        if (row.signal != 0) {
+            EXPECT_EQ(occurrences(run.output, "error:"), occurrences(run.output, "error: interrupted")) << run.output;
         }
         EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
         EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
