@@ -141,6 +141,8 @@ int runFrames(IspSim& sim, int& completed) {
             return status;
         }
         ++completed;
+        // A file the commit could not remove stays: the frame is complete, and the run ends.
+        if (outputFailureCount() != 0) return kStatusOutputFailed;
     }
     return 0;
 }

@@ -153,8 +153,9 @@ bool nameHeldOutputs(const std::string& unit) {
         }
         forgetUnfinishedOutput(files[k].entry);
     }
+    const std::string afterwards = "; " + unit + " is complete, and the file stays as it was";
     for (const std::string& path : heldOutputs.removals) {
-        if (!heldOutputs.named(path)) removeReportingFailure(path, "; " + unit + " is complete, and the file stays as it was");
+        if (!heldOutputs.named(path)) removeReportingFailure(path, afterwards);
     }
     files.clear();
     heldOutputs.drop();

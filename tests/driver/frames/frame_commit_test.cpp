@@ -176,10 +176,12 @@ bool endsWithin(pid_t pid, int seconds) {
     }
 }
 
-// Waits (at most kHangSeconds) until the program `pid` waits to write to a full pipe.
+// Waits (at most kHangSeconds) until the program `pid` waits to write to a full pipe (in
+// the kernel's pipe_write, or anon_pipe_write).
 void waitUntilWritingToAFullPipe(pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
-    for (std::string waitingIn; waitingIn != "pipe_write" && std::chrono::steady_clock::now() < deadline;) {
+    for (std::string waitingIn; waitingIn.find("pipe_write") == std::string::npos &&
+                                std::chrono::steady_clock::now() < deadline;) {
         usleep(10 * 1000);
         std::ifstream("/proc/" + std::to_string(pid) + "/wchan") >> waitingIn;
     }
