@@ -17,8 +17,7 @@
 //   PIPELINE_TEST_MADE_NAME=TEXT          right after the first mkdir of a name holding TEXT made it:
 //                                         the signal
 //   PIPELINE_TEST_REMOVE_FAIL_NAME=NAME   remove and unlink of NAME fail with PIPELINE_TEST_ERRNO
-//   PIPELINE_TEST_SLOW_WRITE_NAME=TEXT    every write to a file whose name holds TEXT (or one of
-//                                         several TEXTs, comma-separated) waits
+//   PIPELINE_TEST_SLOW_WRITE_NAME=TEXT    every write to a file whose name holds TEXT waits
 //                                         PIPELINE_TEST_SLOW_WRITE_MS milliseconds first
 //   PIPELINE_TEST_SLOW_UNLINK_MS=N        every unlink on the signalling thread of its own (below)
 //                                         waits N milliseconds first
@@ -189,22 +188,12 @@ void written(int fd) {
     if (grownPast(fd, "PIPELINE_TEST_GROWN_NAME", 0) && !growthActed.exchange(true)) raiseTheSignal();
 }
 
-// Whether `name` holds one of the comma-separated `texts`.
-bool holdsOneOf(const char* name, const char* texts) {
-    for (const char* text = texts;;) {
-        const size_t length = std::strcspn(text, ",");
-        if (length > 0 && memmem(name, std::strlen(name), text, length) != nullptr) return true;
-        if (text[length] == '\0') return false;
-        text += length + 1;
-    }
-}
-
 // Before a write of `size` bytes to `fd`.
 void beforeWriting(int fd, size_t size) {
     if (grownPast(fd, "PIPELINE_TEST_GROWING_NAME", size) && !growthActed.exchange(true)) raiseTheSignal();
-    const char* texts = variable("PIPELINE_TEST_SLOW_WRITE_NAME");
+    const char* text = variable("PIPELINE_TEST_SLOW_WRITE_NAME");
     char name[4096];
-    if (texts != nullptr && nameOfDescriptor(fd, name) && holdsOneOf(name, texts))
+    if (text != nullptr && nameOfDescriptor(fd, name) && std::strstr(name, text) != nullptr)
         pauseMilliseconds(number("PIPELINE_TEST_SLOW_WRITE_MS", 0));
 }
 

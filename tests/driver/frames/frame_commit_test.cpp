@@ -319,13 +319,20 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
          -1, SIGUSR1, "error: interrupted", 2},
         // A signal on a thread the run did not start is handled by the run's thread, which
         // never writes the video, nor checks the frame's files, while a handler removes them.
-        {"SIGHUP on a thread of its own at frame 2's last temporary, the video's and picture's writes slowed", true,
-         "",
+        {"SIGHUP on a thread of its own at frame 2's last temporary, the video's writes slowed", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame2_out0001.bmp."},
                      {"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)},
                      {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
                      {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
-                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "out.yuv.,o_frame2_out0001.bmp."},
+                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "out.yuv."},
+                     {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}}),
+         -1, SIGHUP, "error: interrupted", 0, {}, expectWholeFrames},
+        {"SIGHUP on a thread of its own at frame 2's last temporary, the picture's writes slowed", true, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame2_out0001.bmp."},
+                     {"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)},
+                     {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
+                     {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
+                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "o_frame2_out0001.bmp."},
                      {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}}),
          -1, SIGHUP, "error: interrupted", 0, {}, expectWholeFrames},
         // A signal sent to a worker of the OpenMP team, which blocks it, ends the run once the
