@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -187,6 +188,25 @@ void waitUntilWritingToAFullPipe(pid_t pid) {
     }
 }
 
+// The video a FIFO out.yuv whose reader, opened before the run, reads nothing and takes at
+// most a page: frame 0's share already waits on it.
+class StalledVideoReader {
+public:
+    StalledVideoReader() {
+        if (mkfifo("out.yuv", 0600) != 0) return;
+        reader_ = open("out.yuv", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader_ >= 0) fcntl(reader_, F_SETPIPE_SZ, 4096);
+    }
+    ~StalledVideoReader() {
+        if (reader_ >= 0) close(reader_);
+    }
+    StalledVideoReader(const StalledVideoReader&) = delete;
+    StalledVideoReader& operator=(const StalledVideoReader&) = delete;
+
+private:
+    int reader_ = -1;
+};
+
 // A pipe whose reader reads nothing, filled up, its writing end left blocking: a console
 // whose reader never reads (`pipeline_sim ... 2>&1 | less`, left on its first page).
 class FullPipe {
@@ -233,7 +253,8 @@ struct CommitCase {
     int framesKept;
     std::set<std::string> ignored = {};
     std::function<void(const Files&, const CompleteRuns&)> check = nullptr;
-    std::function<void()> before = nullptr;         // in the run's directory, before it starts
+    // In the run's directory before it starts; what it returns is kept until the run ends.
+    std::function<std::shared_ptr<void>()> before = nullptr;
     std::function<void(pid_t)> meanwhile = nullptr;  // while it runs
 };
 
@@ -397,6 +418,15 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
          "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt, dump_isp0_sensorid0_mi_mp_out_data_cb_frame1.txt, "
          "dump_isp0_sensorid0_mi_mp_out_data_cr_frame1.txt took their names before it\n",
          0, {}, expectFrameOneCutAtItsPicture},
+        // A share written to a FIFO waits on its reader before the naming, never holding a
+        // signal back.
+        {"SIGTERM while frame 0's video share waits on a FIFO's reader that reads nothing", false, "",
+         withFaults({}), -1, SIGTERM, "error: interrupted", 0, {}, expectNothingLeft,
+         [] { return std::shared_ptr<void>(std::make_shared<StalledVideoReader>()); },
+         [](pid_t pid) {
+             waitUntilWritingToAFullPipe(pid);
+             kill(pid, SIGTERM);
+         }},
         // A removal that fails is named; the frame whose end made it is complete.
         {"removal of an earlier run's sensor_last_last.inf failing with EPERM", true, "",
          withFaults({{"PIPELINE_TEST_REMOVE_FAIL_NAME", "sensor_last_last.inf"},
@@ -409,7 +439,10 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
              EXPECT_EQ(files.count("sensor_last_last.inf") != 0 ? files.at("sensor_last_last.inf") : "",
                        "an earlier run's state");
          },
-         [] { writeFile("sensor_last_last.inf", "an earlier run's state"); }},
+         [] {
+             writeFile("sensor_last_last.inf", "an earlier run's state");
+             return std::shared_ptr<void>();
+         }},
         // The video of the completed frames takes its name when a share cannot be written.
         {"frame 2's video share past the file-size limit", false, "", fileSizeLimit, 12, 0,
          "error: cannot write out.yuv: File too large", 2},
@@ -429,7 +462,7 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
         driver_test::ScratchDir scratch;
         writeInputs();
         writeFile("cfg.ini", commitConfig(kFrames, row.dumps, row.extra));
-        if (row.before) row.before();
+        const std::shared_ptr<void> keptDuringTheRun = row.before ? row.before() : nullptr;
         driver_test::RunningProgram program(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, row.options);
         if (row.meanwhile) row.meanwhile(program.pid());
         EXPECT_TRUE(endsWithin(program.pid(), kHangSeconds)) << "the run hangs";
