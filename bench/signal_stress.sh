@@ -14,7 +14,8 @@
 # kept no frame. Prints per program how the runs ended, how many frames they kept and the
 # number of runs that left a frame cut; exits 1 when any did or any run hung (30 s).
 # STRESS_SEED fixes the random choices; STRESS_KEEP=DIR keeps the directories of the first
-# runs that left a frame cut there.
+# runs that left a frame cut there; STRESS_TO=process sends the signal to the process (kill)
+# instead of to one of its threads.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-300}
@@ -29,7 +30,8 @@ ulimit -c 0  # SIGQUIT's default action would write a core file
 
 status=0
 for program in "$sim" "$sim_v1"; do
-    perl - "$program" "$runs" "$scratch" "${STRESS_THREADS:-4}" "${STRESS_SEED:-$$}" "${STRESS_KEEP:-}" <<'PERL' || status=1
+    perl - "$program" "$runs" "$scratch" "${STRESS_THREADS:-4}" "${STRESS_SEED:-$$}" "${STRESS_KEEP:-}" \
+        "${STRESS_TO:-thread}" <<'PERL' || status=1
 use strict;
 use warnings;
 use Config;
@@ -38,7 +40,7 @@ use POSIX qw(:sys_wait_h);
 use Time::HiRes qw(time sleep);
 require 'syscall.ph';
 
-my ($program, $runs, $scratch, $threads, $seed, $keep) = @ARGV;
+my ($program, $runs, $scratch, $threads, $seed, $keep, $to) = @ARGV;
 srand($seed);
 my ($width, $height, $frames) = (64, 48, 4);
 my %number;
@@ -145,7 +147,9 @@ for my $run (1 .. $runs) {
     my $delay = rand(1.2 * $span);
     my $pid = start($dir);
     sleep $delay;
-    if (opendir my $tasks, "/proc/$pid/task") {
+    if ($to eq 'process') {
+        kill $signal, $pid;
+    } elsif (opendir my $tasks, "/proc/$pid/task") {
         my @threads = grep { /^\d+$/ } readdir $tasks;
         syscall(&SYS_tgkill, $pid + 0, $threads[int rand @threads] + 0, $signal + 0) if @threads;  # numbers, not strings
     }
@@ -160,8 +164,9 @@ for my $run (1 .. $runs) {
     print "  run $run: $name{$signal} after ${\ sprintf('%.3f', $delay)} s, $ended, $count pictures: @wrong[0 .. ($#wrong < 4 ? $#wrong : 4)]\n";
     if ($keep ne '' && $kept_dirs < 5) { system('mkdir', '-p', $keep); system('cp', '-a', $dir, "$keep/" . basename($program) . "_run$run"); ++$kept_dirs; }
 }
-printf "%s: %d runs (a complete run %.0f ms, OMP_NUM_THREADS=%s): %s; frames kept: %s; runs that left a frame cut: %d\n",
-    basename($program), $runs, 1000 * $span, $threads,
+printf "%s: %d runs, signals to the %s (a complete run %.0f ms, OMP_NUM_THREADS=%s): %s; frames kept: %s; "
+    . "runs that left a frame cut: %d\n",
+    basename($program), $runs, $to eq 'process' ? 'process' : "process's threads", 1000 * $span, $threads,
     join(', ', map { "$endings{$_} $_" } sort keys %endings),
     join(', ', map { "$kept{$_} x $_" } sort { $a <=> $b } keys %kept), $cut;
 exit($cut == 0 ? 0 : 1);
