@@ -231,6 +231,18 @@ private:
     int ends_[2] = {-1, -1};
 };
 
+// SIGHUP raised, as frame 2's last temporary file is made, on a thread of its own that the
+// run does not wait for; that thread's unlinks wait 20 ms each and the run's writes to the
+// file whose name holds `slowed` 30 ms each.
+std::vector<std::pair<std::string, std::string>> signalOnAThreadOfItsOwnAtFrameTwo(const std::string& slowed) {
+    return {{"PIPELINE_TEST_CREATED_NAME", "o_frame2_out0001.bmp."},
+            {"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)},
+            {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
+            {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
+            {"PIPELINE_TEST_SLOW_WRITE_NAME", slowed},
+            {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}};
+}
+
 // Frame 1's files in the order its commit names them.
 const char* const kFrameOneExposure = "in1_frame1_exposure_infor.txt";
 const char* const kFrameOnePicture = "o_frame1_out0001.bmp";
@@ -341,21 +353,11 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
         // A signal on a thread the run did not start is handled by the run's thread, which
         // never writes the video, nor checks the frame's files, while a handler removes them.
         {"SIGHUP on a thread of its own at frame 2's last temporary, the video's writes slowed", true, "",
-         withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame2_out0001.bmp."},
-                     {"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)},
-                     {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
-                     {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
-                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "out.yuv."},
-                     {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}}),
-         -1, SIGHUP, "error: interrupted", 0, {}, expectWholeFrames},
+         withFaults(signalOnAThreadOfItsOwnAtFrameTwo("out.yuv.")), -1, SIGHUP, "error: interrupted", 0, {},
+         expectWholeFrames},
         {"SIGHUP on a thread of its own at frame 2's last temporary, the picture's writes slowed", true, "",
-         withFaults({{"PIPELINE_TEST_CREATED_NAME", "o_frame2_out0001.bmp."},
-                     {"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)},
-                     {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
-                     {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
-                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "o_frame2_out0001.bmp."},
-                     {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}}),
-         -1, SIGHUP, "error: interrupted", 0, {}, expectWholeFrames},
+         withFaults(signalOnAThreadOfItsOwnAtFrameTwo("o_frame2_out0001.bmp.")), -1, SIGHUP, "error: interrupted", 0,
+         {}, expectWholeFrames},
         // A signal sent to a worker of the OpenMP team, which blocks it, ends the run once the
         // frames are over.
         {"SIGTERM sent to an OpenMP worker by its thread ID at frame 1's picture", true, "",
