@@ -143,6 +143,8 @@ int runFrames(IspSim& sim, int& completed) {
         ++completed;
         // A file the commit could not remove stays: the frame is complete, and the run ends.
         if (outputFailureCount() != 0) return kStatusOutputFailed;
+        // A signal sent to one of the team's threads ends the run here, between frames.
+        passOnTheTeamsSignals();
     }
     return 0;
 }
@@ -210,7 +212,7 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     int completed = 0;
     if (status == 0) {
         status = runFrames(*sim, completed);
-        passOnTheTeamsSignals();
+        passOnTheTeamsSignals();  // one that reached the team during a failed frame
     }
     destroyIspSim(sim);
     endRun(status, completed);

@@ -41,9 +41,9 @@ void giveThreadAnAlternateSignalStack();
 void startTheTeamForSignals(void (*startTeam)());
 
 // A signal sent to one thread of the team by its thread ID (tgkill) stays pending there,
-// blocked, while the frames run (looking for one every frame would cost every frame a
-// parallel region). Called once the frames are over: each such signal is passed on to the
-// run's thread, which ends the run by it as by one that has just arrived.
+// blocked, while a frame runs. Called between frames (one short parallel region, a system
+// call a thread): each such signal is passed on to the run's thread, which ends the run by
+// it, the frames completed so far whole, as by one that has just arrived.
 void passOnTheTeamsSignals();
 
 // While a window is open, a unit of work's files take their names (or the run makes a

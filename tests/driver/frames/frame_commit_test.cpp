@@ -359,12 +359,12 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
          withFaults(signalOnAThreadOfItsOwnAtFrameTwo("o_frame2_out0001.bmp.")), -1, SIGHUP, "error: interrupted", 0,
          {}, expectWholeFrames},
         // A signal sent to a worker of the OpenMP team, which blocks it, ends the run once the
-        // frames are over.
+        // frame under way is complete.
         {"SIGTERM sent to an OpenMP worker by its thread ID at frame 1's picture", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."},
                      {"PIPELINE_TEST_SIGNAL_THREAD", "worker"},
                      {"OMP_NUM_THREADS", "4"}}),
-         -1, SIGTERM, "error: interrupted", kFrames},
+         -1, SIGTERM, "error: interrupted", 2},
         // The temporary file is listed before it is created: nothing is left of it.
         {"SIGTERM right after the create of frame 1's picture", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."}}), -1, SIGTERM,
