@@ -12,6 +12,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
+#include "vpp_core/ending_signals.h"
 #include "vpp_core/fixed_point.h"
 #include "vpp_core/temporary_files.h"
 
@@ -153,9 +154,16 @@ void writeDumpCase(IspSim* sim, int width, int height, int frameIndex) {
 }
 
 void makeCaseDirectory(const std::string& directory) {
-    if (directory.empty() || mkdir(directory.c_str(), 0777) != 0) return;
-    madeCaseDirectory = directory;
+    if (directory.empty()) return;
+    // Listed before it exists, in a window: a signal as mkdir returns takes it away, and
+    // none ever takes away a directory that was there before.
+    const NamingWindow window;
     recordMadeDirectory(directory);
+    if (mkdir(directory.c_str(), 0777) != 0) {
+        forgetMadeDirectory();
+        return;
+    }
+    madeCaseDirectory = directory;
 }
 
 void removeMadeCaseDirectory() {

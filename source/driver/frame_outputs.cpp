@@ -28,8 +28,12 @@ int completeFrameOutputs(const std::string& unit) {
     const std::vector<uint8_t> share = std::move(videoShare);
     videoShare.clear();
     if (!checkHeldOutputs()) return kStatusOutputFailed;
-    if (!share.empty() && !appendToYuvVideo(share)) return kStatusOutputFailed;
+    // A share written to a FIFO or a device may wait on its reader, which no signal should
+    // wait for; one written to the video's temporary file is part of the frame's naming.
+    const bool waitsOnReader = yuvVideoWrittenDirectly();
+    if (!share.empty() && waitsOnReader && !appendToYuvVideo(share)) return kStatusOutputFailed;
     const NamingWindow window;
+    if (!share.empty() && !waitsOnReader && !appendToYuvVideo(share)) return kStatusOutputFailed;
     if (!nameHeldOutputs(unit)) return kStatusOutputFailed;
     keepYuvVideoShare();
     return 0;

@@ -141,6 +141,10 @@ int runFrames(IspSim& sim, int& completed) {
             return status;
         }
         ++completed;
+        // A file the commit could not remove stays: the frame is complete, and the run ends.
+        if (outputFailureCount() != 0) return kStatusOutputFailed;
+        // A signal sent to one of the team's threads ends the run here, between frames.
+        passOnTheTeamsSignals();
     }
     return 0;
 }
@@ -203,11 +207,13 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     if (status == 0) createRunWideFiles();
     if (status == 0) status = outputStatus();
 
-    if (status == 0) startThreadsBeforeFrames();
-    // A worker that overflows its stack still removes the unfinished files.
-    if (status == 0) giveEveryThreadAnAlternateSignalStack();
+    // The team's threads block the ending signals: a signal ends the run on this thread.
+    if (status == 0) startTheTeamForSignals(startThreadsBeforeFrames);
     int completed = 0;
-    if (status == 0) status = runFrames(*sim, completed);
+    if (status == 0) {
+        status = runFrames(*sim, completed);
+        passOnTheTeamsSignals();  // one that reached the team during a failed frame
+    }
     destroyIspSim(sim);
     endRun(status, completed);
     return status != 0 ? status : outputStatus();

@@ -23,6 +23,8 @@ bool appendToYuvVideo(const std::vector<uint8_t>& share) {
     return appended;
 }
 
+bool yuvVideoWrittenDirectly() { return yuvVideoOutput.writtenDirectly(); }
+
 void keepYuvVideoShare() { yuvVideoOutput.markWhole(); }
 
 void cutYuvVideoShare() {

@@ -11,11 +11,14 @@
 // Creates the video `name` (yuvVideoFile is its stream); a failure is reported and counted.
 void openYuvVideo(const std::string& name);
 
-// Appends a frame's share and flushes it, before the frame's files take their names. False
+// Appends a frame's share and flushes it, as the frame's files take their names. False
 // when the video is not open, or, after the "error:" line, when the share could not be
 // written: a video under its temporary name then holds the completed frames alone, one
 // written directly (a FIFO, a device) is closed.
 bool appendToYuvVideo(const std::vector<uint8_t>& share);
+// Whether the video is written directly (a FIFO, a device), where a write may wait on a
+// reader, rather than under a temporary name.
+bool yuvVideoWrittenDirectly();
 // The frame's files took their names: its share is one of the completed frames.
 void keepYuvVideoShare();
 // The frame failed after its share was appended: the share is taken back.

@@ -1,8 +1,10 @@
 // The run's signal handlers, their alternate stacks, and the naming windows.
 #include "vpp_core/ending_signals.h"
 
-#include <sched.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,36 +36,32 @@ constexpr int kRecordedSignal = kOneWindow - 1;
 constexpr int kEnding = -1;
 std::atomic<int> runState{0};
 
-// The threads creating a temporary file (CreatingTemporary), by thread ID; 0 is a free place.
-constexpr int kCreatorPlaces = 64;
-std::atomic<pid_t> creators[kCreatorPlaces];
+// The thread that installed the handlers, which runs the run: the only one that handles an
+// ending signal.
+std::atomic<pid_t> runThread{0};
+// The ending signals, the real-time ones included; filled at installation.
+sigset_t endingSignals;
 
-// Waits until no thread but this one is creating a temporary file.
-void waitForTheCreations() {
-    const pid_t self = gettid();
-    const struct timespec pause = {0, 100 * 1000};
-    for (const std::atomic<pid_t>& creator : creators) {
-        for (pid_t id = creator.load(); id != 0 && id != self; id = creator.load()) nanosleep(&pause, nullptr);
-    }
+// Sends `signalNumber` to the run's thread (async-signal-safe).
+void sendToTheRunThread(int signalNumber) {
+    const pid_t target = runThread.load();
+    if (target == 0 || target == gettid())
+        raise(signalNumber);
+    else
+        tgkill(getpid(), target, signalNumber);
 }
 
-// This thread creates no temporary file any more (it waits for the end).
-void leaveTheCreations() {
-    const pid_t self = gettid();
-    for (std::atomic<pid_t>& creator : creators) {
-        pid_t id = self;
-        creator.compare_exchange_strong(id, 0);
-    }
-}
-
+// With an empty mask, so that whatever else arrives meanwhile (the crash being handled
+// raised again, a second signal whose default action ends the process) takes its course.
 [[noreturn]] void waitForTheEnd() {
-    leaveTheCreations();
-    for (;;) pause();
+    sigset_t none;
+    sigemptyset(&none);
+    for (;;) sigsuspend(&none);
 }
 
 // Whether the handler of `signalNumber` ends the run now: false when a naming window is
-// open (the signal is recorded for its close). A thread that finds another handler ending
-// the run already waits for that end.
+// open (the signal is recorded for its close). A handler that finds a crash ending the run
+// already waits for that end.
 bool claimTheEnd(int signalNumber) {
     int state = runState.load();
     for (;;) {
@@ -77,40 +75,68 @@ bool claimTheEnd(int signalNumber) {
     }
 }
 
-void endTheRun(int signalNumber) {
-    const int savedErrno = errno;
-    if (!claimTheEnd(signalNumber)) {
-        errno = savedErrno;
-        return;
-    }
-    // Every temporary file another thread is creating is listed before the table is read.
-    waitForTheCreations();
-    settleUnfinishedOutputs();
+// The handler's line, only when standard error takes it at once: a console whose reader
+// reads nothing (a full pipe, a stopped terminal) never holds the end back. The descriptor
+// is shared with other processes, so its flags stay as they are: one write of a line
+// shorter than PIPE_BUF after a poll that found room, which a pipe takes whole.
+void tellTheConsole() {
     static const char kMessage[] = "\nerror: interrupted; unfinished output files were removed\n";
-    (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    struct pollfd room = {STDERR_FILENO, POLLOUT, 0};
+    if (poll(&room, 1, 0) == 1 && (room.revents & POLLOUT) != 0)
+        (void)!write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+}
+
+// The default action is restored and the signal unblocked before it is raised, so it ends
+// the process here and now: no other signal pending meanwhile is handled first.
+[[noreturn]] void endBySignal(int signalNumber) {
     struct sigaction defaultAction {};
     defaultAction.sa_handler = SIG_DFL;
     sigemptyset(&defaultAction.sa_mask);
     sigaction(signalNumber, &defaultAction, nullptr);
-    // Blocked while the handler runs: the default action ends the process on its return.
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     raise(signalNumber);
+    _exit(128 + signalNumber);  // never: every ending signal's default action ends the process
+}
+
+void endTheRun(int signalNumber, siginfo_t*, void* context) {
+    const int savedErrno = errno;
+    if (gettid() != runThread.load()) {
+        // A thread that did not block the ending signals: the run's thread finishes the
+        // run, and this one takes none of them any more once the handler returns.
+        sendToTheRunThread(signalNumber);
+        sigset_t& maskAfterwards = static_cast<ucontext_t*>(context)->uc_sigmask;
+        sigorset(&maskAfterwards, &maskAfterwards, &endingSignals);
+        errno = savedErrno;
+        return;
+    }
+    if (!claimTheEnd(signalNumber)) {
+        errno = savedErrno;
+        return;
+    }
+    settleUnfinishedOutputs();
+    tellTheConsole();
+    endBySignal(signalNumber);
 }
 
 // The signal stays blocked while the handler runs: raised again, it reaches the earlier
-// action when the handler returns (and a fault that repeats meets it anyway).
-void settleAndCrash(int signalNumber) {
+// action when the handler returns (and a fault that repeats meets it anyway). A fault is
+// handled on the thread that made it, while the run's thread may go on: a file it creates
+// meanwhile is removed by leaveNothingIfTheRunIsEnding.
+void settleAndCrash(int signalNumber, siginfo_t*, void*) {
     runState.store(kEnding);
-    waitForTheCreations();
     settleUnfinishedOutputs();
     sigaction(signalNumber, &previousActions[signalNumber], nullptr);
     raise(signalNumber);
 }
 
 // While a handler runs every ending signal waits, so that none interrupts the settling.
-struct sigaction handlerAction(void (*handler)(int), const sigset_t& blocked) {
+struct sigaction handlerAction(void (*handler)(int, siginfo_t*, void*), const sigset_t& blocked) {
     struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_ONSTACK | SA_RESTART;
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
     action.sa_mask = blocked;
     return action;
 }
@@ -127,13 +153,13 @@ void installEndingHandler(int signalNumber, const struct sigaction& ending) {
 }  // namespace
 
 void installOutputSignalHandling() {
+    runThread.store(gettid());
     giveThreadAnAlternateSignalStack();
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     for (const int signalNumber : kIgnoredSignals) sigaction(signalNumber, &ignore, nullptr);
 
-    sigset_t endingSignals;
     sigemptyset(&endingSignals);
     for (const int signalNumber : kEndingSignals) sigaddset(&endingSignals, signalNumber);
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) sigaddset(&endingSignals, signalNumber);
@@ -160,9 +186,25 @@ void giveThreadAnAlternateSignalStack() {
     if (sigaltstack(&alternate, nullptr) != 0) munmap(memory, size);
 }
 
-void giveEveryThreadAnAlternateSignalStack() {
+void startTheTeamForSignals(void (*startTeam)()) {
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &endingSignals, &before);
+    startTeam();
 #pragma omp parallel
-    giveThreadAnAlternateSignalStack();
+    {
+        giveThreadAnAlternateSignalStack();
+        if (gettid() != runThread.load()) pthread_sigmask(SIG_BLOCK, &endingSignals, nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+void passOnTheTeamsSignals() {
+#pragma omp parallel
+    if (gettid() != runThread.load()) {
+        const struct timespec now = {0, 0};
+        for (int signalNumber; (signalNumber = sigtimedwait(&endingSignals, nullptr, &now)) > 0;)
+            sendToTheRunThread(signalNumber);
+    }
 }
 
 NamingWindow::NamingWindow() {
@@ -180,22 +222,14 @@ NamingWindow::~NamingWindow() {
         const int rest = state - kOneWindow;
         const int next = rest >= kOneWindow ? rest : 0;
         if (runState.compare_exchange_weak(state, next)) {
-            if (next == 0 && (state & kRecordedSignal) != 0) raise(state & kRecordedSignal);
+            if (next == 0 && (state & kRecordedSignal) != 0) sendToTheRunThread(state & kRecordedSignal);
             return;
         }
     }
 }
 
-CreatingTemporary::CreatingTemporary() {
-    const pid_t self = gettid();
-    while (place_ < 0) {
-        for (int k = 0; k < kCreatorPlaces && place_ < 0; ++k) {
-            pid_t free = 0;
-            if (creators[k].compare_exchange_strong(free, self)) place_ = k;
-        }
-        if (place_ < 0) sched_yield();  // more threads than places create files at once
-    }
-    if (runState.load() == kEnding) waitForTheEnd();
+void leaveNothingIfTheRunIsEnding(const char* created) {
+    if (runState.load() != kEnding) return;
+    unlink(created);
+    waitForTheEnd();
 }
-
-CreatingTemporary::~CreatingTemporary() { creators[place_].store(0); }

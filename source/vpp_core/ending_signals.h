@@ -1,6 +1,12 @@
 // The signal dispositions of a run: every failed write a reported one, every signal that
 // ends the process settling the unfinished outputs first (temporary_files.h), and the
 // windows in which the run names a unit of work's files, which no signal cuts.
+//
+// An ending signal is handled on the run's own thread (the one that installed the
+// handlers), whatever thread it reaches, so the handler and the code it interrupts never
+// write one file at once: the threads the run starts block the ending signals
+// (startTheTeamForSignals), and a thread that did not block them (one a library started)
+// passes the signal on to the run's thread and blocks them from then on.
 #pragma once
 
 
@@ -16,20 +22,36 @@
 // - a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) settles them too,
 //   then takes its course as it would have (a sanitizer's report included).
 // The handlers run on an alternate signal stack (giveThreadAnAlternateSignalStack), so a
-// stack overflow is handled like any crash.
+// stack overflow is handled like any crash. The handler of an ending signal never waits:
+// its "error: interrupted" line is written only when standard error takes it at once, and
+// a second ending signal that arrives meanwhile ends the process as the first does.
 void installOutputSignalHandling();
 
 // Gives the calling thread an alternate signal stack of its own, unless it has one (a
 // sanitizer's runtime sets up its own).
 void giveThreadAnAlternateSignalStack();
-// The same on every thread of the OpenMP team.
-void giveEveryThreadAnAlternateSignalStack();
 
-// While a window is open, a unit of work's files take their names: an ending signal that
-// arrives meanwhile, on whichever thread, is recorded and takes effect when the last open
-// window closes, so the unit is named whole or not at all. A window opened while a signal
-// is already ending the run waits for the end. Windows hold no locks: the work inside
-// must not wait on anything a signal handler does.
+// Starts the OpenMP team: `startTeam` runs its first parallel region with the ending
+// signals blocked on the calling thread, so that every thread the runtime makes starts
+// with them blocked; then every thread of the team gets an alternate signal stack (a worker
+// that overflows its stack still removes the unfinished files) and keeps the ending
+// signals blocked, but the run's own thread, which takes them again. A thread the runtime
+// makes later (a larger team) starts with the run's thread's mask: the first ending signal
+// that reaches it is passed on and blocks them there.
+void startTheTeamForSignals(void (*startTeam)());
+
+// A signal sent to one thread of the team by its thread ID (tgkill) stays pending there,
+// blocked, while a frame runs. Called between frames (one short parallel region, a system
+// call a thread): each such signal is passed on to the run's thread, which ends the run by
+// it, the frames completed so far whole, as by one that has just arrived.
+void passOnTheTeamsSignals();
+
+// While a window is open, a unit of work's files take their names (or the run makes a
+// directory and lists it): an ending signal that arrives meanwhile is recorded and takes
+// effect, on the run's thread, when the last open window closes, so the unit is named
+// whole or not at all. A window opened while a crash is ending the run waits for the end.
+// Windows hold no locks: the work inside must not wait on anything a signal handler does,
+// nor on a reader (a FIFO's, the console's), as the signal waits with it.
 class NamingWindow {
 public:
     NamingWindow();
@@ -38,18 +60,8 @@ public:
     NamingWindow& operator=(const NamingWindow&) = delete;
 };
 
-// Held while a thread creates a temporary file (publishes its entry, then creates it): an
-// ending signal handled on another thread waits for every creation under way before it
-// removes the temporary files, so that none comes into being unseen (one handled on the
-// creating thread finds the entry published already). A creation begun while a signal is
-// already ending the run waits for the end instead.
-class CreatingTemporary {
-public:
-    CreatingTemporary();
-    ~CreatingTemporary();
-    CreatingTemporary(const CreatingTemporary&) = delete;
-    CreatingTemporary& operator=(const CreatingTemporary&) = delete;
-
-private:
-    int place_ = -1;
-};
+// Called by a thread right after it created a file listed among the unfinished outputs
+// (temporary_files.h): when a crash handled on another thread is ending the run, its
+// settling may have looked for the file before it existed, so `created` is removed here and
+// the thread waits for the end.
+void leaveNothingIfTheRunIsEnding(const char* created);

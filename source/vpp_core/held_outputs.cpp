@@ -79,6 +79,13 @@ public:
 
 HeldOutputs heldOutputs;
 
+// Removes `path`: a missing file is no error, one that stays is reported with `afterwards`
+// (what the run did all the same) and counted as an output failure.
+void removeReportingFailure(const std::string& path, const std::string& afterwards) {
+    if (std::remove(path.c_str()) == 0 || errno == ENOENT) return;
+    reportRemovalFailure(path, (std::strerror(errno) + afterwards).c_str());
+}
+
 // ", "-separated names of `files[0]` .. `files[count - 1]`.
 std::string namesOf(const std::vector<HeldFile>& files, size_t count) {
     std::string names;
@@ -108,7 +115,7 @@ void removeOutputFile(const std::string& path) {
     if (heldOutputs.held)
         heldOutputs.removals.push_back(path);
     else
-        std::remove(path.c_str());
+        removeReportingFailure(path, "");
 }
 
 bool removalHeld(const std::string& path) {
@@ -146,8 +153,9 @@ bool nameHeldOutputs(const std::string& unit) {
         }
         forgetUnfinishedOutput(files[k].entry);
     }
+    const std::string afterwards = "; " + unit + " is complete, and the file stays as it was";
     for (const std::string& path : heldOutputs.removals) {
-        if (!heldOutputs.named(path)) std::remove(path.c_str());
+        if (!heldOutputs.named(path)) removeReportingFailure(path, afterwards);
     }
     files.clear();
     heldOutputs.drop();

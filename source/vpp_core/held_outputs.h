@@ -22,8 +22,9 @@ bool outputNamesHeld();
 // hold takes over.
 void holdFinishedOutput(const std::string& temporary, const std::string& target, const std::string& path, int entry);
 
-// Removes `path` (a missing file is no error); while names are held, after the held files
-// are named, unless one of them takes that name.
+// Removes `path` (a missing file is no error; one that stays is an "error:" line, counted
+// as an output failure); while names are held, after the held files are named, unless one
+// of them takes that name.
 void removeOutputFile(const std::string& path);
 // Whether `path` waits for its removal: it then reads as missing.
 bool removalHeld(const std::string& path);
@@ -36,7 +37,8 @@ bool removalHeld(const std::string& path);
 bool checkHeldOutputs();
 
 // Ends the hold, inside a naming window: every held file takes its final name, in the
-// order they were closed, then the removals are made. False, after the "error:" line
+// order they were closed, then the removals are made (one that fails is reported, saying
+// that `unit` is complete all the same, and counted). False, after the "error:" line
 // (counted as an output failure), when a rename failed: the files after it are removed and
 // no removal is made, and the line names the files of `unit` ("frame 3") that had taken
 // their names already, which cannot be taken back.

@@ -77,12 +77,14 @@ int openInPlace(const std::string& path, const char*& refusal) {
 int createTemporary(const std::string& target, std::string& temporary, int& entry) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const CreatingTemporary creating;
         temporary = temporaryNameOf(target, attempt);
         entry = reserveUnfinishedOutput(temporary);
         if (entry < 0) return -1;
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
+        if (fd >= 0) {
+            leaveNothingIfTheRunIsEnding(temporary.c_str());
+            return fd;
+        }
         const int reason = errno;
         forgetUnfinishedOutput(entry);
         errno = reason;
@@ -340,6 +342,11 @@ void discardOutputStream(OutputFile& owner, std::FILE*& stream) {
 
 void reportOutputFailure(const std::string& path, const char* reason) {
     printError("cannot write %s: %s", path.c_str(), reason);
+    failureCount.fetch_add(1);
+}
+
+void reportRemovalFailure(const std::string& path, const char* reason) {
+    printError("cannot remove %s: %s", path.c_str(), reason);
     failureCount.fetch_add(1);
 }
 

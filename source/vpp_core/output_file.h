@@ -48,6 +48,8 @@ public:
     bool openLog(const std::string& path);
 
     bool isOpen() const { return stream_ != nullptr; }
+    // Open, and written directly (a device, a FIFO, a log) rather than under a temporary name.
+    bool writtenDirectly() const { return stream_ != nullptr && temporary_.empty(); }
 
     // The stream to write to; null when the file is not open. A write that fails marks
     // the stream, and close() reports it.
@@ -151,6 +153,8 @@ int moveIntoPlace(const std::string& temporary, const std::string& target);
 
 // Prints "error: cannot write <path>: <reason>" and counts the failure.
 void reportOutputFailure(const std::string& path, const char* reason);
+// Prints "error: cannot remove <path>: <reason>" and counts the failure.
+void reportRemovalFailure(const std::string& path, const char* reason);
 
 // Outputs that failed since the program started (or since the last reset).
 int outputFailureCount();

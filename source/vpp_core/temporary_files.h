@@ -30,8 +30,10 @@ void setKeptLength(off_t length);
 // The kept output is finished or discarded: a signal has nothing to keep any more.
 void stopKeepingOutput();
 
-// The directory `name` was made by the run for its outputs: an ending signal takes it away
-// again when it is empty then (one such directory; a later call replaces the earlier one).
+// The directory `name` is made by the run for its outputs, listed before it is made (in a
+// naming window, so that no signal falls between the two; forgotten when it cannot be made):
+// an ending signal takes it away again when it is empty then (one such directory; a later
+// call replaces the earlier one).
 void recordMadeDirectory(const std::string& name);
 // The made directory is the run's to keep or already taken away.
 void forgetMadeDirectory();

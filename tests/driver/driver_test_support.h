@@ -91,6 +91,9 @@ struct ProgramOptions {
     std::string standardOutputFile;
     // Standard descriptors the program starts with closed, as after `<&- >&- 2>&-`.
     std::vector<int> closedDescriptors;
+    // A descriptor of the test's that standard output and error go to instead of the pipe
+    // whose text is collected (-1: that pipe).
+    int consoleDescriptor = -1;
 };
 
 // The program with the small library `library` preloaded, and `environment` set for it.
@@ -121,8 +124,9 @@ public:
         words.insert(words.end(), arguments.begin(), arguments.end());
         child_ = fork();
         if (child_ == 0) {
-            dup2(pipeFds[1], STDOUT_FILENO);
-            dup2(pipeFds[1], STDERR_FILENO);
+            const int console = options.consoleDescriptor >= 0 ? options.consoleDescriptor : pipeFds[1];
+            dup2(console, STDOUT_FILENO);
+            dup2(console, STDERR_FILENO);
             close(pipeFds[0]);
             close(pipeFds[1]);
             startChild(words, options);

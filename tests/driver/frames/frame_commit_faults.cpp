@@ -13,14 +13,26 @@
 //                                         PIPELINE_TEST_MAKE_DIRECTORY=NAME the directory NAME
 //   PIPELINE_TEST_GROWN_NAME=TEXT         right after a write that makes a file whose name holds TEXT
 //                                         longer than PIPELINE_TEST_GROWN_BYTES: the signal
+//   PIPELINE_TEST_GROWING_NAME=TEXT       the same right before that write
+//   PIPELINE_TEST_MADE_NAME=TEXT          right after the first mkdir of a name holding TEXT made it:
+//                                         the signal
+//   PIPELINE_TEST_REMOVE_FAIL_NAME=NAME   remove and unlink of NAME fail with PIPELINE_TEST_ERRNO
+//   PIPELINE_TEST_SLOW_WRITE_NAME=TEXT    every write to a file whose name holds TEXT waits
+//                                         PIPELINE_TEST_SLOW_WRITE_MS milliseconds first
+//   PIPELINE_TEST_SLOW_UNLINK_MS=N        every unlink on the signalling thread of its own (below)
+//                                         waits N milliseconds first
+//   PIPELINE_TEST_SECOND_SIGNAL=N         the first unlink after the signal was raised, which its
+//                                         handler makes, sends signal N to the thread making it
 //   PIPELINE_TEST_PROFILE_TICKS=FILE      a SIGPROF handler and a 1 ms ITIMER_PROF from the start,
 //                                         as a sampling profiler sets them up; at exit FILE holds
 //                                         the number of ticks the handler took
 //
-// The signal is PIPELINE_TEST_SIGNAL (SIGTERM by default), raised once, on the calling
-// thread, or with PIPELINE_TEST_SIGNAL_THREAD=1 on a thread of its own that the caller
-// waits for (so that its handler runs on another thread while the call is under way; not
-// at a create, as the handler waits for the creation to end).
+// The signal is PIPELINE_TEST_SIGNAL (SIGTERM by default), sent once. PIPELINE_TEST_SIGNAL_THREAD
+// says where: unset or 0, raised on the calling thread; 1, raised on a thread of its own that the
+// caller waits for (the caller is parked meanwhile); "free", raised on a thread of its own that
+// the caller does not wait for (it goes on while the signal is handled); "worker", sent by thread
+// ID (tgkill) to another thread of the process that is running already (an OpenMP worker).
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -48,19 +60,53 @@ int number(const char* name, int fallback) {
     return value != nullptr ? std::atoi(value) : fallback;
 }
 
+void pauseMilliseconds(int milliseconds) {
+    if (milliseconds <= 0) return;
+    const struct timespec pause = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+// Whether this thread is the one the library made to raise the signal.
+thread_local bool signallingThread = false;
+std::atomic<bool> signalSent{false};
+
 void* raiseOnThisThread(void* signalNumber) {
+    signallingThread = true;
     raise(static_cast<int>(reinterpret_cast<intptr_t>(signalNumber)));
     return nullptr;
 }
 
+// Another thread of the process, already running: the first in /proc/self/task; 0 for none.
+pid_t anotherThread() {
+    pid_t found = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(tasks)) {
+            const pid_t id = static_cast<pid_t>(std::atoi(entry->d_name));
+            if (id > 0 && id != gettid() && found == 0) found = id;
+        }
+        closedir(tasks);
+    }
+    return found;
+}
+
 void raiseTheSignal() {
     const int signalNumber = number("PIPELINE_TEST_SIGNAL", SIGTERM);
-    if (number("PIPELINE_TEST_SIGNAL_THREAD", 0) == 0) {
+    const char* where = variable("PIPELINE_TEST_SIGNAL_THREAD");
+    signalSent.store(true);
+    if (where == nullptr || std::strcmp(where, "0") == 0) {
         raise(signalNumber);
         return;
     }
+    if (std::strcmp(where, "worker") == 0) {
+        if (const pid_t worker = anotherThread()) tgkill(getpid(), worker, signalNumber);
+        return;
+    }
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, raiseOnThisThread, reinterpret_cast<void*>(intptr_t{signalNumber})) == 0)
+    if (pthread_create(&thread, nullptr, raiseOnThisThread, reinterpret_cast<void*>(intptr_t{signalNumber})) != 0)
+        return;
+    if (std::strcmp(where, "free") == 0)
+        pthread_detach(thread);
+    else
         pthread_join(thread, nullptr);
 }
 
@@ -81,6 +127,26 @@ Function real(const char* name) {
 std::atomic<int> renamesMatched{0};
 std::atomic<bool> createActed{false};
 std::atomic<bool> growthActed{false};
+std::atomic<bool> madeActed{false};
+std::atomic<bool> secondSent{false};
+
+// The name of the file `fd` is open on, in `name`; false when it has none.
+bool nameOfDescriptor(int fd, char (&name)[4096]) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t size = readlink(link, name, sizeof name - 1);
+    if (size <= 0) return false;
+    name[size] = '\0';
+    return true;
+}
+
+// Whether `name` is the one the variable `failName` names, and the call is to fail.
+bool failsByName(const char* name, const char* failName) {
+    const char* chosen = variable(failName);
+    if (chosen == nullptr || std::strcmp(name, chosen) != 0) return false;
+    errno = number("PIPELINE_TEST_ERRNO", EIO);
+    return true;
+}
 
 // After an exclusive create of `path`.
 void created(const char* path, int flags) {
@@ -105,21 +171,37 @@ void created(const char* path, int flags) {
     raiseTheSignal();
 }
 
+// Whether the file `fd` is open on has a name holding the variable `textName`'s text and,
+// with `adding` bytes more, will be longer than PIPELINE_TEST_GROWN_BYTES.
+bool grownPast(int fd, const char* textName, size_t adding) {
+    const char* text = variable(textName);
+    char name[4096];
+    struct stat info {};
+    if (text == nullptr || growthActed.load() || !nameOfDescriptor(fd, name) || std::strstr(name, text) == nullptr ||
+        fstat(fd, &info) != 0)
+        return false;
+    return info.st_size + static_cast<off_t>(adding) > static_cast<off_t>(number("PIPELINE_TEST_GROWN_BYTES", 0));
+}
+
 // After a write to `fd`.
 void written(int fd) {
-    const char* text = variable("PIPELINE_TEST_GROWN_NAME");
-    if (text == nullptr || growthActed.load()) return;
-    char link[64];
+    if (grownPast(fd, "PIPELINE_TEST_GROWN_NAME", 0) && !growthActed.exchange(true)) raiseTheSignal();
+}
+
+// Before a write of `size` bytes to `fd`.
+void beforeWriting(int fd, size_t size) {
+    if (grownPast(fd, "PIPELINE_TEST_GROWING_NAME", size) && !growthActed.exchange(true)) raiseTheSignal();
+    const char* text = variable("PIPELINE_TEST_SLOW_WRITE_NAME");
     char name[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t size = readlink(link, name, sizeof name - 1);
-    if (size <= 0) return;
-    name[size] = '\0';
-    struct stat info {};
-    if (std::strstr(name, text) == nullptr || fstat(fd, &info) != 0 ||
-        info.st_size <= static_cast<off_t>(number("PIPELINE_TEST_GROWN_BYTES", 0)))
-        return;
-    if (!growthActed.exchange(true)) raiseTheSignal();
+    if (text != nullptr && nameOfDescriptor(fd, name) && std::strstr(name, text) != nullptr)
+        pauseMilliseconds(number("PIPELINE_TEST_SLOW_WRITE_MS", 0));
+}
+
+// Before an unlink.
+void beforeUnlinking() {
+    if (signallingThread) pauseMilliseconds(number("PIPELINE_TEST_SLOW_UNLINK_MS", 0));
+    const int second = number("PIPELINE_TEST_SECOND_SIGNAL", 0);
+    if (second != 0 && signalSent.load() && !secondSent.exchange(true)) tgkill(getpid(), gettid(), second);
 }
 
 // The profiler: its handler counts the ticks.
@@ -188,9 +270,37 @@ extern "C" int open(const char* path, int flags, ...) {
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
     using Write = ssize_t (*)(int, const void*, size_t);
     static const auto writeFile = real<Write>("write");
+    beforeWriting(fd, size);
     const ssize_t result = writeFile(fd, data, size);
     const int error = errno;
     if (result > 0) written(fd);
     errno = error;
     return result;
+}
+
+extern "C" int mkdir(const char* path, mode_t mode) {
+    using MakeDirectory = int (*)(const char*, mode_t);
+    static const auto makeDirectory = real<MakeDirectory>("mkdir");
+    const int result = makeDirectory(path, mode);
+    const int error = errno;
+    const char* text = variable("PIPELINE_TEST_MADE_NAME");
+    if (result == 0 && text != nullptr && std::strstr(path, text) != nullptr && !madeActed.exchange(true))
+        raiseTheSignal();
+    errno = error;
+    return result;
+}
+
+extern "C" int unlink(const char* path) {
+    beforeUnlinking();
+    if (failsByName(path, "PIPELINE_TEST_REMOVE_FAIL_NAME")) return -1;
+    using Unlink = int (*)(const char*);
+    static const auto unlinkFile = real<Unlink>("unlink");
+    return unlinkFile(path);
+}
+
+extern "C" int remove(const char* path) {
+    if (failsByName(path, "PIPELINE_TEST_REMOVE_FAIL_NAME")) return -1;
+    using Remove = int (*)(const char*);
+    static const auto removeFile = real<Remove>("remove");
+    return removeFile(path);
 }

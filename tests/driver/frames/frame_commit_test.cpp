@@ -1,20 +1,29 @@
 // A frame's end is one commit: whole runs of pipeline_sim, each with a library preloaded
 // (frame_commit_faults.cpp) that raises a signal or fails a call at a chosen moment. A
-// signal that arrives while a frame's files take their names takes effect once they all
-// have (the frame is whole), one that arrives before leaves the frame out (it is absent),
-// and so does a final name found unusable before anything is named; a rename that fails
-// after every check names what it could not take back. The video always holds the frames
-// that completed and takes its name with them, whether the run ends by a failure or by a
-// signal, and a signal handler found at the start (a profiler's) is left alone.
+// signal that arrives while a frame's video share is written and its files take their
+// names takes effect once they all have (the frame is whole), one that arrives before
+// leaves the frame out (it is absent), and so does a final name found unusable before
+// anything is named; a rename that fails after every check names what it could not take
+// back, and a removal that fails names the file. The video always holds the frames that
+// completed and takes its name with them, whether the run ends by a failure or by a
+// signal, on whichever thread it arrives; the run ends at once whatever the console does
+// and whatever signal follows, and a signal handler found at the start (a profiler's) is
+// left alone.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,6 +41,9 @@ constexpr int kHeight = 48;
 constexpr size_t kVideoShare = kWidth * kHeight * 3 / 2;  // a frame of the 4:2:0 video
 constexpr int kFrames = 4;
 constexpr unsigned kTimeLimitSeconds = 60;
+// A run not ended this long after it started (after the row's action, for a row that acts
+// while it runs) hangs: it is killed, with SIGKILL, as a handler may block SIGALRM.
+constexpr int kHangSeconds = 20;
 
 // The run: four 64x48 frames, each input different, with the video, the temporal
 // denoise's state files and, with `dumps`, the dump case (register logs, input dumps
@@ -142,6 +154,95 @@ std::vector<std::pair<std::string, std::string>> and_(std::vector<std::pair<std:
     return variables;
 }
 
+// The number of times `text` occurs in `output`.
+size_t occurrences(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++count;
+    return count;
+}
+
+// Whether the program `pid` ends within `seconds`; one still running then is killed. It is
+// left to be waited for.
+bool endsWithin(pid_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        siginfo_t info {};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            return false;
+        }
+        usleep(10 * 1000);
+    }
+}
+
+// Waits (at most kHangSeconds) until the program `pid` waits to write to a full pipe (in
+// the kernel's pipe_write, or anon_pipe_write).
+void waitUntilWritingToAFullPipe(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHangSeconds);
+    for (std::string waitingIn; waitingIn.find("pipe_write") == std::string::npos &&
+                                std::chrono::steady_clock::now() < deadline;) {
+        usleep(10 * 1000);
+        std::ifstream("/proc/" + std::to_string(pid) + "/wchan") >> waitingIn;
+    }
+}
+
+// The video a FIFO out.yuv whose reader, opened before the run, reads nothing and takes at
+// most a page: frame 0's share already waits on it.
+class StalledVideoReader {
+public:
+    StalledVideoReader() {
+        if (mkfifo("out.yuv", 0600) != 0) return;
+        reader_ = open("out.yuv", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader_ >= 0) fcntl(reader_, F_SETPIPE_SZ, 4096);
+    }
+    ~StalledVideoReader() {
+        if (reader_ >= 0) close(reader_);
+    }
+    StalledVideoReader(const StalledVideoReader&) = delete;
+    StalledVideoReader& operator=(const StalledVideoReader&) = delete;
+
+private:
+    int reader_ = -1;
+};
+
+// A pipe whose reader reads nothing, filled up, its writing end left blocking: a console
+// whose reader never reads (`pipeline_sim ... 2>&1 | less`, left on its first page).
+class FullPipe {
+public:
+    FullPipe() {
+        if (pipe2(ends_, O_CLOEXEC) != 0) return;
+        const int flags = fcntl(ends_[1], F_GETFL);
+        fcntl(ends_[1], F_SETFL, flags | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (::write(ends_[1], block.data(), block.size()) > 0) {
+        }
+        fcntl(ends_[1], F_SETFL, flags);
+    }
+    ~FullPipe() {
+        for (const int end : ends_) close(end);
+    }
+    FullPipe(const FullPipe&) = delete;
+    FullPipe& operator=(const FullPipe&) = delete;
+    int writingEnd() const { return ends_[1]; }
+
+private:
+    int ends_[2] = {-1, -1};
+};
+
+// SIGHUP raised, as frame 2's last temporary file is made, on a thread of its own that the
+// run does not wait for; that thread's unlinks wait 20 ms each and the run's writes to the
+// file whose name holds `slowed` 30 ms each.
+std::vector<std::pair<std::string, std::string>> signalOnAThreadOfItsOwnAtFrameTwo(const std::string& slowed) {
+    return {{"PIPELINE_TEST_CREATED_NAME", "o_frame2_out0001.bmp."},
+            {"PIPELINE_TEST_SIGNAL", std::to_string(SIGHUP)},
+            {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
+            {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
+            {"PIPELINE_TEST_SLOW_WRITE_NAME", slowed},
+            {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}};
+}
+
 // Frame 1's files in the order its commit names them.
 const char* const kFrameOneExposure = "in1_frame1_exposure_infor.txt";
 const char* const kFrameOnePicture = "o_frame1_out0001.bmp";
@@ -164,6 +265,9 @@ struct CommitCase {
     int framesKept;
     std::set<std::string> ignored = {};
     std::function<void(const Files&, const CompleteRuns&)> check = nullptr;
+    // In the run's directory before it starts; what it returns is kept until the run ends.
+    std::function<std::shared_ptr<void>()> before = nullptr;
+    std::function<void(pid_t)> meanwhile = nullptr;  // while it runs
 };
 
 // Frame 1's files named before its picture's rename failed stay, whole, the rest of it is
@@ -185,6 +289,24 @@ void expectFrameOneCutAtItsPicture(const Files& files, const CompleteRuns& compl
     }
 }
 
+// Whole frames and nothing else, however many: what complete runs of as many frames as
+// there are pictures leave (nothing at all for none).
+void expectWholeFrames(const Files& files, const CompleteRuns& completeRun) {
+    int pictures = 0;
+    while (files.count("o_frame" + std::to_string(pictures) + "_out0001.bmp") != 0) ++pictures;
+    EXPECT_EQ(differences(files, pictures > 0 ? completeRun(pictures) : Files{}), "")
+        << "the directory holds what " << pictures << " complete frames leave";
+    if (pictures == 0) {
+        EXPECT_FALSE(fileExists("case")) << "the directory the run made is gone";
+    }
+}
+
+// Nothing is left, not even the directory the run made.
+void expectNothingLeft(const Files& files, const CompleteRuns&) {
+    EXPECT_EQ(differences(files, Files{}), "") << "no file left";
+    EXPECT_FALSE(fileExists("case")) << "the directory the run made is gone";
+}
+
 void expectTicks(const Files&, const CompleteRuns&) {
     const std::string ticks = readFile("ticks.txt");
     EXPECT_GT(std::atol(ticks.c_str()), 0) << "the profiler's handler took the ticks: " << ticks;
@@ -196,6 +318,9 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
     // The pictures (9,270 bytes) and two frames of video fit, three do not.
     fileSizeLimit.limits = {{RLIMIT_FSIZE, 12288}, {RLIMIT_CORE, 0}};
     fileSizeLimit.timeLimitSeconds = kTimeLimitSeconds;
+    const FullPipe console;
+    driver_test::ProgramOptions fullConsole = withFaults({});
+    fullConsole.consoleDescriptor = console.writingEnd();
     const CommitCase cases[] = {
         // A signal during the renames waits for the last of them.
         {"SIGTERM before frame 1's first rename", true, "", withFaults(atRename(kFrameOneExposure, "signal-before")),
@@ -211,28 +336,56 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
         // The run's end names its files in the same way.
         {"SIGTERM at the video's rename at the run's end", true, "", withFaults(atRename("out.yuv", "signal-before")),
          -1, SIGTERM, "error: interrupted", kFrames},
-        // Before the renames the frame is left out; the video keeps the frames before it.
+        // The video share is written as the names are given: the frame is whole.
         {"SIGTERM while frame 1's video share is written", true, "",
          withFaults({{"PIPELINE_TEST_GROWN_NAME", "out.yuv."},
                      {"PIPELINE_TEST_GROWN_BYTES", std::to_string(kVideoShare)}}),
-         -1, SIGTERM, "error: interrupted", 1},
-        {"SIGUSR1 on another thread while frame 1's video share is written", true, "",
-         withFaults({{"PIPELINE_TEST_GROWN_NAME", "out.yuv."},
+         -1, SIGTERM, "error: interrupted", 2},
+        {"SIGUSR1 on a thread of its own as frame 1's video share is written, the run going on", true, "",
+         withFaults({{"PIPELINE_TEST_GROWING_NAME", "out.yuv."},
                      {"PIPELINE_TEST_GROWN_BYTES", std::to_string(kVideoShare)},
                      {"PIPELINE_TEST_SIGNAL", std::to_string(SIGUSR1)},
-                     {"PIPELINE_TEST_SIGNAL_THREAD", "1"}}),
-         -1, SIGUSR1, "error: interrupted", 1},
+                     {"PIPELINE_TEST_SIGNAL_THREAD", "free"},
+                     {"PIPELINE_TEST_SLOW_UNLINK_MS", "20"},
+                     {"PIPELINE_TEST_SLOW_WRITE_NAME", "out.yuv."},
+                     {"PIPELINE_TEST_SLOW_WRITE_MS", "30"}}),
+         -1, SIGUSR1, "error: interrupted", 2},
+        // A signal on a thread the run did not start is handled by the run's thread, which
+        // never writes the video, nor checks the frame's files, while a handler removes them.
+        {"SIGHUP on a thread of its own at frame 2's last temporary, the video's writes slowed", true, "",
+         withFaults(signalOnAThreadOfItsOwnAtFrameTwo("out.yuv.")), -1, SIGHUP, "error: interrupted", 0, {},
+         expectWholeFrames},
+        {"SIGHUP on a thread of its own at frame 2's last temporary, the picture's writes slowed", true, "",
+         withFaults(signalOnAThreadOfItsOwnAtFrameTwo("o_frame2_out0001.bmp.")), -1, SIGHUP, "error: interrupted", 0,
+         {}, expectWholeFrames},
+        // A signal sent to a worker of the OpenMP team, which blocks it, ends the run once the
+        // frame under way is complete.
+        {"SIGTERM sent to an OpenMP worker by its thread ID at frame 1's picture", true, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."},
+                     {"PIPELINE_TEST_SIGNAL_THREAD", "worker"},
+                     {"OMP_NUM_THREADS", "4"}}),
+         -1, SIGTERM, "error: interrupted", 2},
         // The temporary file is listed before it is created: nothing is left of it.
         {"SIGTERM right after the create of frame 1's picture", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."}}), -1, SIGTERM,
          "error: interrupted", 1},
+        // A second signal while the first is handled ends the run as the first does.
+        {"SIGHUP to the handling thread while SIGTERM's handler removes the files", true, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOnePicture) + "."},
+                     {"PIPELINE_TEST_SECOND_SIGNAL", std::to_string(SIGHUP)}}),
+         -1, SIGTERM, "error: interrupted", 1},
         // A signal before the first frame leaves nothing, the dump case's directory included.
         {"SIGTERM while the configuration opens frame 0's register log", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", "dump_isp0_sensor0_register_frame0.txt."}}), -1, SIGTERM,
-         "error: interrupted", 0, {},
-         [](const Files& files, const CompleteRuns&) {
-             EXPECT_EQ(differences(files, Files{}), "") << "no file left";
-             EXPECT_FALSE(fileExists("case")) << "the directory the run made is gone";
+         "error: interrupted", 0, {}, expectNothingLeft},
+        {"SIGTERM as the case directory's mkdir returns", true, "", withFaults({{"PIPELINE_TEST_MADE_NAME", "case"}}),
+         -1, SIGTERM, "error: interrupted", 0, {}, expectNothingLeft},
+        // The handler's line is dropped when the console takes nothing: the run ends all the same.
+        {"SIGTERM while standard output and error are a full pipe nobody reads", true, "", fullConsole, -1, SIGTERM,
+         nullptr, 0, {}, expectNothingLeft, nullptr,
+         [](pid_t pid) {
+             waitUntilWritingToAFullPipe(pid);
+             kill(pid, SIGTERM);
          }},
         // Every final name is checked before the first is given.
         {"frame 1's input dump name taken by a directory before its end", true, "",
@@ -267,6 +420,31 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
          "dump_isp0_sensorid0_mi_mp_out_data_y_frame1.txt, dump_isp0_sensorid0_mi_mp_out_data_cb_frame1.txt, "
          "dump_isp0_sensorid0_mi_mp_out_data_cr_frame1.txt took their names before it\n",
          0, {}, expectFrameOneCutAtItsPicture},
+        // A share written to a FIFO waits on its reader before the naming, never holding a
+        // signal back.
+        {"SIGTERM while frame 0's video share waits on a FIFO's reader that reads nothing", false, "",
+         withFaults({}), -1, SIGTERM, "error: interrupted", 0, {}, expectNothingLeft,
+         [] { return std::shared_ptr<void>(std::make_shared<StalledVideoReader>()); },
+         [](pid_t pid) {
+             waitUntilWritingToAFullPipe(pid);
+             kill(pid, SIGTERM);
+         }},
+        // A removal that fails is named; the frame whose end made it is complete.
+        {"removal of an earlier run's sensor_last_last.inf failing with EPERM", true, "",
+         withFaults({{"PIPELINE_TEST_REMOVE_FAIL_NAME", "sensor_last_last.inf"},
+                     {"PIPELINE_TEST_ERRNO", std::to_string(EPERM)}}),
+         12, 0,
+         "error: cannot remove sensor_last_last.inf: Operation not permitted; frame 0 is complete, and the file "
+         "stays as it was\n",
+         1, {"sensor_last_last.inf"},
+         [](const Files& files, const CompleteRuns&) {
+             EXPECT_EQ(files.count("sensor_last_last.inf") != 0 ? files.at("sensor_last_last.inf") : "",
+                       "an earlier run's state");
+         },
+         [] {
+             writeFile("sensor_last_last.inf", "an earlier run's state");
+             return std::shared_ptr<void>();
+         }},
         // The video of the completed frames takes its name when a share cannot be written.
         {"frame 2's video share past the file-size limit", false, "", fileSizeLimit, 12, 0,
          "error: cannot write out.yuv: File too large", 2},
@@ -286,14 +464,21 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
         driver_test::ScratchDir scratch;
         writeInputs();
         writeFile("cfg.ini", commitConfig(kFrames, row.dumps, row.extra));
-        const driver_test::ProgramRun run =
-            driver_test::RunningProgram(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, row.options).finish();
+        const std::shared_ptr<void> keptDuringTheRun = row.before ? row.before() : nullptr;
+        driver_test::RunningProgram program(PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, row.options);
+        if (row.meanwhile) row.meanwhile(program.pid());
+        EXPECT_TRUE(endsWithin(program.pid(), kHangSeconds)) << "the run hangs";
+        const driver_test::ProgramRun run = program.finish();
         EXPECT_EQ(run.exitStatus, row.status) << run.output;
         EXPECT_EQ(run.signal, row.signal) << run.output;
         if (row.message != nullptr) {
             EXPECT_NE(run.output.find(row.message), std::string::npos) << run.output;
         } else {
             EXPECT_EQ(run.output.find("error:"), std::string::npos) << run.output;
+        }
+        // A signal is the run's only error: nothing it took away is reported as a failure.
+        if (row.signal != 0) {
+            EXPECT_EQ(occurrences(run.output, "error:"), occurrences(run.output, "error: interrupted")) << run.output;
         }
         EXPECT_EQ(unfinishedFiles("."), std::vector<std::string>{});
         EXPECT_EQ(unfinishedFiles("case"), std::vector<std::string>{});
