@@ -24,7 +24,8 @@ struct MistakeRow {
     Programs programs;
     const char* lines;       // added to the configuration (a later key replaces an earlier one)
     const char* dropped;     // a line of the base configuration left out, or ""
-    const char* told;        // the message, after "FILE:LINE: " (each told once)
+    const char* told;        // the message, after "KIND: FILE:LINE: "; or, holding "@", with the line's
+                             // place "c.ini:N" for the "@" (each told once)
     const char* kind;        // "warning" or "error"
     int status;
 };
@@ -82,7 +83,7 @@ const MistakeRow kRows[] = {
      "warning", 0},
     // A refusal names the key whose value is wrong.
     {"a case directory that is a file", kBoth, "[read]\ndump_case_enable = 1\ncase_directory = in0.raw\n", "",
-     "[read] case_directory = in0.raw", "error", -1},
+     "error: the directory in0.raw of [read] case_directory = in0.raw (@) cannot be made", "error", -1},
     {"a headerless input without a width", kBoth, "", "width = 16\n",
      "[HDR0] filename = in.raw: a headerless input is read at the frame size of [read] width and height; [read] "
      "width is not set",
@@ -138,8 +139,9 @@ TEST(ConfigMistakes, EachValueNotTakenAsWrittenIsToldOnceWithItsKeyAndLine) {
             const std::string configuration = configurationOf(row);
             writeFile("c.ini", configuration);
             const driver_test::ProgramRun run = runProgram(binary, {"-pf", "c.ini"}, 0, 120);
-            const std::string told = std::string(row.kind) + ": c.ini:" +
-                                     std::to_string(lineOfLast(configuration, row.told)) + ": " + row.told;
+            std::string told = row.told;
+            const std::string place = "c.ini:" + std::to_string(lineOfLast(configuration, told));
+            if (!driver_test::replaceOnce(told, "@", place)) told = std::string(row.kind) + ": " + place + ": " + told;
             // The frame's closing summary repeats its first warning.
             EXPECT_EQ(countOf(run.output, told) - countOf(run.output, "First warning was:\n" + told), 1u)
                 << run.output;

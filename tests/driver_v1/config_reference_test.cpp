@@ -494,6 +494,9 @@ TEST(ConfigReference, EveryKeySetPastItsRangeIsNamed) {
         for (const ConfigKey& row : configKeys()) {
             if (row.reader != ConfigReader::Configuration || !readBy(row.programs, p.program)) continue;
             if (row.type != Parameters::ValueKind::Integer && row.type != Parameters::ValueKind::Number) continue;
+            // An exposure's depth is refused when its headerless input is opened, after the
+            // configuration (input_series_check.h; the run-time mistakes tests hold it).
+            if (std::string(row.key) == "bit") continue;
             for (const std::string& value : valuesPastRange(row)) {
                 const std::string errors = configurationErrors(
                     p.profile, configurations()[0] + "[" + row.section + "]\n" + row.key + " = " + value + "\n");
