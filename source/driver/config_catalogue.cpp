@@ -63,15 +63,52 @@ constexpr ConfigRange floatValue(const char* what = kFloatNote) { return asWritt
 // A field the stage computes with whole while the register log shows it masked.
 constexpr const char* kLogField16 = "the picture uses the whole value; the 16-bit field of the register log keeps value & 65535";
 
+// A key a step key is measured from (ConfigOutside::Step).
+constexpr ConfigRange stepAbove(const char* base) { return {ConfigOutside::Step, 0, 0, base}; }
+
+constexpr double kDoubleMax = 1.79769313486231570815e+308;  // a double's largest
+// The transitions of the stitching: the start and end fields on the white level's scale.
+constexpr const char* kStartAboveWhiteCurrent =
+    "the transition starts at round(white level x value): above 1 past every sample, leaving the longer exposure "
+    "alone (a start field past 4095 is written 4095); below 0 the start field, compared unsigned, takes 4095, as "
+    "above 1";
+constexpr const char* kStartAboveWhiteEarlier =
+    "the transition starts at round(white level x value): above 1 past every sample, leaving the longer exposure "
+    "alone (a start field past 4095 is written 4095); below 0 it starts below black";
+constexpr const char* kEndCurrent =
+    "the transition ends at white level x value, at least 0.02 above its start (a nearer end is taken as the start "
+    "+ 0.02); above 1 it ends past the white level";
+constexpr const char* kEndEarlier =
+    "the transition ends at white level x value, at least 0.01 above its start (a nearer end is taken as the start "
+    "+ 0.01); above 1 it ends past the white level";
+// The 3A simulation's weight of the white points nearest one light.
+constexpr const char* kLightWeightNote =
+    "a negative weight subtracts those white points, and white points weighing 10 or less in all give the D50 "
+    "gains; beyond 3.40282e+38 the single-precision value is infinite";
+constexpr const char* kDenoise2dStrengthRange =
+    "0..127; above 127 used as 127, with a warning; below 0 refused (status 10). pipeline_sim's filter averages only "
+    "blocks as alike as the sigma allows: at a sigma of 1 or less (sigma 0 with sensorGain below 2.1875) only blocks "
+    "whose 16 luma cell differences sum to 47 or less, so a picture with noise comes back unchanged at any strength";
+
 // Keys under whose values other keys cannot change the picture.
-constexpr ConfigIdle kResizeOff = {"RESIZE", {"resize_enable", nullptr}, false};
-constexpr ConfigIdle kFirmwareLumaGains = {"EDGE_ENHANCEMENT", {"EE_y_up_gain_fw", "EE_y_down_gain_fw"}, true};
-constexpr ConfigIdle kStitchingOff = {"STITCHING", {"stitching_enable", nullptr}, false};
-constexpr ConfigIdle kDenoise3dOff = {"DENOISE3D", {"Denoise3D_enable", nullptr}, false};
-constexpr ConfigIdle kDenoise2dOff = {"DENOISE2D", {"DENOISE2D_enable", nullptr}, false};
-constexpr ConfigIdle kFilterCacOff = {"DEMOSAIC", {"cac_enable", nullptr}, false};
-constexpr ConfigIdle kFalseColourOff = {"DEMOSAIC", {"false_color_remove_en", nullptr}, false};
-constexpr ConfigIdle kMotionOff = {"STITCHING", {"stitching_motion_enable", nullptr}, false};
+constexpr ConfigIdleWhen kIsZero = ConfigIdleWhen::Zero;
+constexpr ConfigIdle kResizeOff = {"RESIZE", {"resize_enable", nullptr}, kIsZero};
+constexpr ConfigIdle kFirmwareLumaGains = {"EDGE_ENHANCEMENT", {"EE_y_up_gain_fw", "EE_y_down_gain_fw"},
+                                           ConfigIdleWhen::AboveZero};
+constexpr ConfigIdle kStitchingOff = {"STITCHING", {"stitching_enable", nullptr}, kIsZero};
+constexpr ConfigIdle kDenoise3dOff = {"DENOISE3D", {"Denoise3D_enable", nullptr}, kIsZero};
+constexpr ConfigIdle kDenoise2dOff = {"DENOISE2D", {"DENOISE2D_enable", nullptr}, kIsZero};
+constexpr ConfigIdle kFilterCacOff = {"DEMOSAIC", {"cac_enable", nullptr}, kIsZero};
+constexpr ConfigIdle kFalseColourOff = {"DEMOSAIC", {"false_color_remove_en", nullptr}, kIsZero};
+constexpr ConfigIdle kMotionOff = {"STITCHING", {"stitching_motion_enable", nullptr}, kIsZero};
+// Moire strength 0 writes the transition field 0 whatever the transition key says.
+constexpr ConfigIdle kDemoireOff = {"DEMOSAIC", {"dmsc_demoire_strength", nullptr}, kIsZero};
+// Defog sets the Bayer tone mapping's global strength to 0 at every frame start.
+constexpr ConfigIdle kDefogOn = {"DEFOG", {"DEFOG_enable", nullptr}, ConfigIdleWhen::NotZero};
+constexpr ConfigIdle kDenoise2dPrintsIt = {nullptr, {nullptr, nullptr}, ConfigIdleWhen::Always,
+                                           "the 2-D denoise stage of pipeline_sim only prints its field"};
+constexpr ConfigIdle kV3amPrintsIt = {nullptr, {nullptr, nullptr}, ConfigIdleWhen::Always,
+                                      "the 3A simulation only prints it in its exposure lines"};
 
 const std::vector<ConfigSection> kSections = {
     {"read", "run: output name, frame size and count, dump case, YUV video, Bayer pattern"},
@@ -143,23 +180,25 @@ const std::vector<ConfigKey> kKeys = {
     // STITCHING
     {"STITCHING", "stitching_enable", kInt, "0", bit0("an even value other than 0 still sets the HDR bits and runs the stitching, with the control bit off"), kBit0, "combines the exposures of HDR0..HDR2 into one frame"},
     {"STITCHING", "stitching_mode", kInt, "0", masked(3), "", "stitching mode field"},
-    {"STITCHING", "hdr_sensor_type", kInt, "0", asWritten(0, 6, "the HDR mode word takes it whole; the stitching knows the modes 0..6"), "", "HDR mode word of the stitching (3..6: sensor types with a long/short ratio)", kCurrent},
+    {"STITCHING", "hdr_sensor_type", kInt, "0", asWritten(0, 6, "the HDR mode word takes it whole, but the stitching has no layout for another mode and combines no exposure"), "", "HDR mode word of the stitching (3..6: sensor types with a long/short ratio)", kCurrent},
     {"STITCHING", "sensor_type", kInt, "0", described("0..6 with stitching_enable, else status 10", &kStitchingOff), "", "HDR mode word of the stitching (this section's own, apart from [SENSOR])", kEarlier},
     {"STITCHING", "ls_extend_bit", kInt, "-1", asWritten(-1, 31, "any negative value lets the exposure ratios derive the extension; above 31 refused (status 10) with stitching_enable"), "bits", "range extension of the long/short combination", kCurrent},
     {"STITCHING", "vs_extend_bit", kInt, "-1", asWritten(-1, 31, "any negative value lets the exposure ratios derive the extension; above 31 refused (status 10) with stitching_enable"), "bits", "range extension of the very-short combination", kCurrent},
     {"STITCHING", "extend_bit", kInt, "0", "clamped to 0..10, with a warning", "bits", "range extension of the stitched data", kEarlier},
     {"STITCHING", "stitching_motion_enable", kInt, "0", onOff(), "", "motion detection between the exposures", kCurrent},
-    {"STITCHING", "stitching_motion_thr", kInt, "0", asWritten(0, 1048575, "a threshold on 20-bit samples: a larger one detects no motion, a negative one motion everywhere", &kMotionOff), "", "motion threshold", kCurrent},
-    {"STITCHING", "stitching_VS_dark_thr", kInt, "0", asWritten(0, 1048575, "a threshold on 20-bit samples: a larger or negative one compares with no sample value", &kMotionOff), "", "dark threshold of the very-short exposure", kCurrent},
+    {"STITCHING", "stitching_motion_thr", kInt, "0", asWritten(0, 65535, "motion is where the 5x5 mean difference of the two greys exceeds value x grey / 16: at 0 wherever they differ, below 0 everywhere; above 65535 as at 65535, no difference reaching it", &kMotionOff), "", "motion threshold (a factor of the grey)", kCurrent},
+    {"STITCHING", "stitching_VS_dark_thr", kInt, "0", saturated(0, 4096, "where motion is found, a very-short gamma grey (0..4095) below it keeps the base exposure: at 0 nowhere, at 4096 everywhere", &kMotionOff), "", "dark threshold of the very-short exposure", kCurrent},
     {"STITCHING", "ratioLS", kNum, "0.5", "positive; any other value keeps the default, with a warning; a 12-bit ratio field past 4095 is written 4095, with a warning", "ratio", "exposure ratio long / short"},
     {"STITCHING", "ratioLSVS", kNum, "2.0", "positive; any other value keeps the default, with a warning; a 12-bit ratio field past 4095 is written 4095, with a warning", "ratio", "exposure ratio short / very short (divided by ratioLS when base_frame is 1)"},
     {"STITCHING", "base_frame", kInt, "0", oneIsOn(), "", "1: ratioLSVS is given relative to the long exposure"},
-    {"STITCHING", "transLStart", kNum, "0.2", asWritten(0, 1, "the transition starts at round(white level x value), outside the samples beyond 0..1"), "fraction of full scale", "start of the long-to-short transition"},
-    {"STITCHING", "transLEnd", kNum, "0.9", asWritten(0, 1, "the transition ends at white level x value, outside the samples beyond 0..1"), "fraction of full scale", "end of the long-to-short transition"},
-    {"STITCHING", "transVSStart", kNum, "0.95", asWritten(0, 1, "the transition starts at round(white level x value), outside the samples beyond 0..1"), "fraction of full scale", "start of the short-to-very-short transition", kCurrent},
-    {"STITCHING", "transVSStart", kNum, "0.9", asWritten(0, 1, "the transition starts at round(white level x value), outside the samples beyond 0..1"), "fraction of full scale", "start of the short-to-very-short transition", kEarlier},
-    {"STITCHING", "transVSEnd", kNum, "1.0", asWritten(0, 1, "the transition ends at white level x value, outside the samples beyond 0..1"), "fraction of full scale", "end of the short-to-very-short transition", kCurrent},
-    {"STITCHING", "transVSEnd", kNum, "0.95", asWritten(0, 1, "the transition ends at white level x value, outside the samples beyond 0..1"), "fraction of full scale", "end of the short-to-very-short transition", kEarlier},
+    {"STITCHING", "transLStart", kNum, "0.2", asWritten(0, 1, kStartAboveWhiteCurrent), "fraction of full scale", "start of the long-to-short transition", kCurrent},
+    {"STITCHING", "transLStart", kNum, "0.2", asWritten(0, 1, kStartAboveWhiteEarlier), "fraction of full scale", "start of the long-to-short transition", kEarlier},
+    {"STITCHING", "transLEnd", kNum, "0.9", asWritten(0, 1, kEndCurrent), "fraction of full scale", "end of the long-to-short transition", kCurrent},
+    {"STITCHING", "transLEnd", kNum, "0.9", asWritten(0, 1, kEndEarlier), "fraction of full scale", "end of the long-to-short transition", kEarlier},
+    {"STITCHING", "transVSStart", kNum, "0.95", asWritten(0, 1, kStartAboveWhiteCurrent), "fraction of full scale", "start of the short-to-very-short transition", kCurrent},
+    {"STITCHING", "transVSStart", kNum, "0.9", asWritten(0, 1, kStartAboveWhiteEarlier), "fraction of full scale", "start of the short-to-very-short transition", kEarlier},
+    {"STITCHING", "transVSEnd", kNum, "1.0", asWritten(0, 1, kEndCurrent), "fraction of full scale", "end of the short-to-very-short transition", kCurrent},
+    {"STITCHING", "transVSEnd", kNum, "0.95", asWritten(0, 1, kEndEarlier), "fraction of full scale", "end of the short-to-very-short transition", kEarlier},
     {"STITCHING", "transVSStart2", kNum, "0.0", asWritten(0, 0.19, "the stitching takes at most transVSEnd2 - 0.01; below 0 the transition starts below black"), "fraction of full scale", "start of the second very-short transition", kCurrent},
     {"STITCHING", "transVSEnd2", kNum, "0.1", asWritten(0.01, 0.2, "the stitching takes at most 0.2; below 0.01 the transition ends below black"), "fraction of full scale", "end of the second very-short transition", kCurrent},
     {"STITCHING", "hdr_awb_gain_r_0", kNum, "1.0", kExposureGainRange, kGain, "red gain of exposure 0 (unless the white-balance firmware owns it)"},
@@ -179,19 +218,19 @@ const std::vector<ConfigKey> kKeys = {
     {"EDGE_ENHANCEMENT", "edge_enhan_more_detail", kInt, "1800", asWritten(0, 65535, kLogField16), "", "detail level"},
     {"EDGE_ENHANCEMENT", "EE_y_up_gain_fw", kInt, "10000", asWritten(0, 65535, "0 or less: edge_enhan_y_gain is used instead; the picture uses the whole value, the 16-bit field of the register log keeps value & 65535"), "", "gain of brightening edges"},
     {"EDGE_ENHANCEMENT", "EE_y_down_gain_fw", kInt, "10000", asWritten(0, 65535, "0 or less: edge_enhan_y_gain is used instead; the picture uses the whole value, the 16-bit field of the register log keeps value & 65535"), "", "gain of darkening edges"},
-    {"EDGE_ENHANCEMENT", "EE_contrast", kNum, "1.0", floatValue("0.0001 or less gives a flat curve; beyond 3.40282e+38 the single-precision value is infinite"), kGain, "contrast curve", kCurrent},
-    {"EDGE_ENHANCEMENT", "EE_saturation", kNum, "1.0", floatValue("a negative factor turns the chroma over; beyond 3.40282e+38 the single-precision value is infinite"), kGain, "saturation curve", kCurrent},
-    {"EDGE_ENHANCEMENT", "EE_saturation_dark", kNum, "0.0", floatValue("a negative one raises the saturation of dark areas; beyond 3.40282e+38 the single-precision value is infinite"), "", "saturation of dark areas", kCurrent},
+    {"EDGE_ENHANCEMENT", "EE_contrast", kNum, "1.0", asWritten(0.0001, kFloatMax, "the exponent of the luma curve; 0.0001 itself and any smaller or negative value give a flat curve (every luma mid-grey); beyond 3.40282e+38 the single-precision value is infinite"), kGain, "contrast curve", kCurrent},
+    {"EDGE_ENHANCEMENT", "EE_saturation", kNum, "1.0", asWritten(0, 2097151, "a negative factor turns the chroma over; above 2097151 the curve's 32-bit points saturate, as at 2097152"), kGain, "saturation curve", kCurrent},
+    {"EDGE_ENHANCEMENT", "EE_saturation_dark", kNum, "0.0", asWritten(0, 1, "the saturation falls towards both ends of the luma by value x the distance from mid-grey (1 reaching 0 at the ends): above 1 it is 0, grey, before the ends; a negative value raises it there"), "", "saturation of dark and bright areas", kCurrent},
     // WDR4
     {"WDR4", "WDR4_enable", kInt, "1", onOff("the control register takes the value whole"), kOnOff, "Bayer block tone mapping on (the default)", kCurrent},
-    {"WDR4", "WDR4_global_strength", kInt, "64", masked(255, "the firmware's 8-bit global strength field"), "", "global strength of the firmware", kCurrent},
+    {"WDR4", "WDR4_global_strength", kInt, "64", asWritten(0, 128, "the global curve's gain is blended in by value / 128 (0 none, 128 all), beyond 0..128 extrapolated, the 32-bit product wrapping for large values; the firmware's 8-bit field in the register log keeps min(its own value, value) & 255", &kDefogOn), "", "global strength of the tone mapping and limit of its firmware", kCurrent},
     {"WDR4", "WDR4_use_driver", kInt, "0", onOff(), "", "non-zero: the firmware programs the tone mapping every frame; 0: the stage programs itself", kCurrent},
-    {"WDR4", "WDR4_high_strength", kInt, "60", asWritten(0, 128, "the blend with the tone-mapped value extrapolates past 0..128"), "", "strength in bright areas", kCurrent},
-    {"WDR4", "WDR4_low_strength", kInt, "4 (90 with stitching)", asWritten(0, 256, "without stitching the linear curve takes min(256, value + 2 x exposure ratio); with it the mix extrapolates"), "", "strength in dark areas; without stitching it steers the linear curve", kCurrent},
-    {"WDR4", "WDR4_strength", kInt, "128", asWritten(0, 128, "the blend extrapolates past 0..128", &kStitchingOff), "", "overall strength (read only with stitching; 128 without)", kCurrent},
-    {"WDR4", "WDR4_contrast", kInt, "128", asWritten(0, 256, "the contrast factor (128 = 1.0) is taken as written"), "", "contrast", kCurrent},
-    {"WDR4", "WDR4_flat_strength", kInt, "1", asWritten(0, 256, "the flat-area filter weight is taken as written"), "", "strength in flat areas", kCurrent},
-    {"WDR4", "WDR4_flat_thr", kInt, "1", asWritten(0, 1024, "a histogram spread in bins: above 1024 no block is flat, below 0 every block is"), "", "threshold of flat areas", kCurrent},
+    {"WDR4", "WDR4_high_strength", kInt, "60", asWritten(0, 128, "the blend of the gained sample (0) and the unchanged one (128); beyond 0..128 it extrapolates, a negative result taken as the largest sample"), "", "strength in bright areas", kCurrent},
+    {"WDR4", "WDR4_low_strength", kInt, "4 (90 with stitching)", asWritten(0, 256, "without stitching it caps the gain at min(256, value) / 128, so above 256 as 256 and below 0 a negative cap; with stitching it mixes the linear grey into the pre-gamma one by (value + exposure ratio) / 256, a sum above 256 taken as 240 (as 256 when the ratio alone reaches 256), a negative one extrapolating"), "", "strength in dark areas; without stitching it steers the linear curve", kCurrent},
+    {"WDR4", "WDR4_strength", kInt, "128", asWritten(0, 128, "the blend of the tone-mapped (128) and the linear path (0); beyond 0..128 it extrapolates, a negative result taken as the largest sample", &kStitchingOff), "", "overall strength (read only with stitching; 128 without)", kCurrent},
+    {"WDR4", "WDR4_contrast", kInt, "128", asWritten(-1024, 1024, "added to the gamma curve's share of each block curve, whose sum above 1024 (the equalised histogram alone) is taken as 1024: from 1024 up every block takes the equalised histogram; a sum below 0 extrapolates past the gamma curve"), "", "contrast", kCurrent},
+    {"WDR4", "WDR4_flat_strength", kInt, "1", asWritten(0, 2097151, "a flat block's histogram bin keeps value parts of itself against 4 of each neighbour; a negative value takes it from the neighbours (-8 leaves the bin unsmoothed), and above 2097151 the 32-bit product wraps"), "", "strength in flat areas", kCurrent},
+    {"WDR4", "WDR4_flat_thr", kInt, "1", saturated(-1, 20, "a block whose cumulative histogram rises over more of its 20 bins than this is smoothed, any other is flat: at 20 every block is flat, at -1 none"), "", "threshold of flat areas", kCurrent},
     // WDR3
     {"WDR3", "WDR3_enable", kInt, "1", onOff("the control register takes the value whole"), kOnOff, "Bayer block tone mapping on (the default)", kEarlier},
     {"WDR3", "WDR3_strength_fw", kInt, "84", masked(255, "a limit: the firmware writes min(limit, its own value) into an 8-bit field"), "", "strength limit of the firmware", kEarlier},
@@ -206,13 +245,14 @@ const std::vector<ConfigKey> kKeys = {
     {"DENOISE3D", "DENOISE3D_thr_delta_t_factor", kInt, "16", asWritten(0, kFloatExact, "a factor of the single-precision gain term: a negative one inverts the threshold, a larger one rounds", &kDenoise3dOff), "", "temporal difference factor (read only when enabled)"},
     // DENOISE2D
     {"DENOISE2D", "DENOISE2D_enable", kInt, "0", onOff(), kOnOff, "2-D denoise on"},
-    {"DENOISE2D", "sigma", kNum, "0.0", asWritten(0, kFloatMax, "0 (or below 0.0001 either side) derives it from sensorGain; a negative one is taken as written"), "", "noise sigma; 0 derives it from sensorGain"},
-    {"DENOISE2D", "pregamma_strength", kInt, "127 (0 with Bayer tone mapping on)", described(kDenoiseStrengthRange, &kDenoise2dOff), "", "strength before gamma"},
-    {"DENOISE2D", "strength", kInt, "80", described(kDenoiseStrengthRange, &kDenoise2dOff), "", "strength"},
+    {"DENOISE2D", "sigma", kNum, "0.0", asWritten(0, kDoubleMax, "0, or less than 0.00001 either side, derives it from sensorGain; a negative one acts as its size, save that below -2.75 its weight registers are computed rather than the fixed table"), "", "noise sigma; 0 derives it from sensorGain"},
+    {"DENOISE2D", "pregamma_strength", kInt, "127 (0 with Bayer tone mapping on)", described(kDenoiseStrengthRange, &kDenoise2dPrintsIt), "", "strength before gamma, written to its register field", kCurrent},
+    {"DENOISE2D", "pregamma_strength", kInt, "127 (0 with Bayer tone mapping on)", described("0..127; above 127 used as 127, with a warning; below 0 refused (status 10); only 0 and not 0 differ: 1..127 apply the pregamma curves alike", &kDenoise2dOff), "", "pregamma curves before the filter (0 off)", kEarlier},
+    {"DENOISE2D", "strength", kInt, "80", described(kDenoise2dStrengthRange, &kDenoise2dOff), "", "share of the filtered picture, in 128ths"},
     // GWDR, DRC
     {"GWDR", "GWDR_enable", kInt, "0", onOff(), kOnOff, "chooses a global tone curve by sensorGain every frame"},
     {"DRC", "drc_enable", kInt, "0", oneIsOn(), kOnOff, "compression of stitched data"},
-    {"DRC", "drc_bri", kInt, "0", asWritten(0, 1073741823, "the weight of the long exposure (the next takes (value + 1) / 2); a negative one is taken as written"), "", "brightness"},
+    {"DRC", "drc_bri", kInt, "0", asWritten(0, 2147483647, "the weight of the longest exposure in the fusion, the next taking (value + 1) / 2 and the shorter ones 1: 0 leaves the two longer ones out, a negative value weighs them negatively"), "", "brightness"},
     {"DRC", "drc_2dol_extend_bit", kInt, "0", saturated(0, 8, "the extension is added to the shift and the sum capped at 8"), "bits", "range extension of two-exposure data"},
     // BLS
     {"BLS", "bls_a", kInt, "0", "clamped to -1048576..1048575, with a warning (not with stitching on: stitched data has no black level)", kInputUnit, "black level of the top-left sample of each 2x2 cell (a 12-bit level of 128 is 32768)"},
@@ -245,16 +285,16 @@ const std::vector<ConfigKey> kKeys = {
     {"GAMMA", "gamma_value", kNum, "1.0", "a finite number above 0; refused (status 10) otherwise", "exponent", "output gamma: each of the 17 curve points is (x / 4096) to the power 1 / gamma_value; 1.0 is linear (no curve), 2.2 for a display"},
     // V3AM
     {"V3AM", "V3AM_enable", kInt, "0", onOff(), kOnOff, "statistics and firmware simulation of the 3A stage: the simulation multiplies the picture by the white-balance gains it finds from its own table of lights (V3AM_awb_*), not from the chart or a calibration, so a neutral chart turns magenta"},
-    {"V3AM", "V3AM_ae_time", kNum, "0.02", floatValue(), "seconds", "starting exposure time"},
-    {"V3AM", "V3AM_ae_again", kNum, "1.0", floatValue(), kGain, "starting analog gain"},
-    {"V3AM", "V3AM_ae_dgain", kNum, "1.0", floatValue(), kGain, "starting digital gain"},
-    {"V3AM", "V3AM_ae_target", kNum, "50.0", floatValue(), "mean level", "exposure target: the simulation prints the gain that reaches it (\"AE gain applied\") and multiplies the picture by it only when it is above 1, so a target below the picture's mean changes only the printed gain"},
-    {"V3AM", "V3AM_awb_d50", kNum, "1.0", floatValue(), "weight", "weight of illumination D50"},
-    {"V3AM", "V3AM_awb_d65", kNum, "1.0", floatValue(), "weight", "weight of illumination D65"},
-    {"V3AM", "V3AM_awb_tl84", kNum, "1.0", floatValue(), "weight", "weight of illumination TL84"},
-    {"V3AM", "V3AM_awb_cwf", kNum, "1.0", floatValue(), "weight", "weight of illumination CWF"},
-    {"V3AM", "V3AM_awb_a", kNum, "1.0", floatValue(), "weight", "weight of illumination A"},
-    {"V3AM", "V3AM_awb_h", kNum, "0.2", floatValue(), "weight", "weight of illumination H"},
+    {"V3AM", "V3AM_ae_time", kNum, "0.02", asWritten(0, kFloatMax, kFloatNote, &kV3amPrintsIt), "seconds", "starting exposure time"},
+    {"V3AM", "V3AM_ae_again", kNum, "1.0", asWritten(0, kFloatMax, kFloatNote, &kV3amPrintsIt), kGain, "starting analog gain"},
+    {"V3AM", "V3AM_ae_dgain", kNum, "1.0", asWritten(0, kFloatMax, kFloatNote, &kV3amPrintsIt), kGain, "starting digital gain"},
+    {"V3AM", "V3AM_ae_target", kNum, "50.0", floatValue("the picture is multiplied by target / mean when the two differ by more than 15 and the quotient exceeds 1, so a target below the mean + 15, a negative one too, leaves it; beyond 3.40282e+38 the single-precision value is infinite"), "mean level", "exposure target: the simulation prints the gain that reaches it (\"AE gain applied\") and multiplies the picture by it only when it is above 1, so a target below the picture's mean changes only the printed gain"},
+    {"V3AM", "V3AM_awb_d50", kNum, "1.0", floatValue(kLightWeightNote), "weight", "weight of illumination D50"},
+    {"V3AM", "V3AM_awb_d65", kNum, "1.0", floatValue(kLightWeightNote), "weight", "weight of illumination D65"},
+    {"V3AM", "V3AM_awb_tl84", kNum, "1.0", floatValue(kLightWeightNote), "weight", "weight of illumination TL84"},
+    {"V3AM", "V3AM_awb_cwf", kNum, "1.0", floatValue(kLightWeightNote), "weight", "weight of illumination CWF"},
+    {"V3AM", "V3AM_awb_a", kNum, "1.0", floatValue(kLightWeightNote), "weight", "weight of illumination A"},
+    {"V3AM", "V3AM_awb_h", kNum, "0.2", floatValue(kLightWeightNote), "weight", "weight of illumination H"},
     // CPROC
     {"CPROC", "cproc_enable", kInt, "0", bit0("the bits above bit 0 are ORed into ISP_CPROC_CTRL"), "0 off, 1 on", "colour processing on"},
     {"CPROC", "contrast", kNum, "1.0", "clamped to 0..1.992, with a warning", kGain, "luma gain about 0, not about mid-grey: Y' = Y x contrast + bright (0.5 halves the mean, 1.5 brightens by half)"},
@@ -287,12 +327,12 @@ const std::vector<ConfigKey> kKeys = {
     {"DEMOSAIC", "dmsc_dir_thr_min", kInt, "0", masked(4095), "", "direction threshold, low", kCurrent},
     {"DEMOSAIC", "dmsc_dir_thr_max", kInt, "0", masked(4095), "", "direction threshold, high", kCurrent},
     {"DEMOSAIC", "dmsc_demoire_strength", kInt, "0", asWritten(-2, 10, "the 8-bit weight field takes (200 - 20 x value) & 255 (0 switches the weight off), and wraps beyond -2..10"), "", "moire strength; 0 switches the moire weight off", kCurrent},
-    {"DEMOSAIC", "dmsc_demoire_trans", kInt, "2", asWritten(-2, 13, "the 4-bit transition field takes (value + 2) & 15, and wraps beyond -2..13"), "", "moire transition", kCurrent},
+    {"DEMOSAIC", "dmsc_demoire_trans", kInt, "2", asWritten(-2, 13, "the 4-bit transition field takes (value + 2) & 15, and wraps beyond -2..13", &kDemoireOff), "", "moire transition", kCurrent},
     {"DEMOSAIC", "dmsc_demoire_r1", kInt, "0", masked(511), "", "moire r1", kCurrent},
     {"DEMOSAIC", "dmsc_demoire_r2", kInt, "256", masked(511), "", "moire r2", kCurrent},
     {"DEMOSAIC", "dmsc_demoire_pattern", kInt, "40", masked(511, "the default of demoire_edge_t1, whose 9-bit field keeps value & 511"), "", "moire pattern threshold; the default of the edge thresholds", kCurrent},
     {"DEMOSAIC", "demoire_edge_t1", kInt, "dmsc_demoire_pattern", masked(511), "", "moire edge threshold 1", kCurrent},
-    {"DEMOSAIC", "demoire_edge_t2", kInt, "dmsc_demoire_pattern + 16", asWritten(0, 2559, "the 4-bit step field takes log2(value - demoire_edge_t1) when that is a power of 2 from 2 to 2048, else 0"), "", "moire edge threshold 2", kCurrent},
+    {"DEMOSAIC", "demoire_edge_t2", kInt, "dmsc_demoire_pattern + 16", stepAbove("demoire_edge_t1"), "", "moire edge threshold 2: the end of the ramp from demoire_edge_t1", kCurrent},
     {"DEMOSAIC", "demoire_edge_r1", kInt, "250", masked(511), "", "moire edge r1", kCurrent},
     {"DEMOSAIC", "demoire_edge_r2", kInt, "0", masked(511), "", "moire edge r2", kCurrent},
     {"DEMOSAIC", "dmsc_demoire_sat_shrink", kInt, "8", masked(63), "", "moire saturation shrink", kCurrent},
@@ -302,9 +342,9 @@ const std::vector<ConfigKey> kKeys = {
     {"DEMOSAIC", "dmsc_sharpen_clip_white", kInt, "1000", masked(2047), "", "clip of bright edges", kCurrent},
     {"DEMOSAIC", "dmsc_sharpen_clip_black", kInt, "1000", masked(2047), "", "clip of dark edges", kCurrent},
     {"DEMOSAIC", "dmsc_sharpen_t1", kInt, "18", masked(2047), "", "sharpening threshold 1", kCurrent},
-    {"DEMOSAIC", "dmsc_sharpen_t2", kInt, "26", asWritten(0, 4095, "the 4-bit step field takes log2(value - dmsc_sharpen_t1) when that is a power of 2 from 2 to 2048, else 0"), "", "sharpening threshold 2", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_t2", kInt, "26", stepAbove("dmsc_sharpen_t1"), "", "sharpening threshold 2: the end of the ramp from dmsc_sharpen_t1", kCurrent},
     {"DEMOSAIC", "dmsc_sharpen_t3", kInt, "26", masked(2047), "", "sharpening threshold 3", kCurrent},
-    {"DEMOSAIC", "dmsc_sharpen_t4", kInt, "34", asWritten(0, 4095, "the 4-bit step field takes log2(value - dmsc_sharpen_t3) when that is a power of 2 from 2 to 2048, else 0"), "", "sharpening threshold 4", kCurrent},
+    {"DEMOSAIC", "dmsc_sharpen_t4", kInt, "34", stepAbove("dmsc_sharpen_t3"), "", "sharpening threshold 4: the end of the ramp from dmsc_sharpen_t3", kCurrent},
     {"DEMOSAIC", "dmsc_sharpen_r1", kInt, "0", masked(511), "", "sharpening r1", kCurrent},
     {"DEMOSAIC", "dmsc_sharpen_r2", kInt, "128", masked(511), "", "sharpening r2", kCurrent},
     {"DEMOSAIC", "dmsc_sharpen_r3", kInt, "256", masked(511), "", "sharpening r3", kCurrent},
@@ -323,8 +363,8 @@ const std::vector<ConfigKey> kKeys = {
     {"DEMOSAIC", "dmsc_skin_y_thr_min", kInt, "0", masked(4095), "", "skin luma threshold, low", kCurrent},
     {"DEMOSAIC", "dmsc_skin_y_thr_max", kInt, "4095", masked(4095), "", "skin luma threshold, high", kCurrent},
     // DEMOSAIC, earlier program
-    {"DEMOSAIC", "white_edge_factor", kInt, "16", asWritten(0, 255, "the filter multiplies bright edges by it as written"), "", "bright edge factor", kEarlier},
-    {"DEMOSAIC", "black_edge_factor", kInt, "16", asWritten(0, 255, "the filter multiplies dark edges by it as written"), "", "dark edge factor", kEarlier},
+    {"DEMOSAIC", "white_edge_factor", kInt, "16", asWritten(0, 2147483647, "x16 (16 = 1.0): the filter multiplies bright edges by it; a negative factor turns them over"), "", "bright edge factor", kEarlier},
+    {"DEMOSAIC", "black_edge_factor", kInt, "16", asWritten(0, 2147483647, "x16 (16 = 1.0): the filter multiplies dark edges by it; a negative factor turns them over"), "", "dark edge factor", kEarlier},
     {"DEMOSAIC", "filt_denoise_level", kInt, "2", "0..10; other values take the default, with a warning", "level", "filter denoise level; chooses the thresholds below", kEarlier},
     {"DEMOSAIC", "filt_sharpen_level", kInt, "3", "0..10; other values take the default, with a warning", "level", "filter sharpen level; chooses the factors below", kEarlier},
     {"DEMOSAIC", "isp_filt_thresh_sh0", kInt, "from filt_denoise_level", masked(1023, "19 at filt_sharpen_level 8 and 9, with a warning when set otherwise"), "", "sharpness threshold 0", kEarlier},
@@ -350,7 +390,7 @@ const std::vector<ConfigKey> kKeys = {
     // DEFOG, Green_Balance, VSM, AE
     {"DEFOG", "DEFOG_enable", kInt, "0", onOff(), kOnOff, "defog: limits the tone mapping by gain and raises contrast and brightness"},
     {"Green_Balance", "green_balance_enable", kInt, "0", oneIsOn(), kOnOff, "green equilibration on"},
-    {"Green_Balance", "green_balance_thr", kNum, "0.5", floatValue(), "", "green equilibration threshold"},
+    {"Green_Balance", "green_balance_thr", kNum, "0.5", asWritten(0, kFloatMax, "0 or less equilibrates no green; beyond 3.40282e+38 the single-precision value is infinite"), "", "green equilibration threshold"},
     {"VSM", "vsm_meas_en", kInt, "0", bit0("the mode register takes value | value << 1: bit 1, the interrupt, follows bit 0 and higher bits are kept"), kBit0, "measurement (and its interrupt) on"},
     {"VSM", "vsm_h_offs", kInt, "0", masked(kWord, "the register takes the whole 32-bit word"), "pixels", "window left edge"},
     {"VSM", "vsm_v_offs", kInt, "0", masked(kWord, "the register takes the whole 32-bit word"), "pixels", "window top edge"},
@@ -359,7 +399,7 @@ const std::vector<ConfigKey> kKeys = {
     {"VSM", "vsm_h_segments", kInt, "0", masked(kWord, "the register takes the whole 32-bit word"), "", "horizontal segments"},
     {"VSM", "vsm_v_segments", kInt, "0", masked(kWord, "the register takes the whole 32-bit word"), "", "vertical segments"},
     {"AE", "hist_mode", kInt, "1", onOff(), "", "histogram mode of the exposure control"},
-    {"AE", "set_point", kInt, "80", asWritten(0, 255, "the mean level of the 8-bit histogram the control aims at"), "mean level", "exposure set point"},
+    {"AE", "set_point", kInt, "80", asWritten(0, 255, "the mean level of the 8-bit luma the control aims at: beyond 0..255 no mean reaches it"), "mean level", "exposure set point"},
     {"AE", "ae_enable", kInt, "0", oneIsOn(), "", "auto exposure: adjusts the digital gain before frames 2, 4, 6 ..."},
     // The picture writer's conversion
     {"imagewriteConverter", "format", kText, "RGB", "RGB or P_COLOR_RGB (any case), the BMP picture being 8-bit RGB; other names (gray, 444, p420, i420, p422, i422, rgbx ...) refused (status 10)", "", "colour format of the converted picture (read by the picture writer)", kBoth, kStage},

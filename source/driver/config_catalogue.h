@@ -31,14 +31,27 @@ enum class ConfigOutside {
     Switch,      // 0 off, any other value on
     SwitchBit0,  // the register keeps bit 0: odd on, even off
     SwitchOne,   // 1 on, any other value off
+    Step,        // a 4-bit field keeps log2(value - the key `text` of the section): a power of 2
+                 // from 2 to 2048 above it is taken as written, any other value as 1 above it
+};
+
+// When the keys of a ConfigIdle leave another key without effect.
+enum class ConfigIdleWhen {
+    Zero,       // each of the keys is 0
+    AboveZero,  // each is above 0
+    NotZero,    // each is other than 0
+    NotOne,     // each is other than 1
+    Always,     // whatever the file says: the program does not use the key for the picture
 };
 
 // Keys whose values decide that another key cannot change the picture: while each of
-// `keys` (one or two, of `section`) is 0, or while each is above 0.
+// `keys` (one or two, of `section`) holds as `when` says. An Always idle names no keys
+// and says in `why` what the program does with the value instead.
 struct ConfigIdle {
     const char* section;
     const char* keys[2];
-    bool whileAboveZero;
+    ConfigIdleWhen when;
+    const char* why = nullptr;
 };
 
 struct ConfigRange {

@@ -84,22 +84,73 @@ void warnOutside(const ConfigKey& row, double value) {
         case ConfigOutside::SwitchOne:
             warnConfigValueTaken(row.key, notSwitch, "it is taken as " + switchText(false));
             return;
+        case ConfigOutside::Step: return;
     }
+}
+
+// A key's value as its reader takes it: the configured value, else the default, which
+// may be another key of the section, with an addend ("dmsc_demoire_pattern + 16"); the
+// current section is `section` afterwards.
+int configuredInteger(const char* section, const char* key, ConfigPrograms running) {
+    selectConfigSection(section);
+    const ConfigKey* row = rowOf(section, key, running);
+    if (row == nullptr) return 0;
+    const std::string text = row->defaultValue;
+    const size_t plus = text.find(" + ");
+    const std::string defaultKey = text.substr(0, plus);
+    int fallback = static_cast<int>(numericDefault(row->defaultValue));
+    if (rowOf(section, defaultKey.c_str(), running) != nullptr) {
+        const int addend = plus == std::string::npos ? 0 : std::atoi(text.c_str() + plus + 3);
+        fallback = static_cast<int>(static_cast<uint32_t>(configuredInteger(section, defaultKey.c_str(), running)) +
+                                    static_cast<uint32_t>(addend));
+        selectConfigSection(section);
+    }
+    return getConfigInt(key, fallback);
+}
+
+bool idleKeyHolds(ConfigIdleWhen when, int value) {
+    switch (when) {
+        case ConfigIdleWhen::Zero: return value == 0;
+        case ConfigIdleWhen::AboveZero: return value > 0;
+        case ConfigIdleWhen::NotZero: return value != 0;
+        case ConfigIdleWhen::NotOne: return value != 1;
+        case ConfigIdleWhen::Always: return true;
+    }
+    return false;
 }
 
 // Whether the keys of `idle` hold the values under which the key has no effect; the
 // current section is `section` again afterwards.
 bool idleHolds(const ConfigIdle& idle, const char* section, ConfigPrograms running) {
     bool holds = true;
-    selectConfigSection(idle.section);
     for (const char* key : idle.keys) {
-        if (key == nullptr) continue;
-        const ConfigKey* row = rowOf(idle.section, key, running);
-        const int value = getConfigInt(key, row != nullptr ? static_cast<int>(numericDefault(row->defaultValue)) : 0);
-        holds = holds && (idle.whileAboveZero ? value > 0 : value == 0);
+        if (key != nullptr) holds = holds && idleKeyHolds(idle.when, configuredInteger(idle.section, key, running));
     }
     selectConfigSection(section);
     return holds;
+}
+
+// A step key (ConfigOutside::Step) whose distance from its base key is no power of 2 from
+// 2 to 2048: the register's step field takes 0. Named on the step key when it is set,
+// else on the base key that moved the default step key off its power of 2.
+void checkStep(const ConfigKey& row, ConfigPrograms running) {
+    const char* base = row.range.text;
+    const int64_t baseValue = configuredInteger(row.section, base, running);
+    const int64_t value = configuredInteger(row.section, row.key, running);
+    const int64_t step = value - baseValue;
+    for (int64_t power = 2; power <= 2048; power *= 2)
+        if (step == power) return;
+    const std::string taken = "the 4-bit step field takes 0: the ramp ends at " + std::string(base) + " + 1 = " +
+                              std::to_string(baseValue + 1);
+    const std::string rule = " + 2, 4, 8 ... 2048";
+    if (configKeyIsSet(row.key)) {
+        warnConfigValueTaken(row.key, " is not " + std::string(base) + " (" + std::to_string(baseValue) + ")" + rule,
+                             taken);
+    } else {
+        warnConfigValueTaken(base, " leaves " + std::string(row.key) + " (" + std::to_string(value) + ") off " + base +
+                                       rule,
+                             taken);
+    }
 }
 
 void checkNumber(const ConfigKey& row, ConfigPrograms running) {
@@ -111,10 +162,15 @@ void checkNumber(const ConfigKey& row, ConfigPrograms running) {
     double value = 0.0;
     if (!readNumber(row, value)) return;
     const ConfigRange& r = row.range;
-    if (r.outside != ConfigOutside::Described && (value < r.lowest || value > r.highest)) {
+    const bool bounded = r.outside != ConfigOutside::Described && r.outside != ConfigOutside::Step;
+    if (bounded && (value < r.lowest || value > r.highest)) {
         warnOutside(row, value);
     } else if (r.idle != nullptr && idleHolds(*r.idle, row.section, running)) {
-        warnConfigValueTaken(row.key, " has no effect " + idleConditionText(*r.idle), "it is not used");
+        const bool always = r.idle->when == ConfigIdleWhen::Always;
+        warnConfigValueTaken(row.key, " has no effect " + idleConditionText(*r.idle),
+                             always ? "it is not used for the picture" : "it is not used");
+    } else if (r.outside == ConfigOutside::Step) {
+        checkStep(row, running);
     }
 }
 
@@ -136,7 +192,11 @@ void checkConfiguredValues(ConfigPrograms running) {
         if (row.reader != ConfigReader::Configuration || !readBy(row.programs, running)) continue;
         if (!Parameters::hasSection(row.section)) continue;
         selectConfigSection(row.section);
-        if (!configKeyIsSet(row.key)) continue;
+        if (!configKeyIsSet(row.key)) {
+            // A step key left at its default is off its base when the base key is set.
+            if (row.range.outside == ConfigOutside::Step && configKeyIsSet(row.range.text)) checkStep(row, running);
+            continue;
+        }
         if (isNumeric(row.type)) {
             checkNumber(row, running);
         } else if (row.type == Parameters::ValueKind::Text) {

@@ -22,6 +22,9 @@ std::string outsideText(const ConfigRange& r) {
         case ConfigOutside::SwitchBit0:
             return std::string("0 off, 1 on; of other values the register takes bit 0 (odd on, even off)") + kNamed;
         case ConfigOutside::SwitchOne: return std::string("1 on, 0 off; other values taken as off (0)") + kNamed;
+        case ConfigOutside::Step:
+            return std::string(r.text) + " + 2, 4, 8 ... 2048 (the 4-bit step field keeps log2(value - " + r.text +
+                   ")); any other value is taken as " + r.text + " + 1 (step 0)" + kNamed;
     }
     return "";
 }
@@ -43,18 +46,22 @@ std::string rangeBoundsText(const ConfigRange& range) {
 }
 
 std::string idleConditionText(const ConfigIdle& idle) {
+    if (idle.when == ConfigIdleWhen::Always) return std::string("on the picture: ") + idle.why;
     std::string keys = idle.keys[0];
     if (idle.keys[1] != nullptr) keys += std::string(" and ") + idle.keys[1];
     const bool two = idle.keys[1] != nullptr;
+    static const char* const kHolds[] = {"0", "above 0", "not 0", "not 1"};
     return std::string("while [") + idle.section + "] " + keys + (two ? " are " : " is ") +
-           (idle.whileAboveZero ? "above 0" : "0");
+           kHolds[static_cast<int>(idle.when)];
 }
 
 std::string configRangeText(const ConfigRange& range) {
     std::string text = outsideText(range);
-    if (range.outside != ConfigOutside::Described && range.text[0] != '\0') text += " (" + std::string(range.text) + ")";
+    const bool noted = range.outside != ConfigOutside::Described && range.outside != ConfigOutside::Step;
+    if (noted && range.text[0] != '\0') text += " (" + std::string(range.text) + ")";
     if (range.idle != nullptr)
         text += (text.empty() ? "" : "; ") + std::string("no effect ") + idleConditionText(*range.idle) +
-                " (a value set then is named in a warning)";
+                (range.idle->when == ConfigIdleWhen::Always ? " (a value set is named in a warning)"
+                                                             : " (a value set then is named in a warning)");
     return text;
 }

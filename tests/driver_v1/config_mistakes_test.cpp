@@ -45,22 +45,60 @@ const MistakeRow kRows[] = {
      "[DEMOSAIC] dmsc_sharpen_factor_white = 512 is outside 0..511; the register takes 0", "warning", 0},
     {"a demosaic threshold past its byte", kBoth, "[DEMOSAIC]\ndemosaic_thr = 300\n", "",
      "[DEMOSAIC] demosaic_thr = 300 is outside 0..255; the register takes 44", "warning", 0},
+    {"a filter gain past its 3 bits", kEarlier, "[DEMOSAIC]\nlum_wgt_gain = 9\n", "",
+     "[DEMOSAIC] lum_wgt_gain = 9 is outside 0..7; the register takes 1", "warning", 0},
+    // A formula that takes the value as written past the range it is made for.
     {"a negative tone-mapping strength", kCurrent, "[WDR4]\nWDR4_global_strength = -5\n", "",
-     "[WDR4] WDR4_global_strength = -5 is outside 0..255; the register takes 251", "warning", 0},
-    {"a tone-mapping strength past its byte", kCurrent, "[WDR4]\nWDR4_global_strength = 1000\n", "",
-     "[WDR4] WDR4_global_strength = 1000 is outside 0..255; the register takes 232", "warning", 0},
+     "[WDR4] WDR4_global_strength = -5 is outside 0..128; it is used as written (the global curve's gain is "
+     "blended in by value / 128",
+     "warning", 0},
+    {"a tone-mapping strength past the whole gain", kCurrent, "[WDR4]\nWDR4_global_strength = 1000\n", "",
+     "[WDR4] WDR4_global_strength = 1000 is outside 0..128; it is used as written", "warning", 0},
+    {"a negative edge factor", kEarlier, "[DEMOSAIC]\nwhite_edge_factor = -16\n", "",
+     "[DEMOSAIC] white_edge_factor = -16 is outside 0..2147483647; it is used as written (x16 (16 = 1.0): the "
+     "filter multiplies bright edges by it; a negative factor turns them over)",
+     "warning", 0},
+    {"a negative weight of a light", kBoth, "[V3AM]\nV3AM_awb_a = -1\n", "",
+     "[V3AM] V3AM_awb_a = -1 is outside 0..3.40282e+38; it is used as written (a negative weight subtracts",
+     "warning", 0},
     // A formula that saturates.
     {"an edge strength above the blend's whole", kBoth, "[EDGE_ENHANCEMENT]\nedge_enhan_strength = 200\n", "",
      "[EDGE_ENHANCEMENT] edge_enhan_strength = 200 is outside 0..128; the formula takes 128", "warning", 0},
+    {"a flat-area threshold past the bins there are", kCurrent, "[WDR4]\nWDR4_flat_thr = 1024\n", "",
+     "[WDR4] WDR4_flat_thr = 1024 is outside -1..20; the formula takes 20", "warning", 0},
     // A switch given another number.
     {"a switch given 2", kBoth, "[DENOISE3D]\nDenoise3D_enable = 2\n", "",
      "[DENOISE3D] Denoise3D_enable = 2 is not 0 or 1; it is taken as 1 (on)", "warning", 0},
     {"a one-bit switch given 2", kCurrent, "[DEMOSAIC]\ndmsc_sharpen_enable = 2\n", "",
      "[DEMOSAIC] dmsc_sharpen_enable = 2 is not 0 or 1; the register takes bit 0: 0 (off)", "warning", 0},
+    {"a switch that is on only at 1", kBoth, "[DPCC]\ndpcc_enable = 2\n", "",
+     "[DPCC] dpcc_enable = 2 is not 0 or 1; it is taken as 0 (off)", "warning", 0},
+    // A step field that keeps only the power of 2 between two thresholds.
+    {"a sharpening threshold off its step", kCurrent, "[DEMOSAIC]\ndmsc_sharpen_t2 = 30\n", "",
+     "[DEMOSAIC] dmsc_sharpen_t2 = 30 is not dmsc_sharpen_t1 (18) + 2, 4, 8 ... 2048; the 4-bit step field takes 0: "
+     "the ramp ends at dmsc_sharpen_t1 + 1 = 19",
+     "warning", 0},
+    {"a moire threshold off the step from the pattern's", kCurrent,
+     "[DEMOSAIC]\ndmsc_demoire_pattern = 50\ndemoire_edge_t2 = 60\n", "",
+     "[DEMOSAIC] demoire_edge_t2 = 60 is not demoire_edge_t1 (50) + 2, 4, 8 ... 2048", "warning", 0},
+    {"a base threshold that moves the default step", kCurrent, "[DEMOSAIC]\ndemoire_edge_t1 = 30\n", "",
+     "[DEMOSAIC] demoire_edge_t1 = 30 leaves demoire_edge_t2 (56) off demoire_edge_t1 + 2, 4, 8 ... 2048; the "
+     "4-bit step field takes 0: the ramp ends at demoire_edge_t1 + 1 = 31",
+     "warning", 0},
     // A key another key leaves without effect.
     {"a luma gain the firmware gains override", kBoth, "[EDGE_ENHANCEMENT]\nedge_enhan_y_gain = 5000\n", "",
      "[EDGE_ENHANCEMENT] edge_enhan_y_gain = 5000 has no effect while [EDGE_ENHANCEMENT] EE_y_up_gain_fw and "
      "EE_y_down_gain_fw are above 0; it is not used",
+     "warning", 0},
+    {"a global strength defog sets to 0", kCurrent, "[DEFOG]\nDEFOG_enable = 1\n[WDR4]\nWDR4_global_strength = 100\n",
+     "", "[WDR4] WDR4_global_strength = 100 has no effect while [DEFOG] DEFOG_enable is not 0; it is not used",
+     "warning", 0},
+    {"a moire transition while the moire weight is off", kCurrent, "[DEMOSAIC]\ndmsc_demoire_trans = 5\n", "",
+     "[DEMOSAIC] dmsc_demoire_trans = 5 has no effect while [DEMOSAIC] dmsc_demoire_strength is 0; it is not used",
+     "warning", 0},
+    {"a pregamma strength the filter only prints", kCurrent, "[DENOISE2D]\npregamma_strength = 100\n", "",
+     "[DENOISE2D] pregamma_strength = 100 has no effect on the picture: the 2-D denoise stage of pipeline_sim only "
+     "prints its field; it is not used for the picture",
      "warning", 0},
     // An empty number is 0, not the default.
     {"an empty red gain", kBoth, "[AWB_gain]\nawb_gain_r =\n", "",

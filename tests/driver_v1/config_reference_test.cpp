@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -24,6 +25,7 @@
 #include "driver/config_catalogue.h"
 #include "driver/config_reference.h"
 #include "driver/configure_simulator.h"
+#include "driver/input_series_check.h"
 #include "driver/run_simulator.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
@@ -177,8 +179,10 @@ TEST(ConfigReference, EveryCataloguedKeyIsReadByTheProgramItNames) {
     }
 }
 
-// What configuring `profile` with `configuration` prints on standard error.
-std::string configurationErrors(const BuildProfile& profile, const std::string& configuration) {
+// What configuring `profile` with `configuration`, then `afterwards` (when given), prints on
+// standard error.
+std::string configurationErrors(const BuildProfile& profile, const std::string& configuration,
+                                const std::function<void()>& afterwards = nullptr) {
     driver_test::ScratchDir scratch;
     setActiveBuildProfile(profile);
     Parameters::clear();
@@ -188,6 +192,7 @@ std::string configurationErrors(const BuildProfile& profile, const std::string& 
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         driver_test::configureAsARun(sim, "cfg.ini");
+        if (afterwards) afterwards();
         errors = ::testing::internal::GetCapturedStderr();
         ::testing::internal::GetCapturedStdout();
         driver_test::finishConfiguredRun();
@@ -494,12 +499,18 @@ TEST(ConfigReference, EveryKeySetPastItsRangeIsNamed) {
         for (const ConfigKey& row : configKeys()) {
             if (row.reader != ConfigReader::Configuration || !readBy(row.programs, p.program)) continue;
             if (row.type != Parameters::ValueKind::Integer && row.type != Parameters::ValueKind::Number) continue;
-            // An exposure's depth is refused when its headerless input is opened, after the
-            // configuration (input_series_check.h; the run-time mistakes tests hold it).
-            if (std::string(row.key) == "bit") continue;
+            // An exposure's depth is refused when its headerless input series is checked,
+            // after the configuration: the walk names such an input and asks that check.
+            const bool depth = std::string(row.key) == "bit";
+            const std::string input = depth ? "[read]\nwidth = 8\nheight = 8\n[" + std::string(row.section) +
+                                                  "]\nfilename = in.raw\n"
+                                            : "";
+            const int slot = row.section[3] - '0';
+            const auto checkSeries = [slot] { inputSeriesUsable(slot, "in.raw", InputFileType::Headerless); };
             for (const std::string& value : valuesPastRange(row)) {
                 const std::string errors = configurationErrors(
-                    p.profile, configurations()[0] + "[" + row.section + "]\n" + row.key + " = " + value + "\n");
+                    p.profile, configurations()[0] + input + "[" + row.section + "]\n" + row.key + " = " + value + "\n",
+                    depth ? std::function<void()>(checkSeries) : nullptr);
                 const std::string named = "[" + std::string(row.section) + "] " + row.key + " = " + value;
                 if (errors.find(named) == std::string::npos) silent.push_back(std::string(p.name) + " " + named);
                 ++walked;
