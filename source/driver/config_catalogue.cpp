@@ -81,6 +81,12 @@ constexpr const char* kEndCurrent =
 constexpr const char* kEndEarlier =
     "the transition ends at white level x value, at least 0.01 above its start (a nearer end is taken as the start "
     "+ 0.01); above 1 it ends past the white level";
+// A limit of the earlier tone mapping's frame update.
+constexpr const char* kWdr3LimitNote =
+    "a limit of the value the frame update computes from the frame's statistics (0..128 at most): the smaller of "
+    "the two is used, so a larger limit leaves that value; a negative limit is used as written by the stage, while "
+    "with WDR3_use_driver the firmware's 8-bit field keeps value & 255; defog replaces it while the stage programs "
+    "itself";
 // The 3A simulation's weight of the white points nearest one light.
 constexpr const char* kLightWeightNote =
     "a negative weight subtracts those white points, and white points weighing 10 or less in all give the D50 "
@@ -219,7 +225,7 @@ const std::vector<ConfigKey> kKeys = {
     {"EDGE_ENHANCEMENT", "EE_y_up_gain_fw", kInt, "10000", asWritten(0, 65535, "0 or less: edge_enhan_y_gain is used instead; the picture uses the whole value, the 16-bit field of the register log keeps value & 65535"), "", "gain of brightening edges"},
     {"EDGE_ENHANCEMENT", "EE_y_down_gain_fw", kInt, "10000", asWritten(0, 65535, "0 or less: edge_enhan_y_gain is used instead; the picture uses the whole value, the 16-bit field of the register log keeps value & 65535"), "", "gain of darkening edges"},
     {"EDGE_ENHANCEMENT", "EE_contrast", kNum, "1.0", asWritten(0.0001, kFloatMax, "the exponent of the luma curve; 0.0001 itself and any smaller or negative value give a flat curve (every luma mid-grey); beyond 3.40282e+38 the single-precision value is infinite"), kGain, "contrast curve", kCurrent},
-    {"EDGE_ENHANCEMENT", "EE_saturation", kNum, "1.0", asWritten(0, 2097151, "a negative factor turns the chroma over; above 2097151 the curve's 32-bit points saturate, as at 2097152"), kGain, "saturation curve", kCurrent},
+    {"EDGE_ENHANCEMENT", "EE_saturation", kNum, "1.0", asWritten(0, 2097151, "a negative factor turns the chroma over; a larger one saturates the curve's 32-bit points from 2097152 on"), kGain, "saturation curve", kCurrent},
     {"EDGE_ENHANCEMENT", "EE_saturation_dark", kNum, "0.0", asWritten(0, 1, "the saturation falls towards both ends of the luma by value x the distance from mid-grey (1 reaching 0 at the ends): above 1 it is 0, grey, before the ends; a negative value raises it there"), "", "saturation of dark and bright areas", kCurrent},
     // WDR4
     {"WDR4", "WDR4_enable", kInt, "1", onOff("the control register takes the value whole"), kOnOff, "Bayer block tone mapping on (the default)", kCurrent},
@@ -229,13 +235,13 @@ const std::vector<ConfigKey> kKeys = {
     {"WDR4", "WDR4_low_strength", kInt, "4 (90 with stitching)", asWritten(0, 256, "without stitching it caps the gain at min(256, value) / 128, so above 256 as 256 and below 0 a negative cap; with stitching it mixes the linear grey into the pre-gamma one by (value + exposure ratio) / 256, a sum above 256 taken as 240 (as 256 when the ratio alone reaches 256), a negative one extrapolating"), "", "strength in dark areas; without stitching it steers the linear curve", kCurrent},
     {"WDR4", "WDR4_strength", kInt, "128", asWritten(0, 128, "the blend of the tone-mapped (128) and the linear path (0); beyond 0..128 it extrapolates, a negative result taken as the largest sample", &kStitchingOff), "", "overall strength (read only with stitching; 128 without)", kCurrent},
     {"WDR4", "WDR4_contrast", kInt, "128", asWritten(-1024, 1024, "added to the gamma curve's share of each block curve, whose sum above 1024 (the equalised histogram alone) is taken as 1024: from 1024 up every block takes the equalised histogram; a sum below 0 extrapolates past the gamma curve"), "", "contrast", kCurrent},
-    {"WDR4", "WDR4_flat_strength", kInt, "1", asWritten(0, 2097151, "a flat block's histogram bin keeps value parts of itself against 4 of each neighbour; a negative value takes it from the neighbours (-8 leaves the bin unsmoothed), and above 2097151 the 32-bit product wraps"), "", "strength in flat areas", kCurrent},
+    {"WDR4", "WDR4_flat_strength", kInt, "1", asWritten(0, 2099194, "a flat block's histogram bin keeps value parts of itself against 4 of each neighbour; a negative value takes it from the neighbours (-8 leaves the bin unsmoothed), and above 2099194 the 32-bit sum can wrap"), "", "strength in flat areas", kCurrent},
     {"WDR4", "WDR4_flat_thr", kInt, "1", saturated(-1, 20, "a block whose cumulative histogram rises over more of its 20 bins than this is smoothed, any other is flat: at 20 every block is flat, at -1 none"), "", "threshold of flat areas", kCurrent},
     // WDR3
     {"WDR3", "WDR3_enable", kInt, "1", onOff("the control register takes the value whole"), kOnOff, "Bayer block tone mapping on (the default)", kEarlier},
-    {"WDR3", "WDR3_strength_fw", kInt, "84", masked(255, "a limit: the firmware writes min(limit, its own value) into an 8-bit field"), "", "strength limit of the firmware", kEarlier},
-    {"WDR3", "WDR3_max_gain_fw", kInt, "32", masked(255, "a limit: the firmware writes min(limit, its own value) into an 8-bit field"), "", "largest gain of the firmware", kEarlier},
-    {"WDR3", "WDR3_global_strength_fw", kInt, "64", masked(255, "a limit: the firmware writes min(limit, its own value) into an 8-bit field"), "", "global strength of the firmware", kEarlier},
+    {"WDR3", "WDR3_strength_fw", kInt, "84", asWritten(0, 255, kWdr3LimitNote), "", "strength limit of the tone mapping's frame update", kEarlier},
+    {"WDR3", "WDR3_max_gain_fw", kInt, "32", asWritten(0, 255, kWdr3LimitNote), "", "largest gain of the tone mapping's frame update", kEarlier},
+    {"WDR3", "WDR3_global_strength_fw", kInt, "64", asWritten(0, 128, "the stage blends the global curve's gain in by value / 128 (0 none, 128 all), beyond 0..128 extrapolated, and defog makes it 0; with WDR3_use_driver the firmware writes min(128 - the frame's contrast, value) & 255 into the 8-bit field the stage reads"), "", "global strength of the tone mapping", kEarlier},
     {"WDR3", "WDR3_use_driver", kInt, "0", onOff(), "", "non-zero: the firmware programs the tone mapping; 0: the stage programs itself every frame", kEarlier},
     // DENOISE3D
     {"DENOISE3D", "Denoise3D_enable", kInt, "0", onOff(), kOnOff, "temporal denoise on (the stage always runs; off, its strengths are 0)"},
