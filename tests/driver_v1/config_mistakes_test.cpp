@@ -37,6 +37,8 @@ const MistakeRow kRows[] = {
     // A register field that keeps the low bits.
     {"a Bayer pattern past its field", kBoth, "[read]\nbayer_pattern = 5\n", "",
      "[read] bayer_pattern = 5 is outside 0..3; the register takes 1", "warning", 0},
+    {"a Bayer pattern whose field keeps its high bit", kBoth, "[read]\nbayer_pattern = 6\n", "",
+     "[read] bayer_pattern = 6 is outside 0..3; the register takes 2", "warning", 0},
     {"a negative Bayer pattern", kCurrent, "[read]\nbayer_pattern = -1\n", "",
      "[read] bayer_pattern = -1 is outside 0..3; the register takes 3", "warning", 0},
     {"a demosaic denoise strength past its 6 bits", kCurrent, "[DEMOSAIC]\ndmsc_denoise_strength = 64\n", "",
@@ -48,6 +50,8 @@ const MistakeRow kRows[] = {
     {"a filter gain past its 3 bits", kEarlier, "[DEMOSAIC]\nlum_wgt_gain = 9\n", "",
      "[DEMOSAIC] lum_wgt_gain = 9 is outside 0..7; the register takes 1", "warning", 0},
     // A formula that takes the value as written past the range it is made for.
+    {"a demosaic threshold whose byte keeps its high bit", kBoth, "[DEMOSAIC]\ndemosaic_thr = 1000\n", "",
+     "[DEMOSAIC] demosaic_thr = 1000 is outside 0..255; the register takes 232", "warning", 0},
     {"a negative tone-mapping strength", kCurrent, "[WDR4]\nWDR4_global_strength = -5\n", "",
      "[WDR4] WDR4_global_strength = -5 is outside 0..128; it is used as written (the global curve's gain is "
      "blended in by value / 128",
@@ -78,6 +82,8 @@ const MistakeRow kRows[] = {
      "[DEMOSAIC] dmsc_sharpen_t2 = 30 is not dmsc_sharpen_t1 (18) + 2, 4, 8 ... 2048; the 4-bit step field takes 0: "
      "the ramp ends at dmsc_sharpen_t1 + 1 = 19",
      "warning", 0},
+    {"a sharpening threshold past the largest step", kCurrent, "[DEMOSAIC]\ndmsc_sharpen_t2 = 4114\n", "",
+     "[DEMOSAIC] dmsc_sharpen_t2 = 4114 is not dmsc_sharpen_t1 (18) + 2, 4, 8 ... 2048", "warning", 0},
     {"a moire threshold off the step from the pattern's", kCurrent,
      "[DEMOSAIC]\ndmsc_demoire_pattern = 50\ndemoire_edge_t2 = 60\n", "",
      "[DEMOSAIC] demoire_edge_t2 = 60 is not demoire_edge_t1 (50) + 2, 4, 8 ... 2048", "warning", 0},
