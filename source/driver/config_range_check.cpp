@@ -114,7 +114,7 @@ bool idleKeyHolds(ConfigIdleWhen when, int value) {
         case ConfigIdleWhen::AboveZero: return value > 0;
         case ConfigIdleWhen::NotZero: return value != 0;
         case ConfigIdleWhen::NotOne: return value != 1;
-        case ConfigIdleWhen::Always: return true;
+        case ConfigIdleWhen::Always: break;  // names no keys
     }
     return false;
 }
@@ -122,6 +122,7 @@ bool idleKeyHolds(ConfigIdleWhen when, int value) {
 // Whether the keys of `idle` hold the values under which the key has no effect; the
 // current section is `section` again afterwards.
 bool idleHolds(const ConfigIdle& idle, const char* section, ConfigPrograms running) {
+    if (idle.when == ConfigIdleWhen::Always) return true;
     bool holds = true;
     for (const char* key : idle.keys) {
         if (key != nullptr) holds = holds && idleKeyHolds(idle.when, configuredInteger(idle.section, key, running));
