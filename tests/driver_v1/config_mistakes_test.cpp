@@ -70,6 +70,9 @@ const MistakeRow kRows[] = {
      "[EDGE_ENHANCEMENT] edge_enhan_strength = 200 is outside 0..128; the formula takes 128", "warning", 0},
     {"a flat-area threshold past the bins there are", kCurrent, "[WDR4]\nWDR4_flat_thr = 1024\n", "",
      "[WDR4] WDR4_flat_thr = 1024 is outside -1..20; the formula takes 20", "warning", 0},
+    {"a long/short ratio its lower field cannot hold", kBoth, "[STITCHING]\nratioLS = 2\n", "",
+     "[STITCHING] ratioLS = 2: 4096 * ratioLS = 8192 does not fit its 12-bit ratio field; 4095 is used", "warning",
+     0},
     // A switch given another number.
     {"a switch given 2", kBoth, "[DENOISE3D]\nDenoise3D_enable = 2\n", "",
      "[DENOISE3D] Denoise3D_enable = 2 is not 0 or 1; it is taken as 1 (on)", "warning", 0},
