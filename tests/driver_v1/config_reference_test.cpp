@@ -505,7 +505,7 @@ TEST(ConfigReference, EveryKeySetPastItsRangeIsNamed) {
             const std::string input = depth ? "[read]\nwidth = 8\nheight = 8\n[" + std::string(row.section) +
                                                   "]\nfilename = in.raw\n"
                                             : "";
-            const int slot = row.section[3] - '0';
+            const int slot = depth ? row.section[3] - '0' : 0;  // "HDR0".."HDR2"
             const auto checkSeries = [slot] { inputSeriesUsable(slot, "in.raw", InputFileType::Headerless); };
             for (const std::string& value : valuesPastRange(row)) {
                 const std::string errors = configurationErrors(
