@@ -112,8 +112,12 @@ double getConfigDoubleWhere(const char* key, double defaultValue, bool (*accepts
 }
 
 void warnConfigValueReplaced(const char* key, const std::string& why, const std::string& used) {
+    warnConfigValueTaken(key, why, used + " is used");
+}
+
+void warnConfigValueTaken(const char* key, const std::string& why, const std::string& taken) {
     if (!firstTimeNamed(warnedKeys, key)) return;
-    printWarning("%s%s; %s is used", placeOf(key).c_str(), why.c_str(), used.c_str());
+    printWarning("%s%s; %s", placeOf(key).c_str(), why.c_str(), taken.c_str());
 }
 
 std::string configNumberText(double value) {

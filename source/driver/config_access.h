@@ -47,6 +47,9 @@ double getConfigDoubleWhere(const char* key, double defaultValue, bool (*accepts
 // A key is named once however often it is read; a key that is not set reads
 // "[SECTION] key (not set)".
 void warnConfigValueReplaced(const char* key, const std::string& why, const std::string& used);
+// The same warning where the text after `why` says in its own words what is taken:
+// "warning: FILE:LINE: [SECTION] key = value WHY; TAKEN" ("; the register takes 1").
+void warnConfigValueTaken(const char* key, const std::string& why, const std::string& taken);
 // `value` of `key` limited to lowest..highest: a value outside gets the warning
 // " is outside LOWEST..HIGHEST" and the nearer end is used.
 double limitConfigNumber(const char* key, double value, double lowest, double highest);

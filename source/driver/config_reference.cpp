@@ -3,6 +3,7 @@
 #include "driver/config_reference.h"
 
 #include "driver/config_catalogue.h"
+#include "driver/config_range_text.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::string keyRow(const ConfigKey& k) {
     if (readBy.empty()) readBy = "both";
     if (k.reader == ConfigReader::Stage) readBy += ", while a frame runs";
     return "| `" + std::string(k.key) + "` | " + typeName(k.type) + " | " + cell(k.defaultValue) + " | " +
-           cell(k.range) + " | " + cell(k.unit) + " | " + cell(k.purpose) + " | " +
+           cell(configRangeText(k.range)) + " | " + cell(k.unit) + " | " + cell(k.purpose) + " | " +
            readBy + " |\n";
 }
 
@@ -51,7 +52,11 @@ const char* const kIntroduction =
     "Both programs read one INI file, given with `-pf`. Section and key names compare\n"
     "without regard to case, blanks and underscores (`[isp lsc]` is `[ISP_LSC]`); within\n"
     "a section a later key replaces an earlier one, and `$NAME` or `${NAME}` in a value\n"
-    "is replaced by the environment variable. A missing key takes its default.\n"
+    "is replaced by the environment variable. A missing key takes its default; an empty\n"
+    "number (`awb_gain_r =`) is taken as 0, not as the default, with a warning. The file\n"
+    "has no comments after a value: a number followed by more text (`1.8 2.2`,\n"
+    "`12 ; remark`) is refused like `2.2x`, and a name holding ` #` or ` ;` is taken\n"
+    "whole, with a warning.\n"
     "\n"
     "A value that does not parse as its key's type (`nan` is no number), or that its\n"
     "register or formula cannot take (see *range*), is refused: an error line on\n"
@@ -67,6 +72,18 @@ const char* const kIntroduction =
     "\n"
     "    warning: c.ini:7: [AWB_gain] awb_gain_r = 5 is outside 0..3.996; 3.996 is used\n"
     "\n"
+    "and so is a value its register field masks, its formula saturates or takes as\n"
+    "written past the range it is made for, a switch other than 0 or 1, a threshold whose\n"
+    "step field cannot hold its distance from the one before, and a value that another\n"
+    "key's value, or the program itself, leaves without effect on the picture:\n"
+    "\n"
+    "    warning: c.ini:9: [read] bayer_pattern = 5 is outside 0..3; the register takes 1\n"
+    "    warning: c.ini:14: [DEMOSAIC] dmsc_sharpen_enable = 2 is not 0 or 1; the register takes bit 0: 0 (off)\n"
+    "    warning: c.ini:15: [DEMOSAIC] dmsc_sharpen_t2 = 30 is not dmsc_sharpen_t1 (18) + 2, 4, 8 ... 2048;\n"
+    "    the 4-bit step field takes 0: the ramp ends at dmsc_sharpen_t1 + 1 = 19\n"
+    "    warning: c.ini:20: [EDGE_ENHANCEMENT] edge_enhan_y_gain = 5000 has no effect while\n"
+    "    [EDGE_ENHANCEMENT] EE_y_up_gain_fw and EE_y_down_gain_fw are above 0; it is not used\n"
+    "\n"
     "After reading the file the program warns on standard error about every section or key\n"
     "it does not read, with its line and what the name is instead (the nearest known\n"
     "name, a name only the other program reads, a key of another section), and about\n"
@@ -80,8 +97,10 @@ const char* const kIntroduction =
     "and the run goes on. Every frame's closing summary (\"0 error(s), 2 warning(s), ...\")\n"
     "counts these lines too.\n"
     "\n"
-    "Columns: *range* is what the program does with values outside the field (clamped\n"
-    "with a warning, masked to the register field, or refused with status 10); *read by*\n"
+    "Columns: *range* is the values the register or formula takes as written and what\n"
+    "the program does with the others (clamped, masked to the register field, saturated,\n"
+    "used as written past the range, taken as on or off, each with a warning, or refused\n"
+    "with status 10), and when the key has no effect; *read by*\n"
     "names the program when only one of them reads the key, and says when a stage or\n"
     "logger reads it while a frame runs rather than the configuration readers at the start.\n"
     "\n"

@@ -11,6 +11,7 @@
 #include "driver/calibration_load.h"
 #include "driver/config_access.h"
 #include "driver/config_name_check.h"
+#include "driver/config_range_check.h"
 #include "driver/dump_case.h"
 #include "driver/file_check.h"
 #include "driver/read_tuning_sections.h"
@@ -99,9 +100,11 @@ const ConfigStep kConfigSteps[] = {
 int loadConfiguration(const char* fileName, const std::string& bytes) {
     if (!fileName) return kStatusConfiguration;
     if (const int status = loadConfigText(fileName, bytes)) return status;
-    // Unknown sections and keys are named, the stages' values checked.
+    // Unknown sections and keys are named, the stages' values checked, and every value
+    // set held to its key's range.
     warnConfigNames(fileName, activeBuildProfile().configNames);
     checkStageReadValues();
+    checkConfiguredValues(activeBuildProfile().configNames);
     return 0;
 }
 

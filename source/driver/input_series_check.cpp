@@ -40,10 +40,30 @@ bool headerlessDepthUsable(int slot, const std::string& name) {
     return false;
 }
 
+// A headerless input holds no size: it is read at [read] width x height, each 1 or more.
+bool headerlessSizeUsable(int slot, const std::string& name) {
+    const struct {
+        const char* key;
+        int value;
+    } kSize[] = {{"width", simConfig.width}, {"height", simConfig.height}};
+    for (const auto& size : kSize) {
+        if (size.value >= 1) continue;
+        if (configKeyPlace("read", size.key).empty()) {
+            printError("%s: a headerless input is read at the frame size of [read] width and height; [read] %s is not set",
+                       configValueStatement(kExposureSections[slot], "filename", name).c_str(), size.key);
+        } else {
+            printError("%s: the frame size of the headerless input %s must be 1 or more",
+                       configValueStatement("read", size.key, std::to_string(size.value)).c_str(), name.c_str());
+        }
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool inputSeriesUsable(int slot, const std::string& name, InputFileType type) {
-    if (type == InputFileType::Headerless) return headerlessDepthUsable(slot, name);
+    if (type == InputFileType::Headerless) return headerlessSizeUsable(slot, name) && headerlessDepthUsable(slot, name);
     if (type != InputFileType::Text && type != InputFileType::Unknown) return true;
     if (type == InputFileType::Text) std::printf("Raw data file type 'txt' is not suported!");
     printError("%s: %s", configValueStatement(kExposureSections[slot], "filename", name).c_str(),

@@ -38,7 +38,7 @@ uint32_t stitchingGainRedBlueWord(int32_t redCode, int32_t blueCode) {
 
 uint32_t stitchingRatioLsWord(double ratioLS, RatioFieldCap* cap) {
     const uint32_t high = ratioField(16.0 / ratioLS, "16 / ratioLS", cap);
-    const uint32_t low = unsignedMin(truncToInt32(4096.0 * ratioLS), kRatioFieldMax);
+    const uint32_t low = ratioField(4096.0 * ratioLS, "4096 * ratioLS", cap);
     return (high << 12) + low;
 }
 

@@ -30,7 +30,8 @@ struct RatioFieldCap {
 // ISP_STITCHING0_RATIO_LS: trunc(16 / ratioLS) in bits 12-23, min(trunc(4096 *
 // ratioLS), 4095) in bits 0-11. Both minimums are taken unsigned (a negative value
 // gives 4095); the upper field is clamped the same way so it never spills past bit 23,
-// and `cap` (when given) says when that happened (the lower field's minimum is its own).
+// and `cap` (when given) says which one was (one at most: the upper half needs a ratio
+// below 1/256, the lower one of 1 or more).
 uint32_t stitchingRatioLsWord(double ratioLS, RatioFieldCap* cap = nullptr);
 // ISP_STITCHING0_RATIO_LSVS: trunc(16 * ratioLSVS) in bits 12-23, trunc(4096 /
 // ratioLSVS) in bits 0-11, each clamped (unsigned) to 4095; `cap` says which one was

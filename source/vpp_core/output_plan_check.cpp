@@ -259,7 +259,11 @@ private:
 
 PlanFault findPlanFault(size_t first) {
     PlanCheck check(first);
-    const PlanFault fault = check.run();
-    if (fault.kind != PlanFault::Kind::kNone || first > 0) return fault;
-    return check.directoryFault();
+    // A directory the run cannot make is named, with the key that names it, before the
+    // files it would hold.
+    if (first == 0) {
+        const PlanFault directory = check.directoryFault();
+        if (directory.kind != PlanFault::Kind::kNone) return directory;
+    }
+    return check.run();
 }

@@ -26,10 +26,10 @@ struct PlanFault {
     std::string reason;
 };
 
-// The first fault of the outputs planned from entry `first` on, in the order they were
-// planned (each compared with every output planned before it, the inputs registered, the
-// files standard output and error reach, and the names already in the directory of an
-// output planned as a pattern), then, when `first` is 0, of the directories the run makes.
+// The first fault, when `first` is 0, of the directories the run makes, then of the outputs
+// planned from entry `first` on, in the order they were planned (each compared with every
+// output planned before it, the inputs registered, the files standard output and error
+// reach, and the names already in the directory of an output planned as a pattern).
 // Two outputs may share a file only when both are logs (they write one stream) or when they
 // are one output planned twice (a record written again replaces itself).
 PlanFault findPlanFault(size_t first = 0);

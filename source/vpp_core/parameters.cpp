@@ -58,9 +58,13 @@ bool isNameChar(char c) {
 
 bool isWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-// A number is valid when its conversion stopped at the end of the text or at
-// white space: "12 ; remark" reads 12 and an empty value reads 0.
-bool endsNumber(const char* end) { return *end == '\0' || isWhiteSpace(*end); }
+// A number is valid when nothing but white space follows it: "12 ; remark" and "1 2" are
+// refused as "2.2x" is (the file has no comments after a value), and an empty value
+// reads 0.
+bool endsNumber(const char* end) {
+    while (isWhiteSpace(*end)) ++end;
+    return *end == '\0';
+}
 
 int hexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -285,6 +289,14 @@ bool Parameters::getValue(const std::string& key, std::string& value) {
     const ParameterEntry* entry = findEntry(key);
     value = entry != nullptr ? entry->value : std::string();
     return entry != nullptr;
+}
+
+bool Parameters::hasEmptyValue(const std::string& key) {
+    const ParameterEntry* entry = findEntry(key);
+    if (entry == nullptr) return false;
+    for (char c : entry->value)
+        if (!isWhiteSpace(c)) return false;
+    return true;
 }
 
 std::string Parameters::getString(const std::string& key) {

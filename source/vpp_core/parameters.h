@@ -70,9 +70,14 @@ public:
     static bool getValue(const std::string& key, std::string& value);
     static std::string getString(const std::string& key);
     static std::string getString(const std::string& key, const std::string& defaultValue);
+    // Whether the current section holds the key with a value of nothing but blanks
+    // (`key =`), which the number getters read as 0.
+    static bool hasEmptyValue(const std::string& key);
 
     // Typed getters: a missing key returns false and leaves `value` alone; an
-    // invalid value is reported, stores 0 (false) and returns false.
+    // invalid value is reported, stores 0 (false) and returns false. A number is valid
+    // when only blanks follow it ("1.8 2.2" and "12 ; remark" are not); an empty value
+    // reads 0.
     static bool getBool(const std::string& key, bool& value);
     static bool getInt(const std::string& key, int& value);
     static int getIntOr(const std::string& key, int defaultValue);  // the value when valid, else the default

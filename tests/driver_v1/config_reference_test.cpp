@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -23,6 +25,7 @@
 #include "driver/config_catalogue.h"
 #include "driver/config_reference.h"
 #include "driver/configure_simulator.h"
+#include "driver/input_series_check.h"
 #include "driver/run_simulator.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
@@ -176,8 +179,10 @@ TEST(ConfigReference, EveryCataloguedKeyIsReadByTheProgramItNames) {
     }
 }
 
-// What configuring `profile` with `configuration` prints on standard error.
-std::string configurationErrors(const BuildProfile& profile, const std::string& configuration) {
+// What configuring `profile` with `configuration`, then `afterwards` (when given), prints on
+// standard error.
+std::string configurationErrors(const BuildProfile& profile, const std::string& configuration,
+                                const std::function<void()>& afterwards = nullptr) {
     driver_test::ScratchDir scratch;
     setActiveBuildProfile(profile);
     Parameters::clear();
@@ -187,6 +192,7 @@ std::string configurationErrors(const BuildProfile& profile, const std::string& 
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
         driver_test::configureAsARun(sim, "cfg.ini");
+        if (afterwards) afterwards();
         errors = ::testing::internal::GetCapturedStderr();
         ::testing::internal::GetCapturedStdout();
         driver_test::finishConfiguredRun();
@@ -215,7 +221,7 @@ TEST(ConfigReference, EveryClampedRangeIsTheOneTheReaderApplies) {
     int checked = 0;
     for (const Program& p : programs()) {
         for (const ConfigKey& row : configKeys()) {
-            const std::string range = row.range;
+            const std::string range = row.range.outside == ConfigOutside::Described ? row.range.text : "";
             if (range.find("clamped") == std::string::npos || !readBy(row.programs, p.program)) continue;
             SCOPED_TRACE(std::string(p.name) + " [" + row.section + "] " + row.key + ": " + range);
             std::string lowest, highest;
@@ -451,3 +457,68 @@ TEST(ConfigReference, EveryKeyAStageOrLoggerReadsIsCatalogued) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values just past the ends of a key's range, as the configuration would write them; none
+// past an end that is the end of the key's type.
+std::vector<std::string> valuesPastRange(const ConfigKey& row) {
+    const ConfigRange& r = row.range;
+    const bool integer = row.type == Parameters::ValueKind::Integer;
+    double lowest = r.lowest, highest = r.highest;
+    if (r.outside == ConfigOutside::Described) {
+        std::string low, high;
+        if (firstRange(r.text, low, high)) {
+            lowest = std::stod(low);
+            highest = std::stod(high);
+        } else if (r.idle != nullptr) {
+            return {"65536"};  // any value: the key has no effect
+        } else {
+            return {};
+        }
+    }
+    const double step = integer ? 1.0 : std::max(1.0, std::fabs(highest) * 0.5);
+    std::vector<std::string> values;
+    for (const double past : {lowest - (integer ? 1.0 : std::max(1.0, std::fabs(lowest) * 0.5)), highest + step}) {
+        if (integer && (past < -2147483648.0 || past > 2147483647.0)) continue;
+        char text[40];
+        std::snprintf(text, sizeof text, integer ? "%.0f" : "%.10g", past);
+        values.push_back(text);
+    }
+    return values;
+}
+
+}  // namespace
+
+// Every numeric key set alone just past each end of its range is named, with its value, in
+// a warning or a refusal: no key takes a value outside its range in silence.
+TEST(ConfigReference, EveryKeySetPastItsRangeIsNamed) {
+    int walked = 0;
+    std::vector<std::string> silent;
+    for (const Program& p : programs()) {
+        for (const ConfigKey& row : configKeys()) {
+            if (row.reader != ConfigReader::Configuration || !readBy(row.programs, p.program)) continue;
+            if (row.type != Parameters::ValueKind::Integer && row.type != Parameters::ValueKind::Number) continue;
+            // An exposure's depth is refused when its headerless input series is checked,
+            // after the configuration: the walk names such an input and asks that check.
+            const bool depth = std::string(row.key) == "bit";
+            const std::string input = depth ? "[read]\nwidth = 8\nheight = 8\n[" + std::string(row.section) +
+                                                  "]\nfilename = in.raw\n"
+                                            : "";
+            const int slot = depth ? row.section[3] - '0' : 0;  // "HDR0".."HDR2"
+            const auto checkSeries = [slot] { inputSeriesUsable(slot, "in.raw", InputFileType::Headerless); };
+            for (const std::string& value : valuesPastRange(row)) {
+                const std::string errors = configurationErrors(
+                    p.profile, configurations()[0] + input + "[" + row.section + "]\n" + row.key + " = " + value + "\n",
+                    depth ? std::function<void()>(checkSeries) : nullptr);
+                const std::string named = "[" + std::string(row.section) + "] " + row.key + " = " + value;
+                if (errors.find(named) == std::string::npos) silent.push_back(std::string(p.name) + " " + named);
+                ++walked;
+            }
+        }
+    }
+    std::string list;
+    for (const std::string& value : silent) list += "\n" + value;
+    EXPECT_TRUE(silent.empty()) << silent.size() << " values taken in silence:" << list;
+    EXPECT_GT(walked, 300);
+}

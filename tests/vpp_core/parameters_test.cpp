@@ -53,7 +53,9 @@ TEST_F(ParametersTest, GetIntTable) {
         {" 0xFFFFFFFF", true, INT_MAX},  // quirk kept: a blank before 0x takes the clamped path
         {"4294967295", true, INT_MAX},
         {"-4294967295", true, INT_MIN},
-        {"12 ; remark", true, 12},
+        {"12 ; remark", false, 0},  // no comments after a value
+        {"1 2", false, 0},
+        {"42 \t", true, 42},
         {"  42", true, 42},
         {"", true, 0},
         {"08", false, 0},
@@ -75,7 +77,7 @@ TEST_F(ParametersTest, GetDoubleTable) {
         bool valid;
         double expected;
     } rows[] = {
-        {"1.5", true, 1.5}, {"-2e3", true, -2000.0}, {"2.5 ; remark", true, 2.5},
+        {"1.5", true, 1.5}, {"-2e3", true, -2000.0}, {"2.5 ; remark", false, 0.0}, {"1.8 2.2", false, 0.0}, {"2.5  ", true, 2.5},
         {"", true, 0.0},    {"1.5x", false, 0.0},    {"abc", false, 0.0},
     };
     for (const auto& row : rows) {
@@ -195,12 +197,15 @@ TEST_F(ParametersTest, LoadsFixtureWithMergedSectionsAndKeys) {
     Parameters::selectSection("READ");
     for (const char* spelling : {"dump case enable", "dumpcaseenable", "DUMP_CASE_ENABLE"})
         EXPECT_EQ(Parameters::getIntOr(spelling, 0), 1) << spelling;
-    EXPECT_EQ(Parameters::getIntOr("remark", 0), 12);
+    EXPECT_EQ(Parameters::getIntOr("remark", 7), 7) << "a number followed by more text is no number";
     EXPECT_EQ(Parameters::getString("remark"), "12 ; remark");
     EXPECT_EQ(Parameters::getString("outputname"), "/data/run/out");
     EXPECT_EQ(Parameters::getString("dup"), "third") << "[read] sorts after [Read]";
     EXPECT_TRUE(Parameters::hasKey("empty"));
     EXPECT_EQ(Parameters::getIntOr("empty", 7), 0) << "an empty integer value reads as 0";
+    EXPECT_TRUE(Parameters::hasEmptyValue("empty"));
+    EXPECT_FALSE(Parameters::hasEmptyValue("remark"));
+    EXPECT_FALSE(Parameters::hasEmptyValue("no such key"));
 
     Parameters::selectSection("case");
     EXPECT_EQ(Parameters::getIntOr("level", 0), 2) << "'level' sorts after 'Level'";

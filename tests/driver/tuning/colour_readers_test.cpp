@@ -251,13 +251,14 @@ TEST_F(TuningReaderTest, ValueSpellingsTheReadersRelyOn) {
         Writes expected;
         const char* console;  // part of the store's message, or ""
     } rows[] = {
-        // hexadecimal, octal, a remark after a blank, the empty value, eight F digits
-        {"[vsm]\nVSM_H_OFFS = 0x10\nvsm_v_offs = 010\nvsm_h_size = 12 pixels\nvsm_v_size =\n"
+        // hexadecimal, octal, blanks after the number, the empty value, eight F digits
+        {"[vsm]\nVSM_H_OFFS = 0x10\nvsm_v_offs = 010\nvsm_h_size = 12 \t\nvsm_v_size =\n"
          "vsm_h_segments = 0xFFFFFFFF\n",
          {{0x2F04, 16}, {0x2F08, 8}, {0x2F0C, 12}, {0x2F10, 0}, {0x2F14, 0xFFFFFFFF}, {0x2F18, 0}, {0x2F00, 0}},
          ""},
-        // an invalid integer takes the default, with the store's message
-        {"[VSM]\nvsm_h_offs = 08\nvsm_v_offs = 12abc\n",
+        // an invalid integer, or a number followed by more text (the file has no
+        // comments after a value), takes the default, with the store's message
+        {"[VSM]\nvsm_h_offs = 08\nvsm_v_offs = 12abc\nvsm_h_size = 12 pixels\n",
          {{0x2F04, 0}, {0x2F08, 0}, {0x2F0C, 0}, {0x2F10, 0}, {0x2F14, 0}, {0x2F18, 0}, {0x2F00, 0}},
          "(integer value expected)"},
         // a decimal beyond 32 bits takes the nearest bound
@@ -276,7 +277,7 @@ TEST_F(TuningReaderTest, ValueSpellingsTheReadersRelyOn) {
         const char* ini;
         uint32_t threshold;
     } realRows[] = {
-        {"[CNR]\ncnr_threshold = 0.5 half\n", 16384},
+        {"[CNR]\ncnr_threshold = 0.5 half\n", 6553},  // more text after the number: refused
         {"[CNR]\ncnr_threshold =\n", 0},
         {"[CNR]\ncnr_threshold = nan\n", 6553},  // not a number: refused, the default stands
         {"[CNR]\ncnr_threshold = 1e999\n", 0x7FFF},

@@ -114,7 +114,9 @@ TEST_F(TuningReaderTest, StitchingRatioHalvesCappedWithAWarning) {
         const char* warning;  // "" when none
     } rows[] = {
         {"", 0x20800, 0x20800, ""},
-        {"ratioLS = 2\n", 0x08FFF, 0x20800, ""},  // 8192 in LS's lower half is its own minimum
+        // LS's lower half keeps the smaller of 8192 and 4095: the word is as before, and named.
+        {"ratioLS = 2\n", 0x08FFF, 0x20800,
+         ":2: [STITCHING] ratioLS = 2: 4096 * ratioLS = 8192 does not fit its 12-bit ratio field; 4095 is used"},
         // base_frame 1: 16 / 0.0625 = 256, and 16 x 256 = 4096 would spill past bit 23.
         {"ratioLS = 0.0625\nratioLSVS = 16\nbase_frame = 1\n", 0x100100, 0xFFF010,
          ":3: [STITCHING] ratioLSVS = 16 (256 once base_frame 1 divides it by ratioLS): 16 * ratioLSVS = 4096 does "

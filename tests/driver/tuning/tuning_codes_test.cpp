@@ -67,7 +67,7 @@ TEST(StitchingCodes, RatioWordsKeepEachFieldInItsTwelveBits) {
 }
 
 // Which half was capped, and the formula's value there: only where the formula itself
-// would overflow its field (LS's own lower minimum is no cap).
+// would overflow its field.
 TEST(StitchingCodes, RatioWordsReportTheHalfTheyCap) {
     const struct {
         double ratio;
@@ -77,12 +77,13 @@ TEST(StitchingCodes, RatioWordsReportTheHalfTheyCap) {
         double lsvsValue;
     } rows[] = {
         {0.5, "", 0, "4096 / ratioLSVS", 8192},
-        {2.0, "", 0, "", 0},  // LS low 8192 is the word's own minimum
-        {1.0, "", 0, "4096 / ratioLSVS", 4096},
-        {16.0, "", 0, "", 0},
-        {256.0, "", 0, "16 * ratioLSVS", 4096},
+        {2.0, "4096 * ratioLS", 8192, "", 0},
+        {1.0, "4096 * ratioLS", 4096, "4096 / ratioLSVS", 4096},
+        {0.9999, "", 0, "4096 / ratioLSVS", 4096},  // 4096 x 0.9999 = 4095.6 truncates to 4095
+        {16.0, "4096 * ratioLS", 65536, "", 0},
+        {256.0, "4096 * ratioLS", 1048576, "16 * ratioLSVS", 4096},
         {0.001, "16 / ratioLS", 16000, "4096 / ratioLSVS", 4096000},
-        {1.0002, "", 0, "", 0},  // 4096 / 1.0002 = 4095.18 truncates to 4095: no cap
+        {1.0002, "4096 * ratioLS", 4096, "", 0},  // 4096 / 1.0002 = 4095.18 truncates to 4095: no cap
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.ratio);

@@ -21,7 +21,7 @@
 namespace algmod {
 namespace {
 
-enum class Picture { Flat, Ramp, HotPixel, MaxCode, Noise };
+enum class Picture { Flat, Ramp, HotPixel, MaxCode, Noise, GentleRamp };
 
 struct StageRun {
     std::unique_ptr<globalRegiVari> record = makeResetRegisterRecord();
@@ -52,6 +52,7 @@ struct StageRun {
                     case Picture::HotPixel: v = (x == width / 2 && y == height / 2) ? top : top / 8; break;
                     case Picture::MaxCode: v = top; break;
                     case Picture::Noise: v = static_cast<int32_t>((static_cast<int64_t>(top) / 2 + (state >> 8) % (top / 4 + 1)) & top); break;
+                    case Picture::GentleRamp: v = top / 4 + 2 * x + y; break;
                 }
                 *input->getPlane(0)->getPixel(x, y) = v;
             }
@@ -218,6 +219,27 @@ TEST(Denoise2dStage, FlatFramesComeBackUnchangedAtEveryWidthAndHeight) {
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x)
                 EXPECT_EQ(run.out(x, y), 1365) << s.width << "x" << s.height << " (" << x << "," << y << ")";
+    }
+}
+
+// At a sigma of 1 (the derived sigma of sensorGain 1 to 2.1875) only blocks whose 16 luma
+// cell differences sum to 47 or less are averaged: a picture with noise comes back as it
+// was at any strength, while a gentle ramp is filtered (the reference says so of the
+// strength, which therefore gets no warning of its own).
+TEST(Denoise2dStage, AtSigmaOneOnlyNearlyEqualBlocksAreAveraged) {
+    const struct {
+        Picture picture;
+        bool unchanged;
+    } rows[] = {{Picture::Noise, true}, {Picture::GentleRamp, false}};
+    for (const auto& row : rows) {
+        StageRun run(16, 16, 12);
+        run.program(0, 127);
+        run.fill(row.picture, 5);
+        run.run(1.0);
+        int changed = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) changed += run.out(x, y) != *run.input->getPlane(0)->getPixel(x, y);
+        EXPECT_EQ(changed == 0, row.unchanged) << static_cast<int>(row.picture) << ": " << changed << " samples changed";
     }
 }
 
