@@ -1,6 +1,7 @@
 // The plan of a run's outputs, made from the configuration, and its refusals.
 #include "driver/output_plan.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -15,14 +16,15 @@
 #include "driver/frame_files.h"
 #include "driver/input_series.h"
 #include "driver/pipeline_frame_outputs.h"
+#include "driver/report.h"
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
 #include "isp_core/mi_wr/src/default/mi_dump_files.h"
 #include "isp_core/v3am/src/default/v3am_sample_lines.h"
 #include "vpp_core/diagnostics.h"
-#include "vpp_core/file_name_pattern.h"
 #include "vpp_core/logger.h"
+#include "vpp_core/output_places.h"
 #include "vpp_core/output_plan_check.h"
 #include "vpp_core/parameters.h"
 #include "vpp_core/run_files.h"
@@ -112,7 +114,12 @@ void planDumpCase(RunKeys& keys) {
 
 // Plans the outputs that come once per run and reads what the frames' outputs need.
 void planRunWideOutputs(RunKeys& keys, bool reportOn) {
-    planRunOutput(OutputKind::kDngSampleDump, kDngInputDumpName, "the DNG loader");
+    // The DNG loader dumps the samples of a DNG input only.
+    const auto isDng = [](const Series& series) {
+        return inputFileTypeOf(inputExtension(series.name)) == InputFileType::Dng;
+    };
+    if (std::any_of(keys.series.begin(), keys.series.end(), isDng))
+        planRunOutput(OutputKind::kDngSampleDump, kDngInputDumpName, "the DNG loader");
     selectConfigSection("read");
     keys.outputName = getConfigString("outputname");
     keys.outputNameOwner = configKeyWithPlace("read", "outputname", keys.outputName);
@@ -120,7 +127,7 @@ void planRunWideOutputs(RunKeys& keys, bool reportOn) {
     keys.frames = getConfigInt("frames", 1);
     planVideo();
     planDumpCase(keys);
-    if (reportOn) planRunOutput(OutputKind::kReport, keys.outputName + ".rpt", keys.outputNameOwner + " with -rpt");
+    if (reportOn) planRunOutput(OutputKind::kReport, reportFileName(keys.outputName), keys.outputNameOwner + " with -rpt");
     selectConfigSection("SENSOR");
     keys.calibration = getConfigString("calib_xml_file");
     const int sensorType = getConfigInt("sensor_type", 0);
@@ -139,13 +146,6 @@ void planRunWideOutputs(RunKeys& keys, bool reportOn) {
     selectConfigSection("");
 }
 
-// The picture's file: the BMP writer numbers it 1.
-std::string framePictureName(const std::string& outputName, int frame) {
-    FileNamePattern pattern;
-    pattern.parse(framePicturePattern(outputName, frame));
-    return pattern.makeName(1);
-}
-
 // The outputs of the `count`-th frame run (`frame` counted from start_frame). Pictures and
 // dumps are numbered by the frames run, the records of an input by the input's frame;
 // the first frame's register log is opened with the configuration.
@@ -153,7 +153,7 @@ void planFrame(const RunKeys& keys, int count, int frame) {
     planRunOutput(OutputKind::kPicture, framePictureName(keys.outputName, count), keys.outputNameOwner);
     if (!keys.caseOwner.empty()) {
         planRunOutput(OutputKind::kRegisterLog,
-                      dumpCaseFilePathIn(keys.caseDirectory, registerLogFileName(count == 0 ? 0 : frame)),
+                      dumpCaseFilePathIn(keys.caseDirectory, frameRegisterLogName(count, frame)),
                       keys.caseOwner);
         for (const char* plane : {"y", "cb", "cr"})
             planRunOutput(OutputKind::kMemoryDump, algmod::mi::DumpFiles::fileName(plane, 0, 0, count),
@@ -233,8 +233,16 @@ int refuse(const PlanFault& fault) {
             break;
         }
         case PlanFault::Kind::kDirectory:
-            printError("the directory %s of %s cannot be made: %s", output.name.c_str(), output.owner.c_str(),
-                       fault.reason.c_str());
+            if (!fault.other.owner.empty())
+                printError("the %s is the directory %s of %s, which the run makes; name another file",
+                           described(fault.other).c_str(), output.name.c_str(), output.owner.c_str());
+            else
+                printError("the directory %s of %s cannot be made: %s", output.name.c_str(), output.owner.c_str(),
+                           fault.reason.c_str());
+            break;
+        case PlanFault::Kind::kConsoleOnInput:
+            printError("%s is the input %s; the console's text would overwrite it", consoleStreamName(fault.stream),
+                       fault.input.c_str());
             break;
     }
     return kStatusConfiguration;
@@ -263,6 +271,15 @@ int planRunOutputs(const std::string& configFile, bool reportOn) {
         if (!planNextFrame(keys)) break;
     }
     return refuse(findPlanFault());
+}
+
+void makePlannedDirectories() {
+    const std::vector<PlannedDirectory>& directories = plannedDirectories();
+    for (const PlannedDirectory& directory : directories) {
+        const FilePlace before = placeOfName(directory.name);
+        makeCaseDirectory(directory.name);
+        indexMadeDirectory(before, placeOfName(directory.name));
+    }
 }
 
 int planFrameOutputs(int frameIndex) {

@@ -194,6 +194,7 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     // through the plan until the run returns.
     const RunPlanInForce plan;
     if (const int status = planRunOutputs(configFile, reportEnabled == 1)) return status;
+    makePlannedDirectories();
 
     // The run's outputs: the configuration creates the video, report and dump case, then
     // the program's run-wide files.

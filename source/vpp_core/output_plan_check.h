@@ -1,10 +1,12 @@
 // The check of a run's plan of outputs (run_files.h): before anything is created, the first
-// output that could not be written as planned.
+// output that could not be written as planned, found by asking the one rule
+// (output_rule.h) of every entry.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "vpp_core/output_rule.h"
 #include "vpp_core/run_files.h"
 
 struct PlanFault {
@@ -16,7 +18,9 @@ struct PlanFault {
         kConsole,          // an output other than a log on standard output or error (`stream`)
         kSharedFile,       // two outputs on one file (`other` planned first) that may not share it
         kCannotCreate,     // its directory is missing or not writable, or it is a directory (`reason`)
-        kDirectory,        // a directory the run makes cannot be made (`output` names it, `reason`)
+        kDirectory,        // a directory the run makes cannot be made (`output` names it, `reason`), or is
+                           // the place of an output (`other` names that output)
+        kConsoleOnInput,   // standard output or error (`stream`) on an input (`input`)
     };
     Kind kind = Kind::kNone;
     PlannedOutput output;
@@ -26,10 +30,11 @@ struct PlanFault {
     std::string reason;
 };
 
-// The first fault of the outputs planned from entry `first` on, in the order they were
-// planned (each compared with every output planned before it, the inputs registered, the
-// files standard output and error reach, and the names already in the directory of an
-// output planned as a pattern), then, when `first` is 0, of the directories the run makes.
-// Two outputs may share a file only when both are logs (they write one stream) or when they
-// are one output planned twice (a record written again replaces itself).
+// The first fault of the entries planned from `first` on, each asked of the rule in the
+// order planned (only once: a later call goes on from the entries the last one asked of);
+// when `first` is 0, of the directories the run makes before them, and after them of the
+// names already in the directories of the outputs planned as a pattern and of the
+// console's streams. Every entry
+// asked of is indexed by its place (output_places.h), so a later call costs what its own
+// entries cost, however long the plan is.
 PlanFault findPlanFault(size_t first = 0);

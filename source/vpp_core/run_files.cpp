@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "vpp_core/output_places.h"
+
 namespace {
 
 // Each input's names by its place, the first one used in messages.
@@ -105,6 +107,7 @@ std::string runInputOfDescriptor(int fd) {
 void clearRunFiles() {
     runInputs().clear();
     plan() = Plan();
+    clearOutputPlaces();
 }
 
 const char* outputKindName(OutputKind kind) {
@@ -135,6 +138,7 @@ void planRunOutput(OutputKind kind, const std::string& name, const std::string& 
     output.kind = kind;
     output.name = name;
     output.owner = owner;
+    indexPlannedOutput(plan().outputs.size() - 1);
 }
 
 void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std::string& suffix,
@@ -146,10 +150,12 @@ void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std:
     output.owner = owner;
     output.pattern = true;
     output.suffix = suffix;
+    indexPlannedOutput(plan().outputs.size() - 1);
 }
 
 void planRunDirectory(const std::string& name, const std::string& owner) {
     plan().directories.push_back({name, owner});
+    indexPlannedDirectory(placeOfName(name), plan().directories.size() - 1);
 }
 
 const std::vector<PlannedOutput>& plannedOutputs() { return plan().outputs; }
@@ -157,6 +163,15 @@ const std::vector<PlannedOutput>& plannedOutputs() { return plan().outputs; }
 const std::vector<PlannedDirectory>& plannedDirectories() { return plan().directories; }
 
 size_t plannedOutputCount() { return plan().outputs.size(); }
+
+long plannedEntryOf(const std::string& name) { return entryNamed(plan(), name); }
+
+std::string describedOutput(const std::string& name) {
+    const long entry = entryNamed(plan(), name);
+    if (entry < 0) return name;
+    const PlannedOutput& output = plan().outputs[static_cast<size_t>(entry)];
+    return std::string(outputKindName(output.kind)) + " " + name + " of " + output.owner;
+}
 
 const char* unplannedOutputRefusal(const std::string& name, bool log) {
     const Plan& made = plan();
@@ -178,49 +193,3 @@ int consoleStreamAt(const FilePlace& place, const ConsolePlaces& console) {
 int consoleStreamAt(const FilePlace& place) { return consoleStreamAt(place, consolePlaces()); }
 
 const char* consoleStreamName(int stream) { return stream == STDERR_FILENO ? "standard error" : "standard output"; }
-
-namespace {
-
-// "the <kind> <name> of <owner>", or the name alone for one the plan does not hold.
-std::string describedEntry(const std::string& name) {
-    const Plan& made = plan();
-    const long entry = entryNamed(made, name);
-    if (entry < 0) return name;
-    const PlannedOutput& output = made.outputs[static_cast<size_t>(entry)];
-    return std::string("the ") + outputKindName(output.kind) + " " + name + " of " + output.owner;
-}
-
-}  // namespace
-
-long outputTakingAnothersPlace(const std::vector<OutputToName>& outputs, std::string& other) {
-    // Whose file each output would take, the first found for it.
-    std::vector<std::string> taken(outputs.size());
-    const ConsolePlaces console = consolePlaces();
-    for (size_t k = 0; k < outputs.size(); ++k) {
-        const int stream = consoleStreamAt(outputs[k].place, console);
-        if (stream >= 0) taken[k] = std::string("the file ") + consoleStreamName(stream) + " writes to";
-        for (size_t j = 0; j < k && taken[k].empty(); ++j) {
-            if (outputs[j].name != outputs[k].name && samePlace(outputs[j].place, outputs[k].place))
-                taken[k] = "the file of " + describedEntry(outputs[j].name);
-        }
-    }
-    // Every other entry planned by name, placed once (the entries of `outputs` were met
-    // above, the later one taking the earlier's place; a pattern's names are among them).
-    const auto isOneOfThem = [&](const std::string& name) {
-        return std::any_of(outputs.begin(), outputs.end(), [&](const OutputToName& output) { return output.name == name; });
-    };
-    for (const PlannedOutput& entry : plannedOutputs()) {
-        if (entry.pattern || isOneOfThem(entry.name)) continue;
-        const FilePlace place = placeOfName(entry.name);
-        for (size_t k = 0; k < outputs.size(); ++k) {
-            if (taken[k].empty() && samePlace(place, outputs[k].place))
-                taken[k] = "the file of " + describedEntry(entry.name);
-        }
-    }
-    for (size_t k = 0; k < outputs.size(); ++k) {
-        if (taken[k].empty()) continue;
-        other = taken[k];
-        return static_cast<long>(k);
-    }
-    return -1;
-}

@@ -105,6 +105,13 @@ long patternEntryOf(const PatternIndex& patterns, const std::string& name);
 // Outputs planned so far: the entries from this count on are the ones planned after now.
 size_t plannedOutputCount();
 
+// The plan's entry of `name` (its own, or the pattern it is one of), or -1.
+long plannedEntryOf(const std::string& name);
+
+// "<kind> <name> of <owner>" of the output the plan holds as `name`; `name` alone for one it
+// does not hold.
+std::string describedOutput(const std::string& name);
+
 // Why `name` may not be opened, as a log (`log`) or as an output replaced when complete;
 // null when the plan holds `name` as such.
 const char* unplannedOutputRefusal(const std::string& name, bool log);
@@ -122,18 +129,3 @@ int consoleStreamAt(const FilePlace& place, const ConsolePlaces& console);
 int consoleStreamAt(const FilePlace& place);
 // "standard output" or "standard error".
 const char* consoleStreamName(int stream);
-
-// An output about to take its final name: the name the plan holds for it and the place
-// its final name reaches now.
-struct OutputToName {
-    std::string name;
-    FilePlace place;
-};
-
-// The first of `outputs` whose place is now that of another output of the run: another
-// entry of the plan whose name reaches it (a log's, the video's, an earlier frame's ...;
-// an output planned twice under one name is one output), another of `outputs`, or the
-// file standard output or error writes to. Its index, with `other` saying whose file it
-// is ("the log run.log of [main] logFile = run.log (c.ini:2)"), or -1 when none is.
-// Each name is placed once.
-long outputTakingAnothersPlace(const std::vector<OutputToName>& outputs, std::string& other);

@@ -477,13 +477,16 @@ TEST_F(Configuration, ReportHoldsHeaderTimePatternAndInputs) {
 
 TEST_F(Configuration, LongInputNameIsCutInItsReportLine) {
     reportEnabled = 1;
-    const std::string name(600, 'n');
+    // 600 characters in short components: a name a directory can hold.
+    std::string name;
+    while (name.size() < 594) name += "./";
+    name += "nn.raw";
     ASSERT_EQ(configure("[read]\noutputname = long\n[HDR0]\nfilename = " + name + "\n"), 0);
     EXPECT_EQ(simConfig.inputFileName[0], name);  // the value itself is whole
     driver_test::finishConfiguredRun();
     const std::string report = readFile("long.rpt");
     // 21 characters of text, 477 of the name and the newline: 499 characters.
-    const std::string line = "Input Raw File HDR0: " + std::string(477, 'n') + "\n";
+    const std::string line = "Input Raw File HDR0: " + name.substr(0, 477) + "\n";
     EXPECT_NE(report.find(line + "Input Raw File HDR1: \n"), std::string::npos) << report;
 }
 

@@ -149,6 +149,10 @@ TEST_F(FilePlaceTest, NamesBeyondTheLongestPathArePlaced) {
     EXPECT_TRUE(samePlace(placeOfName("../" + level + "/x.txt"), placeOfName("./x.txt")));
     EXPECT_TRUE(samePlace(placeOfName("new.txt"), placeOfName("../" + level + "/new.txt")));
     EXPECT_FALSE(placeOfName("new.txt").exists());
+    // The working directory's own path is told whole, however long.
+    const std::string working = workingDirectoryPath();
+    ASSERT_GT(working.size(), directory.size());
+    EXPECT_EQ(working.substr(working.size() - directory.size()), directory);
     close(file);
     close(deepest);
 }

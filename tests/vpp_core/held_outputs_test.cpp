@@ -168,22 +168,24 @@ TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
              }
          },
          "No such file or directory"},
+        // A name that leads to another output's file when the record opens is refused there
+        // (OutputFileTest); one made a link to it afterwards, here.
         {"the name leads to the run log's file",
          [] {
              writeFile("run.log", "the run's log\n");
              planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log (c.ini:2)");
-             ASSERT_EQ(symlink("run.log", "rec.txt"), 0);
          },
-         [] {}, "it is the file of the log run.log of [main] logFile = run.log (c.ini:2)", "run.log"},
-        {"the name leads to the picture's", [] { ASSERT_EQ(symlink("pic.bmp", "rec.txt"), 0); }, [] {},
+         [] { ASSERT_EQ(symlink("run.log", "rec.txt"), 0); },
+         "it is the file of the log run.log of [main] logFile = run.log (c.ini:2)", "run.log"},
+        {"the name leads to the picture's", [] {}, [] { ASSERT_EQ(symlink("pic.bmp", "rec.txt"), 0); },
          "it is the file of the picture pic.bmp of the test", "pic.bmp"},
-        {"the name was made a link to the report's file before the record was written",
+        {"the name was made a link to the report's file once the record was written",
          [] {
              writeFile("o.rpt", "an earlier run's report");
              planRunOutput(OutputKind::kReport, "o.rpt", "[read] outputname = o (c.ini:3) with -rpt");
-             ASSERT_EQ(symlink("o.rpt", "rec.txt"), 0);
          },
-         [] {}, "it is the file of the report o.rpt of [read] outputname = o (c.ini:3) with -rpt", "o.rpt"},
+         [] { ASSERT_EQ(symlink("o.rpt", "rec.txt"), 0); },
+         "it is the file of the report o.rpt of [read] outputname = o (c.ini:3) with -rpt", "o.rpt"},
         {"the name was made a link to the video's file, still to come, once the record was written",
          [] { planRunOutput(OutputKind::kVideo, "v.yuv", "[read] yuv_video_filename = v.yuv (c.ini:4)"); },
          [] { ASSERT_EQ(symlink("v.yuv", "rec.txt"), 0); },

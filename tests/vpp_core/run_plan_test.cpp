@@ -229,8 +229,8 @@ TEST_F(RunPlanTest, TheConsoleIsKnownByItsFile) {
     const std::string refusal = testing::internal::GetCapturedStderr();
     // A frame's file whose final name leads there takes no name either.
     ASSERT_EQ(symlink("console.txt", "rec.txt"), 0);
-    std::string taken;
-    const long taking = outputTakingAnothersPlace({{"rec.txt", placeOfName("rec.txt")}}, taken);
+    vpp_test::writeFile("rec.tmp", "a complete file");
+    const std::string taken = finalNameRefusal("console.txt", "rec.tmp", "rec.txt");
     std::fflush(stdout);
     ASSERT_EQ(dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
     close(saved);
@@ -240,8 +240,7 @@ TEST_F(RunPlanTest, TheConsoleIsKnownByItsFile) {
               std::string::npos)
         << refusal;
     EXPECT_EQ(vpp_test::readFile("console.txt"), "console text, a log line\nmore console text\n");
-    EXPECT_EQ(taking, 0);
-    EXPECT_EQ(taken, "the file standard output writes to");
+    EXPECT_EQ(taken, "it is the file standard output writes to");
     EXPECT_EQ(static_cast<int>(logThere.kind), static_cast<int>(PlanFault::Kind::kNone));
     EXPECT_EQ(stream, STDOUT_FILENO);
     EXPECT_EQ(static_cast<int>(pictureThere.kind), static_cast<int>(PlanFault::Kind::kConsole));

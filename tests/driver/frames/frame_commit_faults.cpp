@@ -9,8 +9,11 @@
 //                                         (with the error number PIPELINE_TEST_ERRNO)
 //   PIPELINE_TEST_CREATED_NAME=TEXT       right after the first exclusive create of a file whose name
 //                                         holds TEXT: the signal, or with PIPELINE_TEST_LINK=LINK:TO a
-//                                         symbolic link LINK to TO is made instead, or with
+//                                         symbolic link LINK to TO is made instead (in place of a file
+//                                         LINK; "{pid}" in TO stands for the process id), or with
 //                                         PIPELINE_TEST_MAKE_DIRECTORY=NAME the directory NAME
+//   PIPELINE_TEST_COUNT_LOOKUPS=FILE      at exit FILE holds the number of the program's own look-ups of
+//                                         names (fstatat, openat, readlinkat, faccessat, lstat, stat)
 //   PIPELINE_TEST_GROWN_NAME=TEXT         right after a write that makes a file whose name holds TEXT
 //                                         longer than PIPELINE_TEST_GROWN_BYTES: the signal
 //   PIPELINE_TEST_PROFILE_TICKS=FILE      a SIGPROF handler and a 1 ms ITIMER_PROF from the start,
@@ -98,7 +101,15 @@ void created(const char* path, int flags) {
         char* to = std::strchr(name, ':');
         if (to != nullptr) {
             *to++ = '\0';
-            (void)!symlink(to, name);
+            char target[4200];
+            const char* pid = std::strstr(to, "{pid}");
+            if (pid != nullptr)
+                std::snprintf(target, sizeof target, "%.*s%d%s", static_cast<int>(pid - to), to,
+                              static_cast<int>(getpid()), pid + 5);
+            else
+                std::snprintf(target, sizeof target, "%s", to);
+            (void)unlink(name);
+            (void)!symlink(target, name);
         }
         return;
     }
@@ -145,7 +156,59 @@ __attribute__((destructor)) void reportTicks() {
     appendLine(file, text);
 }
 
+// The program's own look-ups of names.
+std::atomic<long> lookups{0};
+
+__attribute__((destructor)) void reportLookups() {
+    const char* file = variable("PIPELINE_TEST_COUNT_LOOKUPS");
+    if (file == nullptr) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld", lookups.load());
+    appendLine(file, text);
+}
+
 }  // namespace
+
+extern "C" int fstatat(int at, const char* path, struct stat* info, int flags) {
+    lookups.fetch_add(1);
+    using Stat = int (*)(int, const char*, struct stat*, int);
+    static const auto statFile = real<Stat>("fstatat");
+    return statFile(at, path, info, flags);
+}
+
+extern "C" int stat(const char* path, struct stat* info) { return fstatat(AT_FDCWD, path, info, 0); }
+
+extern "C" int lstat(const char* path, struct stat* info) {
+    return fstatat(AT_FDCWD, path, info, AT_SYMLINK_NOFOLLOW);
+}
+
+extern "C" int openat(int at, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    lookups.fetch_add(1);
+    using Open = int (*)(int, const char*, int, ...);
+    static const auto openFile = real<Open>("openat");
+    return openFile(at, path, flags, mode);
+}
+
+extern "C" ssize_t readlinkat(int at, const char* path, char* buffer, size_t size) {
+    lookups.fetch_add(1);
+    using Read = ssize_t (*)(int, const char*, char*, size_t);
+    static const auto readLink = real<Read>("readlinkat");
+    return readLink(at, path, buffer, size);
+}
+
+extern "C" int faccessat(int at, const char* path, int mode, int flags) {
+    lookups.fetch_add(1);
+    using Access = int (*)(int, const char*, int, int);
+    static const auto access = real<Access>("faccessat");
+    return access(at, path, mode, flags);
+}
 
 extern "C" int rename(const char* from, const char* to) {
     if (const char* log = variable("PIPELINE_TEST_RENAME_LOG")) appendLine(log, to);
