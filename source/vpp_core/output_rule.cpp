@@ -91,7 +91,7 @@ OutputRefusal directoryRefusal(const PlannedOutput& output, const std::string& p
     if (!outside.empty()) return cannotCreate(outside, ENOENT);
     const std::string directory = directoryOf(path);
     const DirectoryFacts facts = directoryFacts(directory, moment);
-    if (output.kind == OutputKind::kLog && place.exists()) {
+    if (output.kind.writtenInPlace && place.exists()) {
         if (const int error = accessOfPlace(path, W_OK)) return cannotCreate(path, error);
     } else {
         if (facts.error != 0) return cannotCreate(directory, facts.error);
@@ -133,7 +133,7 @@ OutputRefusal placeRefusal(size_t entry, const FilePlace& place, OutputMoment mo
         return refusal;
     }
     refusal.stream = consoleStreamAt(place);
-    if (refusal.stream >= 0 && output.kind != OutputKind::kLog) {
+    if (refusal.stream >= 0 && !output.kind.writtenInPlace) {
         refusal.kind = OutputRefusal::Kind::kConsole;
         return refusal;
     }
@@ -155,7 +155,7 @@ OutputRefusal placeRefusal(size_t entry, const FilePlace& place, OutputMoment mo
 bool outputsMayShare(size_t a, size_t b) {
     const PlannedOutput& first = plannedOutputs()[a];
     const PlannedOutput& second = plannedOutputs()[b];
-    if (a == b || (first.kind == OutputKind::kLog && second.kind == OutputKind::kLog)) return true;
+    if (a == b || (first.kind.writtenInPlace && second.kind.writtenInPlace)) return true;
     return first.kind == second.kind && first.name == second.name && first.pattern == second.pattern &&
            first.suffix == second.suffix;
 }
@@ -211,7 +211,7 @@ OutputRefusal plannedDirectoryRefusal(const std::string& directory) {
 
 std::string describedHolder(const PlaceHolder& holder) {
     const PlannedOutput& output = plannedOutputs()[static_cast<size_t>(holder.entry)];
-    return std::string("the ") + outputKindName(output.kind) + " " + holder.name + " of " + output.owner;
+    return std::string("the ") + output.kind.name + " " + holder.name + " of " + output.owner;
 }
 
 std::string refusalText(const OutputRefusal& refusal, const std::string& name) {

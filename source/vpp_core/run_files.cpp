@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -110,25 +111,11 @@ void clearRunFiles() {
     clearOutputPlaces();
 }
 
-const char* outputKindName(OutputKind kind) {
-    switch (kind) {
-        case OutputKind::kPicture: return "picture";
-        case OutputKind::kVideo: return "video";
-        case OutputKind::kReport: return "report";
-        case OutputKind::kLog: return "log";
-        case OutputKind::kDngSampleDump: return "DNG sample dump";
-        case OutputKind::kStateFile: return "state file";
-        case OutputKind::kDebugFile: return "debug file";
-        case OutputKind::kBlockList: return "block list";
-        case OutputKind::kRegisterLog: return "register log";
-        case OutputKind::kMemoryDump: return "memory-interface dump";
-        case OutputKind::kInputDump: return "input dump";
-        case OutputKind::kSampleFile: return "3A sample file";
-        case OutputKind::kExposureRecord: return "exposure record";
-        case OutputKind::kWhiteBalanceRecord: return "white-balance record";
-    }
-    return "output";
+bool operator==(const OutputKind& a, const OutputKind& b) {
+    return a.writtenInPlace == b.writtenInPlace && std::strcmp(a.name, b.name) == 0;
 }
+
+bool operator!=(const OutputKind& a, const OutputKind& b) { return !(a == b); }
 
 std::string PlannedOutput::shownName() const { return pattern ? name + "<w>x<h>" + suffix : name; }
 
@@ -170,14 +157,14 @@ std::string describedOutput(const std::string& name) {
     const long entry = entryNamed(plan(), name);
     if (entry < 0) return name;
     const PlannedOutput& output = plan().outputs[static_cast<size_t>(entry)];
-    return std::string(outputKindName(output.kind)) + " " + name + " of " + output.owner;
+    return std::string(output.kind.name) + " " + name + " of " + output.owner;
 }
 
 const char* unplannedOutputRefusal(const std::string& name, bool log) {
     const Plan& made = plan();
     const long entry = entryNamed(made, name);
     if (entry < 0) return "internal error: the run did not plan this output";
-    if ((made.outputs[static_cast<size_t>(entry)].kind == OutputKind::kLog) != log)
+    if (made.outputs[static_cast<size_t>(entry)].kind.writtenInPlace != log)
         return log ? "internal error: the run planned this output as no log"
                    : "internal error: the run planned this output as a log";
     return nullptr;

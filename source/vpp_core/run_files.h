@@ -43,31 +43,21 @@ void clearRunFiles();
 
 // ---- The plan of outputs ----
 
-enum class OutputKind {
-    kPicture,
-    kVideo,
-    kReport,
-    kLog,  // written straight to its name as the run goes; logs naming one file share it
-    kDngSampleDump,
-    kStateFile,
-    kDebugFile,
-    kBlockList,
-    kRegisterLog,
-    kMemoryDump,
-    kInputDump,
-    kSampleFile,
-    kExposureRecord,      // written beside its frame's input
-    kWhiteBalanceRecord,  // written beside its frame's input
+// What the framework asks of a kind of output: the name messages give it, and how it is
+// written. The program names its kinds itself (driver/output_kinds.h).
+struct OutputKind {
+    const char* name;     // "picture", "log", "memory-interface dump" ...
+    bool writtenInPlace;  // a log: written straight to its name as the run goes (logs naming one file share
+                          // it); any other output is written under a temporary name and replaced when complete
 };
-
-// "picture", "log", "memory-interface dump" ...: the kind as messages name it.
-const char* outputKindName(OutputKind kind);
+bool operator==(const OutputKind& a, const OutputKind& b);
+bool operator!=(const OutputKind& a, const OutputKind& b);
 
 // One output the run will write. A pattern stands for the names with a frame size
 // "<w>x<h>" (lower-case hexadecimal) between `name` and `suffix`: an input dump carries
 // the size of the frame it holds, known when the frame is loaded.
 struct PlannedOutput {
-    OutputKind kind = OutputKind::kPicture;
+    OutputKind kind = {"output", false};
     std::string name;
     std::string owner;  // the configuration key, its value and place, or the fixed name's owner
     bool pattern = false;

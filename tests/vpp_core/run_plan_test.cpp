@@ -16,6 +16,7 @@
 
 #include "scratch_working_directory.h"
 #include "test_support.h"
+#include "driver/output_kinds.h"
 #include "vpp_core/output_file.h"
 
 namespace {
@@ -64,9 +65,9 @@ TEST_F(RunPlanTest, OnlyThePlannedNamesOpen) {
     for (const OpenRow& row : rows) {
         SCOPED_TRACE(std::string(row.name) + (row.log ? " as a log" : "") + (row.planMade ? "" : " with no plan"));
         if (row.planMade && plannedOutputCount() == 0) {
-            planRunOutput(OutputKind::kPicture, "o.bmp", "[read] outputname = o");
-            planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log");
-            planRunOutputPattern(OutputKind::kInputDump, "env_hdr0_", "_frame0.txt", "[read] dump_case_enable = 2");
+            planRunOutput(output_kinds::kPicture, "o.bmp", "[read] outputname = o");
+            planRunOutput(output_kinds::kLog, "run.log", "[main] logFile = run.log");
+            planRunOutputPattern(output_kinds::kInputDump, "env_hdr0_", "_frame0.txt", "[read] dump_case_enable = 2");
         }
         testing::internal::CaptureStderr();
         OutputFile file;
@@ -113,7 +114,7 @@ std::string shown(const PlanFault& fault) {
 }
 
 TEST_F(RunPlanTest, TheFirstOutputThatCannotBeWrittenAsPlannedIsNamed) {
-    using K = OutputKind;
+    namespace K = output_kinds;
     using F = PlanFault::Kind;
     const FaultRow rows[] = {
         {"every output in a writable directory", [] {}, {{K::kPicture, "o.bmp"}, {K::kVideo, "v.yuv"}}, F::kNone},
@@ -189,11 +190,11 @@ TEST_F(RunPlanTest, TheFirstOutputThatCannotBeWrittenAsPlannedIsNamed) {
 // Entries before `first` were checked when they were planned: a fault among them is not
 // named again, while a later output that meets one of them is.
 TEST_F(RunPlanTest, ALaterCheckNamesOnlyTheOutputsPlannedSinceTheFirst) {
-    planRunOutput(OutputKind::kPicture, "o.bmp", "frame 0");
-    planRunOutput(OutputKind::kReport, "o.bmp", "the report");
+    planRunOutput(output_kinds::kPicture, "o.bmp", "frame 0");
+    planRunOutput(output_kinds::kReport, "o.bmp", "the report");
     const size_t first = plannedOutputCount();
     EXPECT_EQ(static_cast<int>(findPlanFault(first).kind), static_cast<int>(PlanFault::Kind::kNone));
-    planRunOutput(OutputKind::kVideo, "./o.bmp", "frame 1");
+    planRunOutput(output_kinds::kVideo, "./o.bmp", "frame 1");
     const PlanFault fault = findPlanFault(first);
     EXPECT_EQ(static_cast<int>(fault.kind), static_cast<int>(PlanFault::Kind::kSharedFile));
     EXPECT_EQ(fault.output.owner, "frame 1");
@@ -210,10 +211,10 @@ TEST_F(RunPlanTest, TheConsoleIsKnownByItsFile) {
     ASSERT_GE(console, 0);
     ASSERT_EQ(dup2(console, STDOUT_FILENO), STDOUT_FILENO);
     close(console);
-    planRunOutput(OutputKind::kLog, "./console.txt", "[main] logFile");
+    planRunOutput(output_kinds::kLog, "./console.txt", "[main] logFile");
     const PlanFault logThere = findPlanFault();
     const int stream = consoleStreamAt(placeOfName("console.txt"));
-    planRunOutput(OutputKind::kPicture, "console.txt", "[read] outputname");
+    planRunOutput(output_kinds::kPicture, "console.txt", "[read] outputname");
     const PlanFault pictureThere = findPlanFault();
     // Opened by any name of the console's file: a log is written through the console's
     // stream, in order with its text; any other output is refused.
