@@ -12,6 +12,11 @@
 //                                         symbolic link LINK to TO is made instead (in place of a file
 //                                         LINK; "{pid}" in TO stands for the process id), or with
 //                                         PIPELINE_TEST_MAKE_DIRECTORY=NAME the directory NAME
+//   PIPELINE_TEST_OPENED_NAME=NAME        right before the PIPELINE_TEST_OPENED_OCCURRENCE-th (1 by default)
+//                                         open of NAME that writes it in place (no exclusive create): the
+//                                         link or directory PIPELINE_TEST_LINK or _MAKE_DIRECTORY asks
+//                                         for, or with PIPELINE_TEST_HARD_LINK=LINK:TO a second name LINK
+//                                         of TO (in place of a file LINK)
 //   PIPELINE_TEST_COUNT_LOOKUPS=FILE      at exit FILE holds the number of the program's own look-ups of
 //                                         names (fstatat, openat, readlinkat, faccessat, lstat, stat)
 //   PIPELINE_TEST_GROWN_NAME=TEXT         right after a write that makes a file whose name holds TEXT
@@ -85,35 +90,54 @@ std::atomic<int> renamesMatched{0};
 std::atomic<bool> createActed{false};
 std::atomic<bool> growthActed{false};
 
+// The link or directory the variables ask for; false when they ask for neither.
+bool makeLinkOrDirectory();
+
 // After an exclusive create of `path`.
 void created(const char* path, int flags) {
     const char* text = variable("PIPELINE_TEST_CREATED_NAME");
     if (text == nullptr || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || std::strstr(path, text) == nullptr)
         return;
     if (createActed.exchange(true)) return;
+    if (!makeLinkOrDirectory()) raiseTheSignal();
+}
+
+std::atomic<int> opensMatched{0};
+
+// Before an open of `path` that writes in place (no exclusive create).
+void opening(const char* path, int flags) {
+    const char* text = variable("PIPELINE_TEST_OPENED_NAME");
+    if (text == nullptr || (flags & O_EXCL) != 0 || (flags & O_ACCMODE) == O_RDONLY || std::strcmp(path, text) != 0)
+        return;
+    if (opensMatched.fetch_add(1) + 1 == number("PIPELINE_TEST_OPENED_OCCURRENCE", 1)) makeLinkOrDirectory();
+}
+
+bool makeLinkOrDirectory() {
     if (const char* directory = variable("PIPELINE_TEST_MAKE_DIRECTORY")) {
         (void)!mkdir(directory, 0777);
-        return;
+        return true;
     }
-    if (const char* link = variable("PIPELINE_TEST_LINK")) {
-        char name[4096];
-        std::snprintf(name, sizeof name, "%s", link);
-        char* to = std::strchr(name, ':');
-        if (to != nullptr) {
-            *to++ = '\0';
-            char target[4200];
-            const char* pid = std::strstr(to, "{pid}");
-            if (pid != nullptr)
-                std::snprintf(target, sizeof target, "%.*s%d%s", static_cast<int>(pid - to), to,
-                              static_cast<int>(getpid()), pid + 5);
-            else
-                std::snprintf(target, sizeof target, "%s", to);
-            (void)unlink(name);
-            (void)!symlink(target, name);
-        }
-        return;
-    }
-    raiseTheSignal();
+    const char* hardLink = variable("PIPELINE_TEST_HARD_LINK");
+    const char* link = hardLink != nullptr ? hardLink : variable("PIPELINE_TEST_LINK");
+    if (link == nullptr) return false;
+    char name[4096];
+    std::snprintf(name, sizeof name, "%s", link);
+    char* to = std::strchr(name, ':');
+    if (to == nullptr) return true;
+    *to++ = '\0';
+    char target[4200];
+    const char* pid = std::strstr(to, "{pid}");
+    if (pid != nullptr)
+        std::snprintf(target, sizeof target, "%.*s%d%s", static_cast<int>(pid - to), to, static_cast<int>(getpid()),
+                      pid + 5);
+    else
+        std::snprintf(target, sizeof target, "%s", to);
+    (void)unlink(name);
+    if (hardLink != nullptr)
+        (void)!::link(target, name);
+    else
+        (void)!symlink(target, name);
+    return true;
 }
 
 // After a write to `fd`.
@@ -148,23 +172,21 @@ __attribute__((constructor)) void startProfiler() {
     setitimer(ITIMER_PROF, &every, nullptr);
 }
 
-__attribute__((destructor)) void reportTicks() {
-    const char* file = variable("PIPELINE_TEST_PROFILE_TICKS");
-    if (file == nullptr) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%ld", ticks.load());
-    appendLine(file, text);
-}
-
 // The program's own look-ups of names.
 std::atomic<long> lookups{0};
 
-__attribute__((destructor)) void reportLookups() {
-    const char* file = variable("PIPELINE_TEST_COUNT_LOOKUPS");
+// At exit: a count, to the file the variable `name` names.
+void reportCount(const char* name, long count) {
+    const char* file = variable(name);
     if (file == nullptr) return;
     char text[32];
-    std::snprintf(text, sizeof text, "%ld", lookups.load());
+    std::snprintf(text, sizeof text, "%ld", count);
     appendLine(file, text);
+}
+
+__attribute__((destructor)) void reportCounts() {
+    reportCount("PIPELINE_TEST_PROFILE_TICKS", ticks.load());
+    reportCount("PIPELINE_TEST_COUNT_LOOKUPS", lookups.load());
 }
 
 }  // namespace
@@ -239,6 +261,7 @@ extern "C" int open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
     }
+    opening(path, flags);
     using Open = int (*)(const char*, int, ...);
     static const auto openFile = real<Open>("open");
     const int fd = openFile(path, flags, mode);

@@ -523,6 +523,14 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
         {"picture name longer than its directory takes", [] {},
          "[read]\noutputname = " + std::string(250, 'x') + "\n" + kFrame + kInput, 10,
          "cannot be created: " + std::string(250, 'x') + "_frame0_out0001.bmp: File name too long"},
+        {"picture named through a loop of links",
+         [] {
+             ASSERT_EQ(symlink("loop", "o_frame0_out0001.bmp"), 0);
+             ASSERT_EQ(symlink("o_frame0_out0001.bmp", "loop"), 0);
+         },
+         "[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: the picture o_frame0_out0001.bmp of [read] outputname = o (cfg.ini:2) cannot be created: "
+         "o_frame0_out0001.bmp: Too many levels of symbolic links"},
         {"outputname through the parent of a directory that is not there", [] {},
          "[read]\noutputname = gone/../o\n" + kFrame + kInput, 10,
          "error: the picture gone/../o_frame0_out0001.bmp of [read] outputname = gone/../o (cfg.ini:2) cannot be "
