@@ -9,7 +9,8 @@
 # shows the same figures per frame at every length.
 #
 # BENCH_SIM=/path/to/a/pipeline_sim measures that program instead of the release build's
-# (an earlier build, to compare). Everything runs in a scratch directory.
+# (an earlier build, to compare); BENCH_TRACE=0 leaves the system calls out (0 shown).
+# Everything runs in a scratch directory.
 #
 # Needs strace (`apt-get install strace`) beside what scripts/setup.sh installs.
 set -euo pipefail
@@ -23,7 +24,10 @@ build="$root/build/release"
 sim=${BENCH_SIM:-"$build/source/driver/pipeline_sim"}
 export OMP_NUM_THREADS=1
 
-command -v strace >/dev/null || { echo "output_cost_bench: strace is missing (apt-get install strace)" >&2; exit 1; }
+trace=${BENCH_TRACE:-1}
+if [ "$trace" != 0 ]; then
+    command -v strace >/dev/null || { echo "output_cost_bench: strace is missing (apt-get install strace)" >&2; exit 1; }
+fi
 if [ -z "${BENCH_SIM:-}" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" --target pipeline_sim -j 3 >/dev/null
@@ -61,10 +65,13 @@ printf '%-6s %7s %12s %12s %14s\n' mode frames calls calls/frame seconds/frame
 for mode in plain dump; do
     for frames in $frame_counts; do
         run="$scratch/$mode$frames"
-        prepare "$run" "$frames" "$mode"
-        (cd "$run" && strace -f -c -o ../strace.txt "$sim" -pf cfg.ini >/dev/null 2>&1) ||
-            { echo "output_cost_bench: the traced run of $frames frames ($mode) failed" >&2; exit 1; }
-        calls=$(awk '$NF == "total" { print ($4 ~ /^[0-9]+$/ ? $4 : $3) }' "$scratch/strace.txt")
+        calls=0
+        if [ "$trace" != 0 ]; then
+            prepare "$run" "$frames" "$mode"
+            (cd "$run" && strace -f -c -o ../strace.txt "$sim" -pf cfg.ini >/dev/null 2>&1) ||
+                { echo "output_cost_bench: the traced run of $frames frames ($mode) failed" >&2; exit 1; }
+            calls=$(awk '$NF == "total" { print ($4 ~ /^[0-9]+$/ ? $4 : $3) }' "$scratch/strace.txt")
+        fi
         times=()
         for ((r = 0; r < runs; ++r)); do
             prepare "$run" "$frames" "$mode"
