@@ -13,7 +13,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "vpp_core/fixed_point.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 const char* const kBlockListFileName = "feature_list.txt";
 

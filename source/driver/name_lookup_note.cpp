@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 #include "vpp_core/parameters.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // a temporary name and replaced when complete (every other).
 #pragma once
 
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace output_kinds {
 

@@ -25,10 +25,10 @@
 #include "isp_core/v3am/src/default/v3am_sample_lines.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/output_places.h"
-#include "vpp_core/output_plan_check.h"
+#include "vpp_core/output/output_places.h"
+#include "vpp_core/output/output_plan_check.h"
 #include "vpp_core/parameters.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/shared/tuning_values.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 OutputFile reportOutput;

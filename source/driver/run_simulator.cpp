@@ -38,10 +38,10 @@
 #include "driver/standard_descriptors.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/regular_file.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "driver/report.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "configured_run_support.h"

@@ -12,7 +12,7 @@
 #include "driver/run_end.h"
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace driver_test {
 

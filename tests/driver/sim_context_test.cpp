@@ -14,7 +14,7 @@
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "driver_test_support.h"
 
 // Under AddressSanitizer an impossible allocation must return null, as it does

@@ -2,7 +2,7 @@
 // (links followed as the kernel follows them, the part still to be created taken
 // lexically), different files are different places, a device that keeps nothing is no
 // place at all, and names longer than a path the system takes whole are placed too.
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -4,7 +4,7 @@
 // as missing meanwhile; every final name is checked before the first is given, a rename
 // that fails after the checks names what it could not take back, and a signal that
 // arrives while the names are given takes effect once they all are.
-#include "vpp_core/held_outputs.h"
+#include "vpp_core/output/held_outputs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,11 +22,11 @@
 #include "output_test_fixture.h"
 #include "test_support.h"
 #include "driver/output_kinds.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/regular_file.h"
-#include "vpp_core/run_files.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/run_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Hexadecimal text dumps: the two line shapes, text that crosses the chunk buffer in
 // order, and the checked file the lines go to.
 #include "vpp_core/hex_lines.h"
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 
 #include "../planned_outputs.h"
 #include "driver/output_kinds.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 

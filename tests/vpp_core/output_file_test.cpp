@@ -4,10 +4,10 @@
 // that grows by whole parts, which it names at its last whole length; a handler found at
 // the start is left alone; the run's inputs (while a name of theirs leads to them) are
 // never outputs.
-#include "vpp_core/output_file.h"
-#include "vpp_core/output_target.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/output_file.h"
+#include "vpp_core/output/output_target.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/run_files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 // The plan of a run's outputs: an output is opened only under a name it holds, as the sort
 // of output it was planned (a log or not), and nothing at all while no plan is made; its
 // check names the first output that cannot be written as planned.
-#include "vpp_core/output_plan_check.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/output_plan_check.h"
+#include "vpp_core/output/run_files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include "scratch_working_directory.h"
 #include "test_support.h"
 #include "driver/output_kinds.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "frame_test_support.h"
-#include "vpp_core/ending_signals.h"
+#include "vpp_core/output/ending_signals.h"
 
 namespace {
 

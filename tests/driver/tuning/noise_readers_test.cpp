@@ -7,7 +7,7 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "tuning_reader_fixture.h"
 
 namespace {

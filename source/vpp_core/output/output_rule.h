@@ -19,9 +19,9 @@
 #include <cstddef>
 #include <string>
 
-#include "vpp_core/file_place.h"
-#include "vpp_core/output_places.h"
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/file_place.h"
+#include "vpp_core/output/output_places.h"
+#include "vpp_core/output/output_target.h"
 
 // When the rule is asked: the plan's check (a directory the run makes counts as made; only
 // entries planned before the one asked about are met), an open, or the commit.

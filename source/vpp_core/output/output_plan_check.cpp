@@ -1,6 +1,6 @@
 // The check of the plan of outputs: every entry asked of the one rule, in the order
 // planned, and indexed by its place for the entries after it.
-#include "vpp_core/output_plan_check.h"
+#include "vpp_core/output/output_plan_check.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "vpp_core/file_place.h"
-#include "vpp_core/output_places.h"
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/file_place.h"
+#include "vpp_core/output/output_places.h"
+#include "vpp_core/output/output_target.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
-#include "vpp_core/output_rule.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/output_rule.h"
+#include "vpp_core/output/run_files.h"
 
 struct PlanFault {
     enum class Kind {

@@ -1,5 +1,5 @@
 // Following an output's final name to the file it stands for; temporary names.
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 namespace {
 

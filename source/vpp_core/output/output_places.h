@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "vpp_core/file_place.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/file_place.h"
+#include "vpp_core/output/run_files.h"
 
 // A file's place in its directory: the directory's place and the file's name there.
 struct DirectoryEntry {

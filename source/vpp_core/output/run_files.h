@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 // ---- Inputs ----
 

@@ -1,6 +1,6 @@
 // The one rule for where an output may go, asked at the plan, at every open and at the
 // commit.
-#include "vpp_core/output_rule.h"
+#include "vpp_core/output/output_rule.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace {
 

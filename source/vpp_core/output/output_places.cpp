@@ -1,6 +1,6 @@
 // The index of the places of the run's outputs: maps keyed by place, each question a
 // look-up, a hit checked against the names that reach it.
-#include "vpp_core/output_places.h"
+#include "vpp_core/output/output_places.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <tuple>
 #include <utility>
 
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 
 namespace {
 

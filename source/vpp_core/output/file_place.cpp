@@ -1,7 +1,7 @@
 // Places of names and descriptors: a walk from the working directory, one directory at a
 // time, links followed as the kernel follows them, and the part still to be created kept as
 // text.
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The run's inputs, by place and the names they were read by, and the plan of its outputs:
 // its entries, the opens it lets through and the console it knows.
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "vpp_core/output_places.h"
+#include "vpp_core/output/output_places.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Checked output files: where the bytes go, checked writes and close, the rename into
 // place, and the discarding of what is unfinished.
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -13,14 +13,14 @@
 #include <optional>
 
 #include "vpp_core/diagnostics.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/file_place.h"
-#include "vpp_core/held_outputs.h"
-#include "vpp_core/output_open_failure.h"
-#include "vpp_core/output_rule.h"
-#include "vpp_core/output_target.h"
-#include "vpp_core/run_files.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/file_place.h"
+#include "vpp_core/output/held_outputs.h"
+#include "vpp_core/output/output_open_failure.h"
+#include "vpp_core/output/output_rule.h"
+#include "vpp_core/output/output_target.h"
+#include "vpp_core/output/run_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 class OutputFile {
 public:

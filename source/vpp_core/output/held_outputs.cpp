@@ -1,6 +1,6 @@
 // Final names held back until a frame completes: the held files and removals, their check
 // and their naming.
-#include "vpp_core/held_outputs.h"
+#include "vpp_core/output/held_outputs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,10 +13,10 @@
 #include <mutex>
 #include <vector>
 
-#include "vpp_core/file_place.h"
-#include "vpp_core/output_file.h"
-#include "vpp_core/run_files.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/file_place.h"
+#include "vpp_core/output/output_file.h"
+#include "vpp_core/output/run_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 namespace {
 
