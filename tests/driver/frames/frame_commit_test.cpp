@@ -185,6 +185,16 @@ void expectFrameOneCutAtItsPicture(const Files& files, const CompleteRuns& compl
     }
 }
 
+// The run log refused when it reopens on frame 0's picture, which keeps its bytes.
+const char* const kRunLogOnThePicture =
+    "error: cannot write run.log: it is the file of the picture o_frame0_out0001.bmp of [read] outputname = o "
+    "(cfg.ini:2)";
+void expectFrameZeroPictureKept(const Files& files, const CompleteRuns& completeRun) {
+    ASSERT_EQ(files.count("o_frame0_out0001.bmp"), 1u);
+    EXPECT_EQ(files.at("o_frame0_out0001.bmp"), completeRun(1).at("o_frame0_out0001.bmp"))
+        << "frame 0's picture keeps its bytes";
+}
+
 void expectTicks(const Files&, const CompleteRuns&) {
     const std::string ticks = readFile("ticks.txt");
     EXPECT_GT(std::atol(ticks.c_str()), 0) << "the profiler's handler took the ticks: " << ticks;
@@ -294,25 +304,13 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
          withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOneExposure) + "."},
                      {"PIPELINE_TEST_LINK", "run.log:o_frame0_out0001.bmp"}}),
          12, 0,
-         "error: cannot write run.log: it is the file of the picture o_frame0_out0001.bmp of [read] outputname = o "
-         "(cfg.ini:2)",
-         0, {},
-         [](const Files& files, const CompleteRuns& completeRun) {
-             EXPECT_EQ(files.at("o_frame0_out0001.bmp"), completeRun(1).at("o_frame0_out0001.bmp"))
-                 << "frame 0's picture keeps its bytes";
-         }},
+         kRunLogOnThePicture, 0, {}, expectFrameZeroPictureKept},
         {"run log made a second name of frame 0's picture as it reopens", false, runLog,
          withFaults({{"PIPELINE_TEST_OPENED_NAME", "run.log"},
                      {"PIPELINE_TEST_OPENED_OCCURRENCE", "2"},
                      {"PIPELINE_TEST_HARD_LINK", "run.log:o_frame0_out0001.bmp"}}),
          12, 0,
-         "error: cannot write run.log: it is the file of the picture o_frame0_out0001.bmp of [read] outputname = o "
-         "(cfg.ini:2)",
-         0, {},
-         [](const Files& files, const CompleteRuns& completeRun) {
-             EXPECT_EQ(files.at("o_frame0_out0001.bmp"), completeRun(1).at("o_frame0_out0001.bmp"))
-                 << "frame 0's picture keeps its bytes";
-         }},
+         kRunLogOnThePicture, 0, {}, expectFrameZeroPictureKept},
         {"frame 1's picture made a link to frame 0's input dump during the run", true, "",
          withFaults({{"PIPELINE_TEST_CREATED_NAME", "hdr0_40x30_frame1.txt."},
                      {"PIPELINE_TEST_LINK",
