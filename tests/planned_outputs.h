@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace test_outputs {
 

@@ -14,6 +14,7 @@
 #include "driver/config_range_check.h"
 #include "driver/dump_case.h"
 #include "driver/file_check.h"
+#include "driver/input_series.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/run_status.h"
 #include "driver/section_readers.h"
@@ -30,12 +31,12 @@ namespace {
 constexpr uint32_t kDumpCaseMarkerRegister = 0x16C0;
 constexpr uint32_t kDumpCaseMarkerValue = 0xFFFFFFFF;
 
-// The dump case: its directory (one level; an existing one is fine) and the first
-// frame's register log, which starts with the marker and the acquisition properties.
+// The dump case's first frame's register log, which starts with the marker and the
+// acquisition properties, in its directory (made with the other directories the run
+// planned, before any output opened).
 int openDumpCase(IspSim& sim) {
     if (dump_case_enable == 0) return 0;
-    makeCaseDirectory(case_directory);
-    openRegisterLog(dumpCaseFilePath("dump_isp0_sensor0_register_frame0.txt"));
+    openRegisterLog(dumpCaseFilePath(frameRegisterLogName(0, start_frame)));
     registerLogOn = 1;
     writeRegisterLogged(&sim, kDumpCaseMarkerRegister, kDumpCaseMarkerValue);
     writeRegisterLogged(&sim, reg::ISP_ACQ_PROP, registerBits(*sim.regiVari, reg::ISP_ACQ_PROP));

@@ -10,7 +10,7 @@
 #include "driver/dng_ljpeg_check.h"
 #include "driver/dng_metadata.h"
 #include "driver/dng_raw_decoder.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/diagnostics.h"
 
 const char* const kDngInputDumpName = "dng_in.dat";

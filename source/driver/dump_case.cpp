@@ -12,9 +12,9 @@
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
-#include "vpp_core/ending_signals.h"
+#include "vpp_core/output/ending_signals.h"
 #include "vpp_core/fixed_point.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 const char* const kBlockListFileName = "feature_list.txt";
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
-#include "vpp_core/held_outputs.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/held_outputs.h"
+#include "vpp_core/output/output_file.h"
 
 const char* const kFrameStateFiles[3] = {algmod::dnr3d::kReferenceFile, algmod::dnr3d::kLastSensorFile,
                                          algmod::dnr3d::kLastLastSensorFile};

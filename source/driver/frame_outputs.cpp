@@ -7,8 +7,8 @@
 #include "driver/shared/run_status.h"
 #include "driver/shared/sim_context.h"
 #include "driver/yuv_video.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/held_outputs.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/held_outputs.h"
 
 namespace {
 

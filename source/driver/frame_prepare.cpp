@@ -24,7 +24,7 @@
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "vpp_core/diagnostics.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ int prepareFrame(IspSim* context, int frameIndex) {
     if (exposures.empty()) return kStatusFrameInput;
 
     // Frame 0's log was opened at configuration and holds its writes too.
-    if (dump_case_enable != 0 && frameIndex > 0) openRegisterLog(dumpCaseFilePath(registerLogFileName(frame)));
+    if (dump_case_enable != 0 && frameIndex > 0) openRegisterLog(dumpCaseFilePath(frameRegisterLogName(frameIndex, frame)));
 
     std::string lastFrameName;
     bool frameProgrammed = false;

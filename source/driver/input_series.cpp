@@ -80,6 +80,8 @@ std::string registerLogFileName(int frame) {
     return "dump_isp0_sensor0_register_frame" + std::to_string(frame) + ".txt";
 }
 
+std::string frameRegisterLogName(int frameIndex, int frame) { return registerLogFileName(frameIndex == 0 ? 0 : frame); }
+
 std::string inputDumpFileName(int exposure, int width, int height, int frameIndex) {
     const InputDumpNameParts parts = inputDumpNameParts(exposure, frameIndex);
     char size[24];

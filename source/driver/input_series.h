@@ -39,6 +39,9 @@ std::string awbCcFileName(const std::string& frameName, int frame);
 
 // Dump-case file names, without the case directory.
 std::string registerLogFileName(int frame);  // "dump_isp0_sensor0_register_frame<N>.txt"
+// The register log of the frame `frameIndex` of the run (`frame` counted from start_frame):
+// the first is opened with the configuration and numbered 0, the others by their frame.
+std::string frameRegisterLogName(int frameIndex, int frame);
 // "env_isp0_sensor0_hdr<e>_<w>x<h>_frame<i>.txt", width and height in lower-case hex.
 std::string inputDumpFileName(int exposure, int width, int height, int frameIndex);
 // The input dump's name around its size, which is known only when the frame is loaded:

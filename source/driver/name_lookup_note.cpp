@@ -2,34 +2,30 @@
 #include "driver/name_lookup_note.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include "vpp_core/output/file_place.h"
 #include "vpp_core/parameters.h"
 
 namespace {
 
-bool sameDirectory(const std::string& a, const std::string& b) {
-    struct stat first {}, second {};
-    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return true;  // nothing to tell apart
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// The configuration lies in a folder other than the working directory.
+// The configuration lies in a folder other than the working directory (a folder that
+// cannot be looked at is taken for the working directory: nothing to tell apart).
 bool configurationElsewhere() {
     const std::string configuration = Parameters::sourceName();
-    const size_t slash = configuration.rfind('/');
-    if (slash == std::string::npos) return false;
-    return !sameDirectory(slash == 0 ? "/" : configuration.substr(0, slash), ".");
+    if (configuration.find('/') == std::string::npos) return false;
+    const FilePlace folder = placeOfName(directoryOf(configuration));
+    const FilePlace working = placeOfName(".");
+    return folder.exists() && working.exists() && !samePlace(folder, working);
 }
 
 }  // namespace
 
 std::string workingDirectoryLookup() {
-    char directory[4096];
-    const char* workingDirectory = getcwd(directory, sizeof directory) ? directory : "(unknown)";
-    return std::string("looked up in the working directory ") + workingDirectory + ", not beside the configuration";
+    const std::string path = workingDirectoryPath();
+    return std::string("looked up in the working directory ") + (path.empty() ? "(unknown)" : path) +
+           ", not beside the configuration";
 }
 
 std::string missingInputNote(const std::string& name) {

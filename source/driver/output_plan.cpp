@@ -1,6 +1,7 @@
 // The plan of a run's outputs, made from the configuration, and its refusals.
 #include "driver/output_plan.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -14,18 +15,20 @@
 #include "driver/dump_case.h"
 #include "driver/frame_files.h"
 #include "driver/input_series.h"
+#include "driver/output_kinds.h"
 #include "driver/pipeline_frame_outputs.h"
+#include "driver/report.h"
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
 #include "isp_core/mi_wr/src/default/mi_dump_files.h"
 #include "isp_core/v3am/src/default/v3am_sample_lines.h"
 #include "vpp_core/diagnostics.h"
-#include "vpp_core/file_name_pattern.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/output_plan_check.h"
+#include "vpp_core/output/output_places.h"
+#include "vpp_core/output/output_plan_check.h"
 #include "vpp_core/parameters.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace {
 
@@ -37,7 +40,7 @@ bool planLogFile(const std::string& section, const char* key) {
     std::string name;
     if (!Parameters::getValue(key, name)) return false;
     // An empty name asks for no log.
-    if (!name.empty()) planRunOutput(OutputKind::kLog, name, configKeyWithPlace(section, key, name));
+    if (!name.empty()) planRunOutput(output_kinds::kLog, name, configKeyWithPlace(section, key, name));
     return true;
 }
 
@@ -46,7 +49,7 @@ void planLogFiles() {
     for (const std::string& section : loggerSectionNames()) {
         planLogFile(section, "logFile");
         if (section == "main" && !planLogFile(section, "xtraDmplogFile"))
-            planRunOutput(OutputKind::kLog, extraDumpLogName, "the extra dump log's default name");
+            planRunOutput(output_kinds::kLog, extraDumpLogName, "the extra dump log's default name");
     }
 }
 
@@ -94,7 +97,7 @@ void planVideo() {
     const std::string owner = video.empty() ? configKeyWithPlace("read", "dump_yuv_video", std::to_string(videoOn)) +
                                                   " without yuv_video_filename"
                                             : configKeyWithPlace("read", "yuv_video_filename", video);
-    planRunOutput(OutputKind::kVideo, video, owner);
+    planRunOutput(output_kinds::kVideo, video, owner);
 }
 
 // The dump case's directory, made by the run (one level) when it is not there.
@@ -112,7 +115,12 @@ void planDumpCase(RunKeys& keys) {
 
 // Plans the outputs that come once per run and reads what the frames' outputs need.
 void planRunWideOutputs(RunKeys& keys, bool reportOn) {
-    planRunOutput(OutputKind::kDngSampleDump, kDngInputDumpName, "the DNG loader");
+    // The DNG loader dumps the samples of a DNG input only.
+    const auto isDng = [](const Series& series) {
+        return inputFileTypeOf(inputExtension(series.name)) == InputFileType::Dng;
+    };
+    if (std::any_of(keys.series.begin(), keys.series.end(), isDng))
+        planRunOutput(output_kinds::kDngSampleDump, kDngInputDumpName, "the DNG loader");
     selectConfigSection("read");
     keys.outputName = getConfigString("outputname");
     keys.outputNameOwner = configKeyWithPlace("read", "outputname", keys.outputName);
@@ -120,7 +128,7 @@ void planRunWideOutputs(RunKeys& keys, bool reportOn) {
     keys.frames = getConfigInt("frames", 1);
     planVideo();
     planDumpCase(keys);
-    if (reportOn) planRunOutput(OutputKind::kReport, keys.outputName + ".rpt", keys.outputNameOwner + " with -rpt");
+    if (reportOn) planRunOutput(output_kinds::kReport, reportFileName(keys.outputName), keys.outputNameOwner + " with -rpt");
     selectConfigSection("SENSOR");
     keys.calibration = getConfigString("calib_xml_file");
     const int sensorType = getConfigInt("sensor_type", 0);
@@ -129,52 +137,45 @@ void planRunWideOutputs(RunKeys& keys, bool reportOn) {
     const int samplesOn = getConfigInt("V3AM_enable", 0);
     if (samplesOn != 0) keys.samplesOwner = configKeyWithPlace("V3AM", "V3AM_enable", std::to_string(samplesOn));
     planLogFiles();
-    for (const char* name : kFrameStateFiles) planRunOutput(OutputKind::kStateFile, name, "the 3-D denoise");
+    for (const char* name : kFrameStateFiles) planRunOutput(output_kinds::kStateFile, name, "the 3-D denoise");
     for (const RunWideFiles& files : activeBuildProfile().runWideFiles) {
-        for (const std::string& name : files.names) planRunOutput(OutputKind::kDebugFile, name, "the demosaic");
+        for (const std::string& name : files.names) planRunOutput(output_kinds::kDebugFile, name, "the demosaic");
     }
     if (!keys.caseOwner.empty())
-        planRunOutput(OutputKind::kBlockList, dumpCaseFilePathIn(keys.caseDirectory, kBlockListFileName),
+        planRunOutput(output_kinds::kBlockList, dumpCaseFilePathIn(keys.caseDirectory, kBlockListFileName),
                       keys.caseOwner);
     selectConfigSection("");
-}
-
-// The picture's file: the BMP writer numbers it 1.
-std::string framePictureName(const std::string& outputName, int frame) {
-    FileNamePattern pattern;
-    pattern.parse(framePicturePattern(outputName, frame));
-    return pattern.makeName(1);
 }
 
 // The outputs of the `count`-th frame run (`frame` counted from start_frame). Pictures and
 // dumps are numbered by the frames run, the records of an input by the input's frame;
 // the first frame's register log is opened with the configuration.
 void planFrame(const RunKeys& keys, int count, int frame) {
-    planRunOutput(OutputKind::kPicture, framePictureName(keys.outputName, count), keys.outputNameOwner);
+    planRunOutput(output_kinds::kPicture, framePictureName(keys.outputName, count), keys.outputNameOwner);
     if (!keys.caseOwner.empty()) {
-        planRunOutput(OutputKind::kRegisterLog,
-                      dumpCaseFilePathIn(keys.caseDirectory, registerLogFileName(count == 0 ? 0 : frame)),
+        planRunOutput(output_kinds::kRegisterLog,
+                      dumpCaseFilePathIn(keys.caseDirectory, frameRegisterLogName(count, frame)),
                       keys.caseOwner);
         for (const char* plane : {"y", "cb", "cr"})
-            planRunOutput(OutputKind::kMemoryDump, algmod::mi::DumpFiles::fileName(plane, 0, 0, count),
+            planRunOutput(output_kinds::kMemoryDump, algmod::mi::DumpFiles::fileName(plane, 0, 0, count),
                           keys.caseOwner);
         for (const Series& series : keys.series) {
             const InputDumpNameParts parts = inputDumpNameParts(series.slot, count);
-            planRunOutputPattern(OutputKind::kInputDump, dumpCaseFilePathIn(keys.caseDirectory, parts.beforeSize),
+            planRunOutputPattern(output_kinds::kInputDump, dumpCaseFilePathIn(keys.caseDirectory, parts.beforeSize),
                                  parts.afterSize, keys.caseOwner);
         }
     }
     if (!keys.samplesOwner.empty()) {
         for (const char* content : {"data", "valid_data"})
-            planRunOutput(OutputKind::kSampleFile, v3am::SampleFile::fileName(content, 0, 0, count),
+            planRunOutput(output_kinds::kSampleFile, v3am::SampleFile::fileName(content, 0, 0, count),
                           keys.samplesOwner);
     }
     for (const Series& series : keys.series) {
         const std::string input = seriesFileName(series.name, frame);
         const std::string owner = configKeyWithPlace(series.section, "filename", series.name);
-        planRunOutput(OutputKind::kExposureRecord, exposureFileName(input, frame), owner);
+        planRunOutput(output_kinds::kExposureRecord, exposureFileName(input, frame), owner);
         if (keys.whiteBalanceRecords)
-            planRunOutput(OutputKind::kWhiteBalanceRecord, awbCcFileName(input, frame), owner);
+            planRunOutput(output_kinds::kWhiteBalanceRecord, awbCcFileName(input, frame), owner);
     }
 }
 
@@ -197,7 +198,7 @@ bool planNextFrame(RunKeys& keys) {
 
 // The output's kind, name and key, as every refusal starts.
 std::string described(const PlannedOutput& output) {
-    return std::string(outputKindName(output.kind)) + " " + output.shownName() + " of " + output.owner;
+    return std::string(output.kind.name) + " " + output.shownName() + " of " + output.owner;
 }
 
 int refuse(const PlanFault& fault) {
@@ -205,7 +206,7 @@ int refuse(const PlanFault& fault) {
     switch (fault.kind) {
         case PlanFault::Kind::kNone: return 0;
         case PlanFault::Kind::kNoName:
-            printError("the %s of %s has no name to be written under", outputKindName(output.kind),
+            printError("the %s of %s has no name to be written under", output.kind.name,
                        output.owner.c_str());
             break;
         case PlanFault::Kind::kDescriptorOfRun:
@@ -214,12 +215,12 @@ int refuse(const PlanFault& fault) {
             break;
         case PlanFault::Kind::kInput:
             printError("the output %s is the input %s; it would be overwritten (the %s of %s)",
-                       output.shownName().c_str(), fault.input.c_str(), outputKindName(output.kind),
+                       output.shownName().c_str(), fault.input.c_str(), output.kind.name,
                        output.owner.c_str());
             break;
         case PlanFault::Kind::kConsole:
             printError("the %s is the file %s writes to; the %s and the console's text would overwrite each other",
-                       described(output).c_str(), consoleStreamName(fault.stream), outputKindName(output.kind));
+                       described(output).c_str(), consoleStreamName(fault.stream), output.kind.name);
             break;
         case PlanFault::Kind::kSharedFile:
             printError("the %s and the %s are one file; one would overwrite the other", described(fault.other).c_str(),
@@ -227,14 +228,22 @@ int refuse(const PlanFault& fault) {
             break;
         case PlanFault::Kind::kCannotCreate: {
             const bool besideInput =
-                output.kind == OutputKind::kExposureRecord || output.kind == OutputKind::kWhiteBalanceRecord;
+                output.kind == output_kinds::kExposureRecord || output.kind == output_kinds::kWhiteBalanceRecord;
             printError("the %s%s cannot be created: %s", described(output).c_str(),
                        besideInput ? ", written beside its input," : "", fault.reason.c_str());
             break;
         }
         case PlanFault::Kind::kDirectory:
-            printError("the directory %s of %s cannot be made: %s", output.name.c_str(), output.owner.c_str(),
-                       fault.reason.c_str());
+            if (!fault.other.owner.empty())
+                printError("the %s is the directory %s of %s, which the run makes; name another file",
+                           described(fault.other).c_str(), output.name.c_str(), output.owner.c_str());
+            else
+                printError("the directory %s of %s cannot be made: %s", output.name.c_str(), output.owner.c_str(),
+                           fault.reason.c_str());
+            break;
+        case PlanFault::Kind::kConsoleOnInput:
+            printError("%s is the input %s; the console's text would overwrite it", consoleStreamName(fault.stream),
+                       fault.input.c_str());
             break;
     }
     return kStatusConfiguration;
@@ -263,6 +272,15 @@ int planRunOutputs(const std::string& configFile, bool reportOn) {
         if (!planNextFrame(keys)) break;
     }
     return refuse(findPlanFault());
+}
+
+void makePlannedDirectories() {
+    const std::vector<PlannedDirectory>& directories = plannedDirectories();
+    for (const PlannedDirectory& directory : directories) {
+        const FilePlace before = placeOfName(directory.name);
+        makeCaseDirectory(directory.name);
+        indexMadeDirectory(before, placeOfName(directory.name));
+    }
 }
 
 int planFrameOutputs(int frameIndex) {

@@ -26,6 +26,10 @@
 // current.
 int planRunOutputs(const std::string& configFile, bool reportOn);
 
+// Makes the directories the plan holds (the dump case's), before any output is opened:
+// the outputs planned in them open after them.
+void makePlannedDirectories();
+
 // The outputs of frame `frameIndex` (counted from start_frame) when the plan does not
 // hold them yet (its input appeared after the run planned): planned and checked as at
 // configuration; 0 or kStatusConfiguration.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "vpp_core/file_name_pattern.h"
 #include "vpp_core/file_writer_bmp.h"
 
 namespace {
@@ -41,6 +42,14 @@ void appendChroma(const ImageComponent& plane, int width, int height, std::vecto
 
 std::string framePicturePattern(const std::string& outputName, int frameNumber) {
     return outputName + "_frame" + std::to_string(frameNumber) + "_out.bmp";
+}
+
+std::string framePictureName(const std::string& outputName, int frameNumber) {
+    // The writer writes one file and numbers it 1.
+    constexpr int kPictureFileNumber = 1;
+    FileNamePattern pattern;
+    pattern.parse(framePicturePattern(outputName, frameNumber));
+    return pattern.makeName(kPictureFileNumber);
 }
 
 void writeFramePicture(Image& picture, const std::string& pattern) {

@@ -13,6 +13,10 @@
 // "_frame<N>_out.bmp". The output name is taken as text ('%' in it is a character).
 std::string framePicturePattern(const std::string& outputName, int frameNumber);
 
+// The file frame `frameNumber`'s picture is written to: its pattern with the number the
+// picture writer gives its one file.
+std::string framePictureName(const std::string& outputName, int frameNumber);
+
 // Writes the main path's picture as a 24-bit BMP through the framework's BMP writer
 // "imagewrite" (file number 1, so "<pattern stem>0001.bmp").
 void writeFramePicture(Image& picture, const std::string& pattern);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "driver/shared/tuning_values.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 OutputFile reportOutput;
@@ -14,7 +14,7 @@ OutputFile reportOutput;
 void openReport(std::time_t now) {
     if (reportEnabled != 1) return;
     closeReport();
-    const std::string name = outputname + ".rpt";
+    const std::string name = reportFileName(outputname);
     reportOutput.open(name);
     reportFile = reportOutput.stream();
     if (!reportFile) return;
@@ -24,6 +24,8 @@ void openReport(std::time_t now) {
     if (local && std::strftime(timeLine, sizeof timeLine, "Time:%Y-%m-%d %H:%M:%S\n\n", local) > 0)
         std::fputs(timeLine, reportFile);
 }
+
+std::string reportFileName(const std::string& outputName) { return outputName + ".rpt"; }
 
 void closeReport() { closeOutputStream(reportOutput, reportFile); }
 

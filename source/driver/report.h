@@ -9,6 +9,9 @@
 // Longest report line in characters; a longer one is cut, keeping its final newline.
 constexpr size_t kReportLineMax = 499;
 
+// The report's file for the output name `outputName`.
+std::string reportFileName(const std::string& outputName);
+
 // Creates the report and writes its header and time line when `reportEnabled` is 1.
 // A report that cannot be created gets the checked output's "error:" line, and the run
 // ends non-zero once configuration is done.

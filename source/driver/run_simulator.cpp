@@ -38,10 +38,10 @@
 #include "driver/standard_descriptors.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/regular_file.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace {
 
@@ -199,10 +199,12 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     const RunPlanInForce plan;
     if (const int status = planRunOutputs(configFile, reportEnabled == 1)) return status;
 
-    // The run's outputs: the configuration creates the video, report and dump case, then
-    // the program's run-wide files.
+    // The run's outputs: the directories it planned, then the configuration creates the
+    // video, report and dump case, then the program's run-wide files. From here on the
+    // run's end (endRun) takes away what a run that completes no frame made.
     IspSim* sim = createIspSim(0);
     if (!sim) return kStatusOutOfMemory;
+    makePlannedDirectories();
     int status = guarded("configuration", [&] { return applyConfiguration(sim, configFile); });
     if (status == 0) createRunWideFiles();
     if (status == 0) status = outputStatus();

@@ -2,7 +2,7 @@
 #include "driver/yuv_video.h"
 
 #include "driver/shared/tuning_values.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 

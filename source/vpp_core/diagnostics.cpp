@@ -13,9 +13,9 @@
 #include <streambuf>
 #include <string>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 #include "vpp_core/logger.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/string_format.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // FileWriter and FileWriterImage: naming, conversion and the file itself.
 #include "vpp_core/file_writer.h"
 
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 FileWriter::FileWriter(const std::string& name, const std::string& fileNamePattern, const std::string& formatName,
                        const ImageInfo& info)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 class HexLines {
 public:

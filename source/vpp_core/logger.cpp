@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "vpp_core/diagnostics.h"
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 #include "vpp_core/parameters.h"
 
 int defaultLogLevel = LOG_MESSAGE;

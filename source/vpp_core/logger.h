@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 // A smaller value is more severe. A line prints when its level is at or below
 // the logger's level; a line at or below `fatalityLevel` (other than

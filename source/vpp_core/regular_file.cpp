@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "vpp_core/held_outputs.h"
+#include "vpp_core/output/held_outputs.h"
 
 std::FILE* openRegularFile(const std::string& name, FileKind& kind, uint64_t& size) {
     kind = FileKind::kMissing;

@@ -13,7 +13,7 @@
 #include "driver/report.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "configured_run_support.h"
@@ -391,11 +391,12 @@ TEST_F(Configuration, NoDumpCaseWritesNoLog) {
     EXPECT_FALSE(fileExists("mycase"));
 }
 
-TEST_F(Configuration, NegativeStartFrameIsRefusedBeforeAnyFileIsMade) {
+TEST_F(Configuration, NegativeStartFrameIsRefusedAndLeavesNoFile) {
     reportEnabled = 1;
     EXPECT_EQ(configure("[read]\noutputname = out\nstart_frame = -2\ndump_case_enable = 1\n"
                         "dump_yuv_video = 1\nyuv_video_filename = v.yuv\n"),
               10);
+    endRun(10, 0);  // as the program ends a run refused before its first frame
     EXPECT_FALSE(fileExists("out.rpt"));
     EXPECT_FALSE(fileExists("v.yuv"));
     EXPECT_FALSE(fileExists("case"));
@@ -477,13 +478,16 @@ TEST_F(Configuration, ReportHoldsHeaderTimePatternAndInputs) {
 
 TEST_F(Configuration, LongInputNameIsCutInItsReportLine) {
     reportEnabled = 1;
-    const std::string name(600, 'n');
+    // 600 characters in short components: a name a directory can hold.
+    std::string name;
+    while (name.size() < 594) name += "./";
+    name += "nn.raw";
     ASSERT_EQ(configure("[read]\noutputname = long\n[HDR0]\nfilename = " + name + "\n"), 0);
     EXPECT_EQ(simConfig.inputFileName[0], name);  // the value itself is whole
     driver_test::finishConfiguredRun();
     const std::string report = readFile("long.rpt");
     // 21 characters of text, 477 of the name and the newline: 499 characters.
-    const std::string line = "Input Raw File HDR0: " + std::string(477, 'n') + "\n";
+    const std::string line = "Input Raw File HDR0: " + name.substr(0, 477) + "\n";
     EXPECT_NE(report.find(line + "Input Raw File HDR1: \n"), std::string::npos) << report;
 }
 

@@ -1,6 +1,6 @@
 // A run's configuration as a test drives it through the program's own steps: the file read
-// and checked once, its bytes loaded, the run's outputs planned and the configuration
-// applied; and the end of such a run through the program's own end (the calibration
+// and checked once, its bytes loaded, the run's outputs planned, the directories it
+// planned made and the configuration applied; and the end of such a run through the program's own end (the calibration
 // released, every output finished, the plan forgotten).
 #pragma once
 
@@ -12,7 +12,7 @@
 #include "driver/run_end.h"
 #include "driver/shared/run_status.h"
 #include "driver/shared/tuning_values.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 namespace driver_test {
 
@@ -22,6 +22,7 @@ inline int configureAsARun(IspSim* sim, const char* fileName) {
     if (readConfigurationFile(fileName, bytes) != 0) return kStatusConfiguration;
     if (const int status = loadConfiguration(fileName, bytes)) return status;
     if (const int status = planRunOutputs(fileName, reportEnabled == 1)) return status;
+    makePlannedDirectories();
     return applyConfiguration(sim, fileName);
 }
 

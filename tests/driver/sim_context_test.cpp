@@ -10,10 +10,11 @@
 
 #include "../planned_outputs.h"
 #include "driver/frame_processing.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "driver_test_support.h"
 
 // Under AddressSanitizer an impossible allocation must return null, as it does
@@ -73,7 +74,7 @@ protected:
         sim = createIspSim(0, 64);
         ASSERT_NE(sim, nullptr);
         registerLogOn = 1;
-        test_outputs::plan(OutputKind::kRegisterLog, {"log.txt"});
+        test_outputs::plan(output_kinds::kRegisterLog, {"log.txt"});
         ASSERT_TRUE(openRegisterLog("log.txt"));
     }
     void TearDown() override {
@@ -128,7 +129,7 @@ TEST_F(RegisterLog, WritesKeepTheirSideEffects) {
 
 TEST(SimContextLog, UncreatableLogIsAnErrorAndLeavesNoneOpen) {
     resetOutputFailures();
-    test_outputs::plan(OutputKind::kRegisterLog, {"/nonexistent-directory/log.txt"});
+    test_outputs::plan(output_kinds::kRegisterLog, {"/nonexistent-directory/log.txt"});
     testing::internal::CaptureStderr();
     EXPECT_FALSE(openRegisterLog("/nonexistent-directory/log.txt"));
     const std::string output = testing::internal::GetCapturedStderr();

@@ -2,7 +2,7 @@
 // (links followed as the kernel follows them, the part still to be created taken
 // lexically), different files are different places, a device that keeps nothing is no
 // place at all, and names longer than a path the system takes whole are placed too.
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -149,6 +149,10 @@ TEST_F(FilePlaceTest, NamesBeyondTheLongestPathArePlaced) {
     EXPECT_TRUE(samePlace(placeOfName("../" + level + "/x.txt"), placeOfName("./x.txt")));
     EXPECT_TRUE(samePlace(placeOfName("new.txt"), placeOfName("../" + level + "/new.txt")));
     EXPECT_FALSE(placeOfName("new.txt").exists());
+    // The working directory's own path is told whole, however long.
+    const std::string working = workingDirectoryPath();
+    ASSERT_GT(working.size(), directory.size());
+    EXPECT_EQ(working.substr(working.size() - directory.size()), directory);
     close(file);
     close(deepest);
 }

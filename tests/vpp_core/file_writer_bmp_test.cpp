@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/output_kinds.h"
 #include "test_support.h"
 
 namespace {
@@ -55,7 +56,7 @@ class BmpWriterTest : public LoggingTest {
 protected:
     std::string pattern(const char* name) { return scratch.file(name); }
     // Plans the picture `name` (the writer's pattern numbered) the test writes.
-    void planPicture(const std::string& name) { test_outputs::plan(OutputKind::kPicture, {name}); }
+    void planPicture(const std::string& name) { test_outputs::plan(output_kinds::kPicture, {name}); }
 };
 
 TEST_F(BmpWriterTest, TwoByTwoPictureIsSeventyBytes) {

@@ -4,7 +4,7 @@
 // as missing meanwhile; every final name is checked before the first is given, a rename
 // that fails after the checks names what it could not take back, and a signal that
 // arrives while the names are given takes effect once they all are.
-#include "vpp_core/held_outputs.h"
+#include "vpp_core/output/held_outputs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,11 +21,12 @@
 #include "../planned_outputs.h"
 #include "output_test_fixture.h"
 #include "test_support.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/output_file.h"
+#include "driver/output_kinds.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/regular_file.h"
-#include "vpp_core/run_files.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/run_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ protected:
         writeEarlierFiles();
     }
     static void planFrame() {
-        test_outputs::plan(OutputKind::kPicture, {"pic.bmp"});
-        test_outputs::plan(OutputKind::kExposureRecord, {"rec.txt"});
+        test_outputs::plan(output_kinds::kPicture, {"pic.bmp"});
+        test_outputs::plan(output_kinds::kExposureRecord, {"rec.txt"});
     }
     static void writeEarlierFiles() {
         writeFile("pic.bmp", "an earlier run's picture");
@@ -110,7 +111,7 @@ TEST_F(HeldOutputsTest, FrameFilesTakeTheirNamesTogetherAtTheCommit) {
 // The removals come after the names: a state file the frame removes and then writes anew
 // keeps the frame's bytes.
 TEST_F(HeldOutputsTest, RemovalOfANameTheFrameWritesAgainIsNotMade) {
-    test_outputs::plan(OutputKind::kStateFile, {"state.ref"});
+    test_outputs::plan(output_kinds::kStateFile, {"state.ref"});
     holdOutputNames();
     removeOutputFile("state.ref");
     ASSERT_TRUE(writeOutput("state.ref", "this frame's state"));
@@ -168,24 +169,26 @@ TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
              }
          },
          "No such file or directory"},
+        // A name that leads to another output's file when the record opens is refused there
+        // (OutputFileTest); one made a link to it afterwards, here.
         {"the name leads to the run log's file",
          [] {
              writeFile("run.log", "the run's log\n");
-             planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log (c.ini:2)");
-             ASSERT_EQ(symlink("run.log", "rec.txt"), 0);
+             planRunOutput(output_kinds::kLog, "run.log", "[main] logFile = run.log (c.ini:2)");
          },
-         [] {}, "it is the file of the log run.log of [main] logFile = run.log (c.ini:2)", "run.log"},
-        {"the name leads to the picture's", [] { ASSERT_EQ(symlink("pic.bmp", "rec.txt"), 0); }, [] {},
+         [] { ASSERT_EQ(symlink("run.log", "rec.txt"), 0); },
+         "it is the file of the log run.log of [main] logFile = run.log (c.ini:2)", "run.log"},
+        {"the name leads to the picture's", [] {}, [] { ASSERT_EQ(symlink("pic.bmp", "rec.txt"), 0); },
          "it is the file of the picture pic.bmp of the test", "pic.bmp"},
-        {"the name was made a link to the report's file before the record was written",
+        {"the name was made a link to the report's file once the record was written",
          [] {
              writeFile("o.rpt", "an earlier run's report");
-             planRunOutput(OutputKind::kReport, "o.rpt", "[read] outputname = o (c.ini:3) with -rpt");
-             ASSERT_EQ(symlink("o.rpt", "rec.txt"), 0);
+             planRunOutput(output_kinds::kReport, "o.rpt", "[read] outputname = o (c.ini:3) with -rpt");
          },
-         [] {}, "it is the file of the report o.rpt of [read] outputname = o (c.ini:3) with -rpt", "o.rpt"},
+         [] { ASSERT_EQ(symlink("o.rpt", "rec.txt"), 0); },
+         "it is the file of the report o.rpt of [read] outputname = o (c.ini:3) with -rpt", "o.rpt"},
         {"the name was made a link to the video's file, still to come, once the record was written",
-         [] { planRunOutput(OutputKind::kVideo, "v.yuv", "[read] yuv_video_filename = v.yuv (c.ini:4)"); },
+         [] { planRunOutput(output_kinds::kVideo, "v.yuv", "[read] yuv_video_filename = v.yuv (c.ini:4)"); },
          [] { ASSERT_EQ(symlink("v.yuv", "rec.txt"), 0); },
          "it is the file of the video v.yuv of [read] yuv_video_filename = v.yuv (c.ini:4)"},
     };
@@ -219,7 +222,7 @@ TEST_F(HeldOutputsTest, FinalNameThatCannotBeGivenIsFoundBeforeAnyIs) {
 // A rename that fails once every check passed cannot be taken back: the error names the
 // files of the frame already named, the rest of the frame is removed and no removal made.
 TEST_F(HeldOutputsTest, RenameFailingAfterTheChecksNamesWhatItGave) {
-    test_outputs::plan(OutputKind::kMemoryDump, {"last.txt"});
+    test_outputs::plan(output_kinds::kMemoryDump, {"last.txt"});
     writeFrame();
     ASSERT_TRUE(writeOutput("last.txt", "this frame's last file"));
     ASSERT_TRUE(checkHeldOutputs());

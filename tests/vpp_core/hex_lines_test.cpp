@@ -1,7 +1,7 @@
 // Hexadecimal text dumps: the two line shapes, text that crosses the chunk buffer in
 // order, and the checked file the lines go to.
 #include "vpp_core/hex_lines.h"
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "../planned_outputs.h"
-#include "vpp_core/output_file.h"
+#include "driver/output_kinds.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ protected:
 
 TEST_F(HexLineFileTest, LinesReachTheFileUnderItsFinalNameAtTheClose) {
     const std::string path = dir_ + "/d.txt";
-    test_outputs::plan(OutputKind::kMemoryDump, {path});
+    test_outputs::plan(output_kinds::kMemoryDump, {path});
     HexLineFile file;
     ASSERT_TRUE(file.open(path));
     file.lines().put(0x10, 0x20);
@@ -134,7 +135,7 @@ TEST_F(HexLineFileTest, FilesThatCannotBeWrittenAreCountedAndLeaveNoFile) {
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         resetOutputFailures();
-        test_outputs::plan(OutputKind::kMemoryDump, {row.path});
+        test_outputs::plan(output_kinds::kMemoryDump, {row.path});
         HexLineFile file;
         EXPECT_EQ(file.open(row.path), row.opens);
         file.lines().put(1);  // dropped when the file is not open

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "test_support.h"
+#include "driver/output_kinds.h"
 #include "vpp_core/diagnostics.h"
 #include "vpp_core/parameters.h"
 
@@ -214,7 +215,7 @@ TEST_F(LoggerTest, PerLoggerStandardOutputChoice) {
 
 TEST_F(LoggerTest, ConfigureOwnFileAndLevel) {
     const std::string ownLog = scratch.file("stage.log");
-    test_outputs::plan(OutputKind::kLog, {ownLog});
+    test_outputs::plan(output_kinds::kLog, {ownLog});
     Parameters::addSection("Lsc");
     Parameters::setValue("log_file", ownLog);  // names compare normalised
     Parameters::setValue("LOGLEVEL", "info");
@@ -230,7 +231,7 @@ TEST_F(LoggerTest, ConfigureOwnFileAndLevel) {
 
 TEST_F(LoggerTest, UnopenableOwnFileFallsBackToRunLog) {
     const std::string missing = scratch.file("no/such/dir/stage.log");
-    test_outputs::plan(OutputKind::kLog, {missing});
+    test_outputs::plan(output_kinds::kLog, {missing});
     Parameters::addSection("Lsc");
     Parameters::setValue("logFile", missing);
     Logger logger("Lsc");
@@ -260,7 +261,7 @@ TEST_F(LoggerTest, OutputLinesGoToTheExtraDumpLog) {
 
 TEST_F(LoggerTest, UnopenableExtraDumpLogIsReportedAtEveryOutputLine) {
     extraDumpLogName = scratch.file("no/such/dir/x.log");
-    test_outputs::plan(OutputKind::kLog, {extraDumpLogName});
+    test_outputs::plan(output_kinds::kLog, {extraDumpLogName});
     const Logger logger("Stage");
     logger.print(LOG_OUTPUT, "a");
     logger.print(LOG_OUTPUT, "b");
@@ -271,7 +272,7 @@ TEST_F(LoggerTest, UnopenableExtraDumpLogIsReportedAtEveryOutputLine) {
 TEST_F(LoggerTest, InitLoggingReadsSectionMain) {
     closeLogging(false);
     const std::string mainLog = scratch.file("main.log");
-    test_outputs::plan(OutputKind::kLog, {mainLog});
+    test_outputs::plan(output_kinds::kLog, {mainLog});
     Parameters::addSection("main");
     Parameters::setValue("logFile", mainLog);
     Parameters::setValue("logLevel", "debug");

@@ -4,10 +4,10 @@
 // that grows by whole parts, which it names at its last whole length; a handler found at
 // the start is left alone; the run's inputs (while a name of theirs leads to them) are
 // never outputs.
-#include "vpp_core/output_file.h"
-#include "vpp_core/output_target.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/output_file.h"
+#include "vpp_core/output/output_target.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/run_files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "../planned_outputs.h"
+#include "driver/output_kinds.h"
 #include "output_test_fixture.h"
 #include "test_support.h"
 
@@ -37,7 +38,7 @@ using vpp_test::readFile;
 
 TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
     std::ofstream("out.txt") << "an earlier run's file";
-    test_outputs::plan(OutputKind::kDebugFile, {"out.txt"});
+    test_outputs::plan(output_kinds::kDebugFile, {"out.txt"});
     OutputFile file;
     ASSERT_TRUE(file.open("out.txt"));
     file.write("new ", 4);
@@ -52,7 +53,7 @@ TEST_F(OutputFileTest, FileTakesItsFinalNameWhenClosedComplete) {
 }
 
 TEST_F(OutputFileTest, DiscardLeavesTheFinalNameAlone) {
-    test_outputs::plan(OutputKind::kDebugFile, {"cut.txt"});
+    test_outputs::plan(output_kinds::kDebugFile, {"cut.txt"});
     OutputFile file;
     ASSERT_TRUE(file.open("cut.txt"));
     file.write("half", 4);
@@ -84,7 +85,7 @@ TEST_F(OutputFileTest, FailuresAreReportedWithTheFileNameAndCounted) {
         SCOPED_TRACE(row.name);
         resetOutputFailures();
         row.setUp();
-        test_outputs::plan(OutputKind::kVideo, {row.path});
+        test_outputs::plan(output_kinds::kVideo, {row.path});
         testing::internal::CaptureStderr();
         OutputFile file;
         const bool opened = file.open(row.path);
@@ -117,7 +118,7 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
         const char* name;
         bool link;  // a symbolic link to "input.raw"; otherwise a stale regular file
     };
-    test_outputs::plan(OutputKind::kPicture, {"out.bmp"});
+    test_outputs::plan(output_kinds::kPicture, {"out.bmp"});
     for (const Case& row : {Case{"planted link", true}, Case{"stale file of an earlier run", false}}) {
         SCOPED_TRACE(row.name);
         std::ofstream("input.raw") << "input bytes";
@@ -146,7 +147,7 @@ TEST_F(OutputFileTest, TemporaryNameIsNeverAPlantedLinkOrAnotherRunsFile) {
 TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
     std::ofstream("in.raw") << "input bytes";
     ASSERT_EQ(symlink("in.raw", "alias.bmp"), 0);
-    test_outputs::plan(OutputKind::kPicture, {"in.raw", "./in.raw", "alias.bmp"});
+    test_outputs::plan(output_kinds::kPicture, {"in.raw", "./in.raw", "alias.bmp"});
     OutputFile openedEarlier;  // before the run knew its inputs
     ASSERT_TRUE(openedEarlier.open("in.raw"));
     openedEarlier.write("debug", 5);
@@ -175,7 +176,7 @@ TEST_F(OutputFileTest, ProtectedInputIsNeverOpenedAsAnOutput) {
 // A FIFO named as an output with nobody reading it fails at once; the run is not held.
 TEST_F(OutputFileTest, FifoWithoutAReaderFailsInsteadOfWaiting) {
     ASSERT_EQ(mkfifo("pipe.log", 0600), 0);
-    test_outputs::plan(OutputKind::kRegisterLog, {"pipe.log"});
+    test_outputs::plan(output_kinds::kRegisterLog, {"pipe.log"});
     testing::internal::CaptureStderr();
     OutputFile file;
     EXPECT_FALSE(file.open("pipe.log"));
@@ -196,10 +197,10 @@ void startAsARun() {
 
 // A signal that ends the run, or a crash, removes what was still being written.
 TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
-    test_outputs::plan(OutputKind::kDebugFile, {"done.txt"});
-    test_outputs::plan(OutputKind::kReport, {"report.rpt"});
-    test_outputs::plan(OutputKind::kRegisterLog, {"register.txt"});
-    test_outputs::plan(OutputKind::kLog, {"run.log"});
+    test_outputs::plan(output_kinds::kDebugFile, {"done.txt"});
+    test_outputs::plan(output_kinds::kReport, {"report.rpt"});
+    test_outputs::plan(output_kinds::kRegisterLog, {"register.txt"});
+    test_outputs::plan(output_kinds::kLog, {"run.log"});
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
                                    SIGXCPU, SIGRTMIN, SIGABRT}) {
         SCOPED_TRACE(signalNumber);
@@ -241,7 +242,7 @@ TEST_F(OutputFileTest, InterruptRemovesTheFilesStillBeingWritten) {
 // an output still open is discarded, and the earlier file keeps its name and bytes.
 TEST_F(OutputFileTest, ExitWithoutTheCloseDiscardsTheOutput) {
     std::ofstream("out.yuv") << "an earlier run's complete video";
-    test_outputs::plan(OutputKind::kVideo, {"out.yuv"});
+    test_outputs::plan(output_kinds::kVideo, {"out.yuv"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -264,7 +265,7 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
     ASSERT_EQ(symlink("in.raw", "alias.log"), 0);
     ASSERT_EQ(link("in.raw", "hard.log"), 0);
     registerRunInput("in.raw");
-    test_outputs::plan(OutputKind::kLog, {"run.log", "alias.log", "hard.log", "/dev/full"});
+    test_outputs::plan(output_kinds::kLog, {"run.log", "alias.log", "hard.log", "/dev/full"});
     struct Case {
         const char* name;
         const char* path;
@@ -301,7 +302,7 @@ TEST_F(OutputFileTest, LogIsWrittenInPlaceAndNeverOverAnInput) {
 // Signals as the shell set them: one ignored when the program starts (nohup, a
 // background job) stays ignored, and the run goes on to finish its files.
 TEST_F(OutputFileTest, SignalIgnoredAtStartStaysIgnored) {
-    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
+    test_outputs::plan(output_kinds::kVideo, {"video.yuv"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -323,7 +324,7 @@ TEST_F(OutputFileTest, SignalIgnoredAtStartStaysIgnored) {
 // write fails, and the output reports it with its reason.
 TEST_F(OutputFileTest, BrokenPipeAndFileSizeLimitAreReportedFailures) {
     ASSERT_EQ(mkfifo("pipe.yuv", 0600), 0);
-    test_outputs::plan(OutputKind::kVideo, {"pipe.yuv", "large.bmp"});
+    test_outputs::plan(output_kinds::kVideo, {"pipe.yuv", "large.bmp"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -366,7 +367,7 @@ TEST_F(OutputFileTest, LinkAtTheFinalNameIsFollowedAndKept) {
     };
     ASSERT_EQ(mkdir("big", 0777), 0);
     ASSERT_EQ(symlink("big/chained.yuv", "step.yuv"), 0);
-    test_outputs::plan(OutputKind::kVideo, {"out.yuv", "new.yuv", "first.yuv", "big/up.yuv"});
+    test_outputs::plan(output_kinds::kVideo, {"out.yuv", "new.yuv", "first.yuv", "big/up.yuv"});
     const Case cases[] = {
         {"to an existing file in another directory", "out.yuv", "big/out.yuv", "big/out.yuv"},
         {"to a file not there yet", "new.yuv", "big/new.yuv", "big/new.yuv"},
@@ -406,9 +407,9 @@ TEST_F(OutputFileTest, DescriptorsOfTheProcessAreWrittenDirectlyOrRefused) {
     const std::string ownNames[] = {"/dev/fd/" + std::to_string(own), "/proc/self/fd/" + std::to_string(own),
                                     "own.yuv"};
     const std::string inputNames[] = {"/dev/stdin", "/dev/fd/0", "/proc/self/fd/0", "video.yuv"};
-    for (const std::string& name : ownNames) test_outputs::plan(OutputKind::kVideo, {name});
-    for (const std::string& name : inputNames) test_outputs::plan(OutputKind::kVideo, {name});
-    test_outputs::plan(OutputKind::kVideo, {"/dev/stdout"});
+    for (const std::string& name : ownNames) test_outputs::plan(output_kinds::kVideo, {name});
+    for (const std::string& name : inputNames) test_outputs::plan(output_kinds::kVideo, {name});
+    test_outputs::plan(output_kinds::kVideo, {"/dev/stdout"});
     ASSERT_EQ(symlink(ownNames[1].c_str(), "own.yuv"), 0);
     ASSERT_EQ(symlink("/proc/self/fd/0", "video.yuv"), 0);
     const int status = inChild([&] {
@@ -456,8 +457,8 @@ TEST_F(OutputFileTest, LongestFileNamesGetTemporaryNamesThatFit) {
     const std::string first = std::string(250, 'a') + ".bmp";
     const std::string second = std::string(250, 'a') + ".yuv";
     EXPECT_LE(temporaryNameOf(first, 0).size(), 255u);
-    test_outputs::plan(OutputKind::kPicture, {first});
-    test_outputs::plan(OutputKind::kVideo, {second});
+    test_outputs::plan(output_kinds::kPicture, {first});
+    test_outputs::plan(output_kinds::kVideo, {second});
     OutputFile one, two;
     ASSERT_TRUE(one.open(first));
     ASSERT_TRUE(two.open(second));
@@ -514,7 +515,7 @@ TEST_F(OutputFileTest, InputReplacedUnderItsNameIsNoInputAnyMore) {
     EXPECT_EQ(runInputNamedBy("old.ini"), "cfg.ini") << "while its name leads to it";
     std::ofstream("cfg.new") << "the configuration, saved again";
     ASSERT_EQ(rename("cfg.new", "cfg.ini"), 0);
-    test_outputs::plan(OutputKind::kDebugFile, {"old.ini"});
+    test_outputs::plan(output_kinds::kDebugFile, {"old.ini"});
     EXPECT_EQ(runInputNamedBy("old.ini"), "");
     EXPECT_EQ(runInputNamedBy("cfg.ini"), "") << "the new file was never read";
     EXPECT_TRUE(writeOutput("old.ini", "an output"));
@@ -539,8 +540,8 @@ TEST_F(OutputFileTest, InputKeptByAnyOfItsNames) {
 // However many outputs are open at once, a signal removes every temporary file.
 TEST_F(OutputFileTest, SignalRemovesTheTemporaryFilesOfEveryOpenOutput) {
     constexpr int kOutputs = 150;
-    for (int k = 0; k < kOutputs; ++k) test_outputs::plan(OutputKind::kMemoryDump, {"out" + std::to_string(k) + ".txt"});
-    test_outputs::plan(OutputKind::kMemoryDump, {"again.txt"});
+    for (int k = 0; k < kOutputs; ++k) test_outputs::plan(output_kinds::kMemoryDump, {"out" + std::to_string(k) + ".txt"});
+    test_outputs::plan(output_kinds::kMemoryDump, {"again.txt"});
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -579,7 +580,7 @@ TEST_F(OutputFileTest, ALongSeriesOfInputsHoldsNoDescriptor) {
 // be written (here past the file-size limit) is reported and taken back, the next part
 // follows the whole ones, and the file, still open, takes its name with its whole parts.
 TEST_F(OutputFileTest, PartThatCannotBeWrittenIsTakenBack) {
-    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
+    test_outputs::plan(output_kinds::kVideo, {"video.yuv"});
     const int status = inChild([] {
         if (std::freopen("printed.txt", "w", stderr) == nullptr) _exit(20);
         installOutputSignalHandling();
@@ -619,9 +620,9 @@ TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
         const char* video;  // what video.yuv holds afterwards
     };
     const auto append = [](OutputFile& video, const std::string& part) { video.appendPart(part.data(), part.size()); };
-    test_outputs::plan(OutputKind::kReport, {"report.rpt"});
-    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
-    test_outputs::plan(OutputKind::kDebugFile, {"later.txt"});
+    test_outputs::plan(output_kinds::kReport, {"report.rpt"});
+    test_outputs::plan(output_kinds::kVideo, {"video.yuv"});
+    test_outputs::plan(output_kinds::kDebugFile, {"later.txt"});
     const Case cases[] = {
         {"no whole part yet", SIGTERM, [&](OutputFile& video) { append(video, "frame 0|"); }, "an earlier video"},
         {"an empty whole part", SIGTERM, [&](OutputFile& video) { video.markWhole(); }, "an earlier video"},
@@ -685,7 +686,7 @@ TEST_F(OutputFileTest, SignalNamesAGrowingOutputAtItsLastWholeLength) {
 // signal neither ends the run nor loses its handler.
 TEST_F(OutputFileTest, HandlerFoundAtTheStartStays) {
     static volatile sig_atomic_t ticks = 0;
-    test_outputs::plan(OutputKind::kVideo, {"video.yuv"});
+    test_outputs::plan(output_kinds::kVideo, {"video.yuv"});
     const int status = inChild([] {
         struct sigaction profiler {};
         profiler.sa_handler = [](int) { ticks = ticks + 1; };
@@ -714,7 +715,7 @@ int overflowTheStack(const volatile char* previous, unsigned depth) {
 // A stack overflow is a crash like any other: its handler runs on a stack of its own and
 // removes the files still being written.
 TEST_F(OutputFileTest, StackOverflowRemovesTheFilesStillBeingWritten) {
-    test_outputs::plan(OutputKind::kReport, {"report.rpt"});
+    test_outputs::plan(output_kinds::kReport, {"report.rpt"});
     const int status = inChild([] {
         startAsARun();
         OutputFile report;

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "test_support.h"
-#include "vpp_core/held_outputs.h"
-#include "vpp_core/output_file.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/held_outputs.h"
+#include "vpp_core/output/output_file.h"
+#include "vpp_core/output/run_files.h"
 
 namespace vpp_test {
 

@@ -1,8 +1,8 @@
 // The plan of a run's outputs: an output is opened only under a name it holds, as the sort
 // of output it was planned (a log or not), and nothing at all while no plan is made; its
 // check names the first output that cannot be written as planned.
-#include "vpp_core/output_plan_check.h"
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/output_plan_check.h"
+#include "vpp_core/output/run_files.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -16,7 +16,8 @@
 
 #include "scratch_working_directory.h"
 #include "test_support.h"
-#include "vpp_core/output_file.h"
+#include "driver/output_kinds.h"
+#include "vpp_core/output/output_file.h"
 
 namespace {
 
@@ -64,9 +65,9 @@ TEST_F(RunPlanTest, OnlyThePlannedNamesOpen) {
     for (const OpenRow& row : rows) {
         SCOPED_TRACE(std::string(row.name) + (row.log ? " as a log" : "") + (row.planMade ? "" : " with no plan"));
         if (row.planMade && plannedOutputCount() == 0) {
-            planRunOutput(OutputKind::kPicture, "o.bmp", "[read] outputname = o");
-            planRunOutput(OutputKind::kLog, "run.log", "[main] logFile = run.log");
-            planRunOutputPattern(OutputKind::kInputDump, "env_hdr0_", "_frame0.txt", "[read] dump_case_enable = 2");
+            planRunOutput(output_kinds::kPicture, "o.bmp", "[read] outputname = o");
+            planRunOutput(output_kinds::kLog, "run.log", "[main] logFile = run.log");
+            planRunOutputPattern(output_kinds::kInputDump, "env_hdr0_", "_frame0.txt", "[read] dump_case_enable = 2");
         }
         testing::internal::CaptureStderr();
         OutputFile file;
@@ -113,7 +114,7 @@ std::string shown(const PlanFault& fault) {
 }
 
 TEST_F(RunPlanTest, TheFirstOutputThatCannotBeWrittenAsPlannedIsNamed) {
-    using K = OutputKind;
+    namespace K = output_kinds;
     using F = PlanFault::Kind;
     const FaultRow rows[] = {
         {"every output in a writable directory", [] {}, {{K::kPicture, "o.bmp"}, {K::kVideo, "v.yuv"}}, F::kNone},
@@ -189,11 +190,11 @@ TEST_F(RunPlanTest, TheFirstOutputThatCannotBeWrittenAsPlannedIsNamed) {
 // Entries before `first` were checked when they were planned: a fault among them is not
 // named again, while a later output that meets one of them is.
 TEST_F(RunPlanTest, ALaterCheckNamesOnlyTheOutputsPlannedSinceTheFirst) {
-    planRunOutput(OutputKind::kPicture, "o.bmp", "frame 0");
-    planRunOutput(OutputKind::kReport, "o.bmp", "the report");
+    planRunOutput(output_kinds::kPicture, "o.bmp", "frame 0");
+    planRunOutput(output_kinds::kReport, "o.bmp", "the report");
     const size_t first = plannedOutputCount();
     EXPECT_EQ(static_cast<int>(findPlanFault(first).kind), static_cast<int>(PlanFault::Kind::kNone));
-    planRunOutput(OutputKind::kVideo, "./o.bmp", "frame 1");
+    planRunOutput(output_kinds::kVideo, "./o.bmp", "frame 1");
     const PlanFault fault = findPlanFault(first);
     EXPECT_EQ(static_cast<int>(fault.kind), static_cast<int>(PlanFault::Kind::kSharedFile));
     EXPECT_EQ(fault.output.owner, "frame 1");
@@ -210,10 +211,10 @@ TEST_F(RunPlanTest, TheConsoleIsKnownByItsFile) {
     ASSERT_GE(console, 0);
     ASSERT_EQ(dup2(console, STDOUT_FILENO), STDOUT_FILENO);
     close(console);
-    planRunOutput(OutputKind::kLog, "./console.txt", "[main] logFile");
+    planRunOutput(output_kinds::kLog, "./console.txt", "[main] logFile");
     const PlanFault logThere = findPlanFault();
     const int stream = consoleStreamAt(placeOfName("console.txt"));
-    planRunOutput(OutputKind::kPicture, "console.txt", "[read] outputname");
+    planRunOutput(output_kinds::kPicture, "console.txt", "[read] outputname");
     const PlanFault pictureThere = findPlanFault();
     // Opened by any name of the console's file: a log is written through the console's
     // stream, in order with its text; any other output is refused.
@@ -229,8 +230,8 @@ TEST_F(RunPlanTest, TheConsoleIsKnownByItsFile) {
     const std::string refusal = testing::internal::GetCapturedStderr();
     // A frame's file whose final name leads there takes no name either.
     ASSERT_EQ(symlink("console.txt", "rec.txt"), 0);
-    std::string taken;
-    const long taking = outputTakingAnothersPlace({{"rec.txt", placeOfName("rec.txt")}}, taken);
+    vpp_test::writeFile("rec.tmp", "a complete file");
+    const std::string taken = finalNameRefusal("console.txt", "rec.tmp", "rec.txt");
     std::fflush(stdout);
     ASSERT_EQ(dup2(saved, STDOUT_FILENO), STDOUT_FILENO);
     close(saved);
@@ -240,8 +241,7 @@ TEST_F(RunPlanTest, TheConsoleIsKnownByItsFile) {
               std::string::npos)
         << refusal;
     EXPECT_EQ(vpp_test::readFile("console.txt"), "console text, a log line\nmore console text\n");
-    EXPECT_EQ(taking, 0);
-    EXPECT_EQ(taken, "the file standard output writes to");
+    EXPECT_EQ(taken, "it is the file standard output writes to");
     EXPECT_EQ(static_cast<int>(logThere.kind), static_cast<int>(PlanFault::Kind::kNone));
     EXPECT_EQ(stream, STDOUT_FILENO);
     EXPECT_EQ(static_cast<int>(pictureThere.kind), static_cast<int>(PlanFault::Kind::kConsole));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../planned_outputs.h"
+#include "driver/output_kinds.h"
 #include "vpp_core/logger.h"
 #include "vpp_core/parameters.h"
 
@@ -106,7 +107,7 @@ protected:
         defaultLogEnableStdout = false;
         extraDumpLogName = scratch.file("xtraDump.log");
         runLog = scratch.file("run.log");
-        test_outputs::plan(OutputKind::kLog, {runLog, extraDumpLogName});
+        test_outputs::plan(output_kinds::kLog, {runLog, extraDumpLogName});
         initLogging(runLog);
     }
     void TearDown() override {

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "driver/shared/register_file.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/diagnostics.h"
 
 int32_t frameNumber = 0;

@@ -13,6 +13,7 @@
 
 #include "../../planned_outputs.h"
 #include "calib/calib_db_store.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/sim_context.h"
 
@@ -22,7 +23,7 @@ protected:
         sim_ = createIspSim(0, 4096);
         ASSERT_NE(sim_, nullptr);
         logPath_ = ::testing::TempDir() + "firmware_log_" + std::to_string(::getpid()) + ".txt";
-        test_outputs::plan(OutputKind::kRegisterLog, {logPath_});
+        test_outputs::plan(output_kinds::kRegisterLog, {logPath_});
         ASSERT_TRUE(openRegisterLog(logPath_));
         registerLogOn = 1;
     }

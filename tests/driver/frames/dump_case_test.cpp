@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "../../planned_outputs.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "frame_test_support.h"
-#include "vpp_core/ending_signals.h"
+#include "vpp_core/output/ending_signals.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ protected:
         sim_ = createIspSim(0, 64);
         ASSERT_NE(sim_, nullptr);
         registerLogOn = 1;
-        test_outputs::plan(OutputKind::kRegisterLog, {dir_.file("log.txt")});
-        test_outputs::plan(OutputKind::kBlockList, {dir_.file(kBlockListFileName)});
+        test_outputs::plan(output_kinds::kRegisterLog, {dir_.file("log.txt")});
+        test_outputs::plan(output_kinds::kBlockList, {dir_.file(kBlockListFileName)});
         ASSERT_TRUE(openRegisterLog(dir_.file("log.txt")));
     }
     void TearDown() override {

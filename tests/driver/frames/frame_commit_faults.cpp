@@ -9,8 +9,16 @@
 //                                         (with the error number PIPELINE_TEST_ERRNO)
 //   PIPELINE_TEST_CREATED_NAME=TEXT       right after the first exclusive create of a file whose name
 //                                         holds TEXT: the signal, or with PIPELINE_TEST_LINK=LINK:TO a
-//                                         symbolic link LINK to TO is made instead, or with
+//                                         symbolic link LINK to TO is made instead (in place of a file
+//                                         LINK; "{pid}" in TO stands for the process id), or with
 //                                         PIPELINE_TEST_MAKE_DIRECTORY=NAME the directory NAME
+//   PIPELINE_TEST_OPENED_NAME=NAME        right before the PIPELINE_TEST_OPENED_OCCURRENCE-th (1 by default)
+//                                         open of NAME that writes it in place (no exclusive create): the
+//                                         link or directory PIPELINE_TEST_LINK or _MAKE_DIRECTORY asks
+//                                         for, or with PIPELINE_TEST_HARD_LINK=LINK:TO a second name LINK
+//                                         of TO (in place of a file LINK)
+//   PIPELINE_TEST_COUNT_LOOKUPS=FILE      at exit FILE holds the number of the program's own look-ups of
+//                                         names (fstatat, openat, readlinkat, faccessat, lstat, stat)
 //   PIPELINE_TEST_GROWN_NAME=TEXT         right after a write that makes a file whose name holds TEXT
 //                                         longer than PIPELINE_TEST_GROWN_BYTES: the signal
 //   PIPELINE_TEST_GROWING_NAME=TEXT       the same right before that write
@@ -148,27 +156,54 @@ bool failsByName(const char* name, const char* failName) {
     return true;
 }
 
+// The link or directory the variables ask for; false when they ask for neither.
+bool makeLinkOrDirectory();
+
 // After an exclusive create of `path`.
 void created(const char* path, int flags) {
     const char* text = variable("PIPELINE_TEST_CREATED_NAME");
     if (text == nullptr || (flags & (O_CREAT | O_EXCL)) != (O_CREAT | O_EXCL) || std::strstr(path, text) == nullptr)
         return;
     if (createActed.exchange(true)) return;
+    if (!makeLinkOrDirectory()) raiseTheSignal();
+}
+
+std::atomic<int> opensMatched{0};
+
+// Before an open of `path` that writes in place (no exclusive create).
+void opening(const char* path, int flags) {
+    const char* text = variable("PIPELINE_TEST_OPENED_NAME");
+    if (text == nullptr || (flags & O_EXCL) != 0 || (flags & O_ACCMODE) == O_RDONLY || std::strcmp(path, text) != 0)
+        return;
+    if (opensMatched.fetch_add(1) + 1 == number("PIPELINE_TEST_OPENED_OCCURRENCE", 1)) makeLinkOrDirectory();
+}
+
+bool makeLinkOrDirectory() {
     if (const char* directory = variable("PIPELINE_TEST_MAKE_DIRECTORY")) {
         (void)!mkdir(directory, 0777);
-        return;
+        return true;
     }
-    if (const char* link = variable("PIPELINE_TEST_LINK")) {
-        char name[4096];
-        std::snprintf(name, sizeof name, "%s", link);
-        char* to = std::strchr(name, ':');
-        if (to != nullptr) {
-            *to++ = '\0';
-            (void)!symlink(to, name);
-        }
-        return;
-    }
-    raiseTheSignal();
+    const char* hardLink = variable("PIPELINE_TEST_HARD_LINK");
+    const char* link = hardLink != nullptr ? hardLink : variable("PIPELINE_TEST_LINK");
+    if (link == nullptr) return false;
+    char name[4096];
+    std::snprintf(name, sizeof name, "%s", link);
+    char* to = std::strchr(name, ':');
+    if (to == nullptr) return true;
+    *to++ = '\0';
+    char target[4200];
+    const char* pid = std::strstr(to, "{pid}");
+    if (pid != nullptr)
+        std::snprintf(target, sizeof target, "%.*s%d%s", static_cast<int>(pid - to), to, static_cast<int>(getpid()),
+                      pid + 5);
+    else
+        std::snprintf(target, sizeof target, "%s", to);
+    (void)unlink(name);
+    if (hardLink != nullptr)
+        (void)!::link(target, name);
+    else
+        (void)!symlink(target, name);
+    return true;
 }
 
 // Whether the file `fd` is open on has a name holding the variable `textName`'s text and,
@@ -219,15 +254,65 @@ __attribute__((constructor)) void startProfiler() {
     setitimer(ITIMER_PROF, &every, nullptr);
 }
 
-__attribute__((destructor)) void reportTicks() {
-    const char* file = variable("PIPELINE_TEST_PROFILE_TICKS");
+// The program's own look-ups of names.
+std::atomic<long> lookups{0};
+
+// At exit: a count, to the file the variable `name` names.
+void reportCount(const char* name, long count) {
+    const char* file = variable(name);
     if (file == nullptr) return;
     char text[32];
-    std::snprintf(text, sizeof text, "%ld", ticks.load());
+    std::snprintf(text, sizeof text, "%ld", count);
     appendLine(file, text);
 }
 
+__attribute__((destructor)) void reportCounts() {
+    reportCount("PIPELINE_TEST_PROFILE_TICKS", ticks.load());
+    reportCount("PIPELINE_TEST_COUNT_LOOKUPS", lookups.load());
+}
+
 }  // namespace
+
+extern "C" int fstatat(int at, const char* path, struct stat* info, int flags) {
+    lookups.fetch_add(1);
+    using Stat = int (*)(int, const char*, struct stat*, int);
+    static const auto statFile = real<Stat>("fstatat");
+    return statFile(at, path, info, flags);
+}
+
+extern "C" int stat(const char* path, struct stat* info) { return fstatat(AT_FDCWD, path, info, 0); }
+
+extern "C" int lstat(const char* path, struct stat* info) {
+    return fstatat(AT_FDCWD, path, info, AT_SYMLINK_NOFOLLOW);
+}
+
+extern "C" int openat(int at, const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    lookups.fetch_add(1);
+    using Open = int (*)(int, const char*, int, ...);
+    static const auto openFile = real<Open>("openat");
+    return openFile(at, path, flags, mode);
+}
+
+extern "C" ssize_t readlinkat(int at, const char* path, char* buffer, size_t size) {
+    lookups.fetch_add(1);
+    using Read = ssize_t (*)(int, const char*, char*, size_t);
+    static const auto readLink = real<Read>("readlinkat");
+    return readLink(at, path, buffer, size);
+}
+
+extern "C" int faccessat(int at, const char* path, int mode, int flags) {
+    lookups.fetch_add(1);
+    using Access = int (*)(int, const char*, int, int);
+    static const auto access = real<Access>("faccessat");
+    return access(at, path, mode, flags);
+}
 
 extern "C" int rename(const char* from, const char* to) {
     if (const char* log = variable("PIPELINE_TEST_RENAME_LOG")) appendLine(log, to);
@@ -258,6 +343,7 @@ extern "C" int open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(arguments, int));
         va_end(arguments);
     }
+    opening(path, flags);
     using Open = int (*)(const char*, int, ...);
     static const auto openFile = real<Open>("open");
     const int fd = openFile(path, flags, mode);

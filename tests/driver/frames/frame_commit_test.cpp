@@ -307,9 +307,49 @@ void expectNothingLeft(const Files& files, const CompleteRuns&) {
     EXPECT_FALSE(fileExists("case")) << "the directory the run made is gone";
 }
 
+// The run log refused when it reopens on frame 0's picture, which keeps its bytes.
+const char* const kRunLogOnThePicture =
+    "error: cannot write run.log: it is the file of the picture o_frame0_out0001.bmp of [read] outputname = o "
+    "(cfg.ini:2)";
+void expectFrameZeroPictureKept(const Files& files, const CompleteRuns& completeRun) {
+    ASSERT_EQ(files.count("o_frame0_out0001.bmp"), 1u);
+    EXPECT_EQ(files.at("o_frame0_out0001.bmp"), completeRun(1).at("o_frame0_out0001.bmp"))
+        << "frame 0's picture keeps its bytes";
+}
+
 void expectTicks(const Files&, const CompleteRuns&) {
     const std::string ticks = readFile("ticks.txt");
     EXPECT_GT(std::atol(ticks.c_str()), 0) << "the profiler's handler took the ticks: " << ticks;
+}
+
+// The look-ups of names (the preload's count) of a run of `frames` frames, in a directory
+// of its own.
+long lookupsOfRun(int frames) {
+    driver_test::ScratchDir scratch;
+    for (int frame = 0; frame < frames; ++frame) {
+        std::string bytes;
+        for (int k = 0; k < kWidth * kHeight; ++k) {
+            const int sample = (300 * (frame % kFrames) + 7 * k) % 4096;
+            bytes += static_cast<char>(sample & 0xFF);
+            bytes += static_cast<char>(sample >> 8);
+        }
+        writeFile("in" + std::to_string(frame) + ".raw", bytes);
+    }
+    writeFile("cfg.ini", commitConfig(frames, true, ""));
+    const driver_test::ProgramRun run = driver_test::RunningProgram(
+        PIPELINE_SIM_BINARY, {"-pf", "cfg.ini"}, withFaults({{"PIPELINE_TEST_COUNT_LOOKUPS", "lookups.txt"}})).finish();
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    return std::atol(readFile("lookups.txt").c_str());
+}
+
+// Each frame costs the same look-ups whatever frames came before it: the runs of 4, 8
+// and 12 frames grow by one amount every four frames.
+void expectLookupsFlat(const Files&, const CompleteRuns&) {
+    const long four = std::atol(readFile("lookups.txt").c_str());
+    const long eight = lookupsOfRun(8);
+    const long twelve = lookupsOfRun(12);
+    EXPECT_GT(eight, four);
+    EXPECT_EQ(twelve - eight, eight - four) << "4 frames: " << four << ", 8: " << eight << ", 12: " << twelve;
 }
 
 TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
@@ -411,6 +451,38 @@ TEST(FrameCommit, AFrameIsWholeOrAbsentWhateverEndsTheRun) {
          "error: cannot write in1_frame1_exposure_infor.txt: it is the file of the video out.yuv of [read] "
          "yuv_video_filename = out.yuv (cfg.ini:7)\n",
          1},
+        // Every open asks the rule: a log reopened at a frame's start, a picture whose name
+        // leads to another frame's input dump or to the video still being written.
+        {"run log made a link to frame 0's picture during the run", false, runLog,
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOneExposure) + "."},
+                     {"PIPELINE_TEST_LINK", "run.log:o_frame0_out0001.bmp"}}),
+         12, 0,
+         kRunLogOnThePicture, 0, {}, expectFrameZeroPictureKept},
+        {"run log made a second name of frame 0's picture as it reopens", false, runLog,
+         withFaults({{"PIPELINE_TEST_OPENED_NAME", "run.log"},
+                     {"PIPELINE_TEST_OPENED_OCCURRENCE", "2"},
+                     {"PIPELINE_TEST_HARD_LINK", "run.log:o_frame0_out0001.bmp"}}),
+         12, 0,
+         kRunLogOnThePicture, 0, {}, expectFrameZeroPictureKept},
+        {"frame 1's picture made a link to frame 0's input dump during the run", true, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", "hdr0_40x30_frame1.txt."},
+                     {"PIPELINE_TEST_LINK",
+                      std::string(kFrameOnePicture) + ":case/env_isp0_sensor0_hdr0_40x30_frame0.txt"}}),
+         12, 0,
+         "error: cannot write o_frame1_out0001.bmp: it is the file of the input dump "
+         "case/env_isp0_sensor0_hdr0_40x30_frame0.txt of [read] dump_case_enable = 2 (cfg.ini:",
+         1},
+        {"frame 1's picture made a link to the video's temporary file during the run", false, "",
+         withFaults({{"PIPELINE_TEST_CREATED_NAME", std::string(kFrameOneExposure) + "."},
+                     {"PIPELINE_TEST_LINK", std::string(kFrameOnePicture) + ":out.yuv.{pid}.partial"}}),
+         12, 0,
+         "error: cannot write o_frame1_out0001.bmp: it is the file of the video out.yuv of [read] "
+         "yuv_video_filename = out.yuv (cfg.ini:7), still being written",
+         1},
+        // The look-ups of names per frame are the same at frame 12 as at frame 4.
+        {"look-ups of names per frame over 4, 8 and 12 frames", true, "",
+         withFaults({{"PIPELINE_TEST_COUNT_LOOKUPS", "lookups.txt"}}), 0, 0, nullptr, kFrames, {"lookups.txt"},
+         expectLookupsFlat},
         // A rename failing after every check cannot be taken back: the line names what was named.
         {"rename of frame 1's picture failing with EIO", true, "",
          withFaults(and_(atRename(kFrameOnePicture, "fail"), {{"PIPELINE_TEST_ERRNO", std::to_string(EIO)}})), 12,

@@ -18,6 +18,7 @@
 #include "driver/dng_loader.h"
 #include "driver/dump_case.h"
 #include "driver/input_series.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
@@ -33,16 +34,16 @@ constexpr size_t kTestBufferBytes = 4096;
 // and the records beside its input, and the DNG loader's sample dump.
 inline void planFrameWrites(int frameIndex) {
     const int frame = start_frame + frameIndex;
-    test_outputs::plan(OutputKind::kRegisterLog, {dumpCaseFilePath(registerLogFileName(frame))});
-    test_outputs::plan(OutputKind::kDngSampleDump, {kDngInputDumpName});
+    test_outputs::plan(output_kinds::kRegisterLog, {dumpCaseFilePath(registerLogFileName(frame))});
+    test_outputs::plan(output_kinds::kDngSampleDump, {kDngInputDumpName});
     for (int slot = 0; slot < 3; ++slot) {
         const std::string& series = simConfig.inputFileName[slot];
         if (series.empty()) continue;
         const InputDumpNameParts dump = inputDumpNameParts(slot, frameIndex);
-        test_outputs::planPattern(OutputKind::kInputDump, dumpCaseFilePath(dump.beforeSize), dump.afterSize);
+        test_outputs::planPattern(output_kinds::kInputDump, dumpCaseFilePath(dump.beforeSize), dump.afterSize);
         const std::string input = seriesFileName(series, frame);
-        test_outputs::plan(OutputKind::kExposureRecord, {exposureFileName(input, frame)});
-        test_outputs::plan(OutputKind::kWhiteBalanceRecord, {awbCcFileName(input, frame)});
+        test_outputs::plan(output_kinds::kExposureRecord, {exposureFileName(input, frame)});
+        test_outputs::plan(output_kinds::kWhiteBalanceRecord, {awbCcFileName(input, frame)});
     }
 }
 
@@ -73,8 +74,8 @@ protected:
         registerLogOn = 1;
         clearRunFiles();
         // What configuration and frame 0's start write in the dump case.
-        test_outputs::plan(OutputKind::kRegisterLog, {frame0Log()});
-        test_outputs::plan(OutputKind::kBlockList, {dumpCaseFilePath(kBlockListFileName)});
+        test_outputs::plan(output_kinds::kRegisterLog, {frame0Log()});
+        test_outputs::plan(output_kinds::kBlockList, {dumpCaseFilePath(kBlockListFileName)});
         ASSERT_TRUE(openRegisterLog(frame0Log()));
     }
 

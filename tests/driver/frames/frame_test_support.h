@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 
 namespace frame_test {
 

@@ -519,6 +519,71 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
              video.reset();
          },
          true},
+        // Every name is asked what the rule asks of any output, before anything is created.
+        {"picture name longer than its directory takes", [] {},
+         "[read]\noutputname = " + std::string(250, 'x') + "\n" + kFrame + kInput, 10,
+         "cannot be created: " + std::string(250, 'x') + "_frame0_out0001.bmp: File name too long"},
+        {"picture named through a loop of links",
+         [] {
+             ASSERT_EQ(symlink("loop", "o_frame0_out0001.bmp"), 0);
+             ASSERT_EQ(symlink("o_frame0_out0001.bmp", "loop"), 0);
+         },
+         "[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: the picture o_frame0_out0001.bmp of [read] outputname = o (cfg.ini:2) cannot be created: "
+         "o_frame0_out0001.bmp: Too many levels of symbolic links"},
+        {"outputname through the parent of a directory that is not there", [] {},
+         "[read]\noutputname = gone/../o\n" + kFrame + kInput, 10,
+         "error: the picture gone/../o_frame0_out0001.bmp of [read] outputname = gone/../o (cfg.ini:2) cannot be "
+         "created: gone: No such file or directory"},
+        {"video named as the dump case's directory", [] {},
+         "[read]\noutputname = o\n" + kFrame + kDumpCase + "dump_yuv_video = 1\nyuv_video_filename = case\n" +
+             kInput,
+         10,
+         "error: the video case of [read] yuv_video_filename = case (cfg.ini:8) is the directory case of [read] "
+         "case_directory = case (cfg.ini:6), which the run makes"},
+        {"dump case's directory named as frame 1's picture", [] {},
+         "[read]\noutputname = o\nframes = 2\n" + kFrame + "dump_case_enable = 1\ncase_directory = "
+             "o_frame1_out0001.bmp\n" + kInput,
+         10,
+         "error: the picture o_frame1_out0001.bmp of [read] outputname = o (cfg.ini:2) is the directory "
+         "o_frame1_out0001.bmp of [read] case_directory = o_frame1_out0001.bmp (cfg.ini:7), which the run makes"},
+        {"dump case's directory a link to nowhere", [] { ASSERT_EQ(symlink("nowhere/case", "case"), 0); },
+         "[read]\noutputname = o\n" + kFrame + kDumpCase + kInput, 10,
+         "error: the directory case of [read] case_directory = case (cfg.ini:6) cannot be made: case: File exists"},
+        {"dump case's directory through the parent of a directory that is not there", [] {},
+         "[read]\noutputname = o\n" + kFrame + "dump_case_enable = 1\ncase_directory = nodir/../case\n" + kInput,
+         10,
+         "error: the directory nodir/../case of [read] case_directory = nodir/../case (cfg.ini:6) cannot be made: "
+         "nodir: No such file or directory"},
+        {"directory at frame 1's input dump name",
+         [] {
+             ASSERT_EQ(mkdir("case", 0777), 0);
+             ASSERT_EQ(mkdir("case/env_isp0_sensor0_hdr0_40x30_frame1.txt", 0777), 0);
+         },
+         "[read]\noutputname = o\nframes = 2\n" + kFrame + kDumpCase + kInput, 10,
+         "error: the input dump case/env_isp0_sensor0_hdr0_<w>x<h>_frame1.txt of [read] dump_case_enable = 1 "
+         "(cfg.ini:6) cannot be created: case/env_isp0_sensor0_hdr0_40x30_frame1.txt: Is a directory"},
+        {"standard output on frame 1's input dump", [] { ASSERT_EQ(mkdir("case", 0777), 0); },
+         "[read]\noutputname = o\nframes = 2\n" + kFrame + kDumpCase + kInput, 10,
+         "error: the input dump case/env_isp0_sensor0_hdr0_<w>x<h>_frame1.txt of [read] dump_case_enable = 1 "
+         "(cfg.ini:6) is the file standard output writes to",
+         "> case/env_isp0_sensor0_hdr0_40x30_frame1.txt", "case/env_isp0_sensor0_hdr0_40x30_frame1.txt"},
+        {"another user's state file in a sticky directory",
+         [] {
+             writeFile("sensor_last.inf", "another user's state");
+             ASSERT_EQ(chown("sensor_last.inf", 65533, 65533), 0);
+             ASSERT_EQ(chmod(".", 01777), 0);
+         },
+         "[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: the state file sensor_last.inf of the 3-D denoise cannot be created: sensor_last.inf: Operation not "
+         "permitted",
+         "", "", {"-pf", "cfg.ini"}, {}, true},
+        {"standard output on frame 1's input", [] {}, "[read]\noutputname = o\nframes = 2\n" + kFrame + kInput, 10,
+         "error: standard output is the input in1.raw; the console's text would overwrite it", "1<> in1.raw",
+         "in1.raw"},
+        {"standard output appended to the configuration", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: standard output is the input cfg.ini; the console's text would overwrite it", ">> cfg.ini",
+         "cfg.ini"},
         // A refused run creates nothing, directories included.
         {"calibration file not found", [] {},
          "[read]\noutputname = o\n" + kFrame + "dump_case_enable = 1\ncase_directory = case_awb\n" + kInput +
@@ -574,6 +639,24 @@ TEST(OutputPlan, RunsThePlanLetsThroughRunAsBefore) {
          "[read]\noutputname = o\nframes = 2147483647\n" + kFrame + kInput, 10,
          "error: frame 2: cannot load the HDR0 input in2.raw", "", "", {"-pf", "cfg.ini"}, {}, false, false,
          [](const driver_test::ProgramRun&) { EXPECT_TRUE(fileExists("o_frame1_out0001.bmp")); }, nullptr, true},
+        // Outputs in the directory the run makes open after it is made.
+        {"video in the dump case's directory", [] {},
+         "[read]\noutputname = o\n" + kFrame + kDumpCase + "dump_yuv_video = 1\nyuv_video_filename = case/v.yuv\n" +
+             kInput,
+         0, "", "", "", {"-pf", "cfg.ini"}, {}, false, false,
+         [](const driver_test::ProgramRun&) { EXPECT_EQ(readFile("case/v.yuv").size(), 64u * 48 * 3 / 2); }},
+        {"report in the dump case's directory", [] {},
+         "[read]\noutputname = case/o\n" + kFrame + kDumpCase + kInput, 0, "", "", "", {"-pf", "cfg.ini", "-rpt"},
+         {}, false, false,
+         [](const driver_test::ProgramRun&) {
+             EXPECT_NE(readFile("case/o.rpt").find("Simulator Report"), std::string::npos);
+             EXPECT_TRUE(fileExists("case/o_frame0_out0001.bmp"));
+         }},
+        // The plan holds the outputs the run writes: no DNG sample dump without a DNG input.
+        {"video named as the DNG sample dump of a run of raw inputs", [] {},
+         "[read]\noutputname = o\n" + kFrame + "dump_yuv_video = 1\nyuv_video_filename = dng_in.dat\n" + kInput, 0,
+         "", "", "", {"-pf", "cfg.ini"}, {}, false, false,
+         [](const driver_test::ProgramRun&) { EXPECT_EQ(readFile("dng_in.dat").size(), 64u * 48 * 3 / 2); }},
         {"one exposure record planned by two series of one input", [] {},
          "[read]\noutputname = o\n" + kFrame + kInput + "[HDR1]\nfilename = in.raw\nbit = 12\n", 0, "", "", "",
          {"-pf", "cfg.ini"}, {}, false, false,

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../../planned_outputs.h"
+#include "driver/output_kinds.h"
 #include "dng_test_writer.h"
 #include "loader_test_support.h"
 
@@ -36,7 +37,7 @@ LoadOutcome load(const loader_test::TempDir& dir, const std::vector<uint8_t>& fi
     out.path = dir.file("in5.dng");
     loader_test::writeFile(out.path, file);
     out.image = loader_test::staleImage();
-    test_outputs::plan(OutputKind::kDngSampleDump, {dir.file(kDngInputDumpName)});
+    test_outputs::plan(output_kinds::kDngSampleDump, {dir.file(kDngInputDumpName)});
     loader_test::ConsoleCapture console;
     out.result = loadDng(out.path, out.image, out.gain, out.exposure, dir.path());
     out.console = console.text();

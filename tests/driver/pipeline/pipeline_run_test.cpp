@@ -14,6 +14,7 @@
 #include "../driver_test_support.h"
 #include "driver/frame_outputs.h"
 #include "driver/frame_processing.h"
+#include "driver/output_kinds.h"
 #include "driver/pipeline_assembly.h"
 #include "driver/yuv_video.h"
 #include "pipeline_test_support.h"
@@ -158,7 +159,7 @@ TEST(PipelineFrames, FrameNumbersNameThePicturesAndTheYuvVideoGrowsByOneFrameEac
     ScratchDir dir;
     OutputSettings keep("seq", 3);
     dump_yuv_video = 1;
-    test_outputs::plan(OutputKind::kVideo, {"seq.yuv"});
+    test_outputs::plan(output_kinds::kVideo, {"seq.yuv"});
     openYuvVideo("seq.yuv");
     ASSERT_NE(yuvVideoFile, nullptr);
     SimPtr sim = makeSim();
@@ -200,7 +201,7 @@ TEST_P(PipelineResize, FlatFrameStaysFlatAtTheOutputSize) {
     ScratchDir dir;
     OutputSettings keep("rs");
     dump_yuv_video = 1;
-    test_outputs::plan(OutputKind::kVideo, {"rs.yuv"});
+    test_outputs::plan(output_kinds::kVideo, {"rs.yuv"});
     openYuvVideo("rs.yuv");
     ASSERT_NE(yuvVideoFile, nullptr);
     SimPtr sim = makeSim();

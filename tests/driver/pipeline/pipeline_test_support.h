@@ -12,6 +12,7 @@
 #include "../../planned_outputs.h"
 #include "driver/frame_feed.h"
 #include "driver/frame_size_registers.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -142,7 +143,7 @@ public:
         : name_(outputname), yuv_(dump_yuv_video), video_(yuvVideoFile) {
         outputname = name;
         for (int frame = 0; frame < frames; ++frame)
-            test_outputs::plan(OutputKind::kPicture, {name + "_frame" + std::to_string(frame) + "_out0001.bmp"});
+            test_outputs::plan(output_kinds::kPicture, {name + "_frame" + std::to_string(frame) + "_out0001.bmp"});
     }
     ~OutputSettings() {
         outputname = name_;
@@ -162,7 +163,7 @@ private:
 // Plans frame 0's memory-interface dumps of the three planes.
 inline void planMemoryDumps() {
     for (const char* plane : {"y", "cb", "cr"})
-        test_outputs::plan(OutputKind::kMemoryDump,
+        test_outputs::plan(output_kinds::kMemoryDump,
                            {std::string("dump_isp0_sensorid0_mi_mp_out_data_") + plane + "_frame0.txt"});
 }
 

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "calib/aec_firmware.h"
+#include "driver/output_kinds.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "tuning_reader_fixture.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST_F(TuningReaderTest, DemosaicSection) {
 
 TEST_F(TuningReaderTest, DemosaicReportLines) {
     const std::string reportPath = dir_ + "/run.rpt";
-    test_outputs::plan(OutputKind::kReport, {reportPath});
+    test_outputs::plan(output_kinds::kReport, {reportPath});
     reportEnabled = 1;
     OutputFile report;
     ASSERT_TRUE(report.open(reportPath));

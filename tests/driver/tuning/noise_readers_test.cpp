@@ -2,11 +2,12 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/output_kinds.h"
 #include "driver/read_tuning_sections.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values.h"
 #include "driver/shared/tuning_values_sections.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "tuning_reader_fixture.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(TuningReaderTest, Wdr4Section) {
 
 TEST_F(TuningReaderTest, Denoise3dSectionWithReport) {
     const std::string reportPath = dir_ + "/run.rpt";
-    test_outputs::plan(OutputKind::kReport, {reportPath});
+    test_outputs::plan(output_kinds::kReport, {reportPath});
     struct Row {
         const char* ini;
         int strength, edge, motion, edgeUpper, delta;

@@ -17,6 +17,7 @@
 
 #include "../../planned_outputs.h"
 #include "driver/config_access.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/sim_context.h"
 #include "vpp_core/parameters.h"
@@ -51,7 +52,7 @@ protected:
         dir_ = made;
         sim_ = createIspSim(0, 4096);
         ASSERT_NE(sim_, nullptr);
-        test_outputs::plan(OutputKind::kRegisterLog, {dir_ + "/register.log"});
+        test_outputs::plan(output_kinds::kRegisterLog, {dir_ + "/register.log"});
     }
     void TearDown() override {
         closeRegisterLog();

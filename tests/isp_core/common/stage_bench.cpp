@@ -22,6 +22,7 @@
 #include "../../planned_outputs.h"
 #include "../dpcc/dpcc_test_support.h"
 #include "../filt/filt_bench_registers.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/tuning_values_sections.h"
@@ -98,11 +99,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<Image> input = makeInput(width, height, bayer ? P_COLOR_GRAY : P_COLOR_RGB, 12345);
     // The files the stages write in the scratch directory, planned as a run plans them.
     for (const char* file : dmsc::kDebugFileNames)
-        test_outputs::plan(OutputKind::kDebugFile, {std::string(scratch) + "/" + file});
+        test_outputs::plan(output_kinds::kDebugFile, {std::string(scratch) + "/" + file});
     const algmod::dnr3d::StateFiles stateFiles(scratch);
     for (const char* file : {algmod::dnr3d::kReferenceFile, algmod::dnr3d::kLastSensorFile,
                              algmod::dnr3d::kLastLastSensorFile})
-        test_outputs::plan(OutputKind::kStateFile, {stateFiles.path(file)});
+        test_outputs::plan(output_kinds::kStateFile, {stateFiles.path(file)});
     dmsc::FiltDebugFiles debugFiles(scratch);
     std::vector<double> times;
     uint64_t sum = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../vpp_core/test_support.h"
+#include "driver/output_kinds.h"
 #include "isp_core/denoise_3d/src/v1_ddrless/denoise_3d_files.h"
 
 namespace algmod::dnr3d {
@@ -41,7 +42,7 @@ TEST(Denoise3dFiles, SensorRecordsReadOnlyWhenWhole) {
     SensorInfo info;
     info.width = 7;
     info.average = 12.5f;
-    test_outputs::plan(OutputKind::kStateFile,
+    test_outputs::plan(output_kinds::kStateFile,
                        {files.path(kLastSensorFile), StateFiles(scratch.file("missing")).path(kLastSensorFile)});
     ASSERT_TRUE(files.writeSensorInfo(kLastSensorFile, info));
     EXPECT_EQ(vpp_test::readFile(scratch.file(kLastSensorFile)).size(), kSensorInfoBytes);
@@ -60,7 +61,7 @@ TEST(Denoise3dFiles, ReferenceOfExactlyTheFrameSizeOnly) {
     vpp_test::ScratchDir scratch;
     const StateFiles files(scratch.path());
     EXPECT_TRUE(files.readReference(2, 2).empty());  // missing
-    test_outputs::plan(OutputKind::kStateFile, {files.path(kReferenceFile)});
+    test_outputs::plan(output_kinds::kStateFile, {files.path(kReferenceFile)});
     ASSERT_TRUE(files.writeReference({0x0102, 0x0FFF, 0, 0xABCD}));
     EXPECT_EQ(vpp_test::readFile(files.path(kReferenceFile)), std::string("\x02\x01\xFF\x0F\x00\x00\xCD\xAB", 8));
     EXPECT_EQ(files.readReference(2, 2), (std::vector<uint16_t>{0x0102, 0x0FFF, 0, 0xABCD}));

@@ -12,6 +12,7 @@
 
 #include "../../vpp_core/test_support.h"
 #include "denoise_3d_reference.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -60,7 +61,7 @@ protected:
     // Plans the state files the stage writes in its directory.
     void planStateFiles() const {
         const dnr3d::StateFiles files(scratchDir->path());
-        test_outputs::plan(OutputKind::kStateFile, {files.path(dnr3d::kReferenceFile), files.path(dnr3d::kLastSensorFile),
+        test_outputs::plan(output_kinds::kStateFile, {files.path(dnr3d::kReferenceFile), files.path(dnr3d::kLastSensorFile),
                                                     files.path(dnr3d::kLastLastSensorFile)});
     }
 
@@ -226,7 +227,7 @@ TEST_F(Denoise3dStage, SensorRecordCarriesItsBytesIntoTheHistory) {
     for (int i = 0; i < 8; ++i) sensor.reserved0[i] = static_cast<uint8_t>(i + 1);
     for (int i = 0; i < 16; ++i) sensor.reserved1[i] = static_cast<uint8_t>(0xF0 + i);
     // The record a sensor leaves for the stage, written here as a state file.
-    test_outputs::plan(OutputKind::kStateFile, {dnr3d::StateFiles(scratchDir->path()).path(dnr3d::kSensorFile)});
+    test_outputs::plan(output_kinds::kStateFile, {dnr3d::StateFiles(scratchDir->path()).path(dnr3d::kSensorFile)});
     ASSERT_TRUE(dnr3d::StateFiles(scratchDir->path()).writeSensorInfo(dnr3d::kSensorFile, sensor));
     runFrame(makeFrame(8, 4, 12, 0), 0);
     const std::string written = vpp_test::readFile(scratchDir->file(dnr3d::kLastSensorFile));
@@ -296,7 +297,7 @@ TEST_F(Denoise3dStage, DisabledStageCopiesAndResetsTheFrameCount) {
 
 TEST_F(Denoise3dStage, WritesItsParametersToTheRegisterLog) {
     const std::string logPath = scratchDir->file("register_log.txt");
-    test_outputs::plan(OutputKind::kRegisterLog, {logPath});
+    test_outputs::plan(output_kinds::kRegisterLog, {logPath});
     registerLogOn = 1;
     ASSERT_TRUE(openRegisterLog(logPath));
     storeRegister(*record, dnr3d::ISP_DENOISE3D_AVERAGE, 0x55);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../../vpp_core/test_support.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -175,7 +176,7 @@ TEST_F(EdgeEnhancementStage, WithTheRegisterLogOpenTheWordsAreRecomposedStoredAn
     storeRegister(*record, reg::ISP_EE_CTRL_SHD, 0x0007FFFE);
     storeRegister(*record, reg::ISP_EE_Y_GAIN_SHD, 0x12345678);
     const std::string logPath = scratch.file("register_log.txt");
-    test_outputs::plan(OutputKind::kRegisterLog, {logPath});
+    test_outputs::plan(output_kinds::kRegisterLog, {logPath});
     ASSERT_TRUE(openRegisterLog(logPath));
     registerLogOn = 1;
     makeInput(1, 1);

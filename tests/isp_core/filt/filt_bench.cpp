@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../../planned_outputs.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "filt_bench_registers.h"
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
             *input->getPlane(0)->getPixel(x, y) = static_cast<int32_t>(v) << 4;
         }
 
-    for (const char* file : dmsc::kDebugFileNames) test_outputs::plan(OutputKind::kDebugFile, {std::string("./") + file});
+    for (const char* file : dmsc::kDebugFileNames) test_outputs::plan(output_kinds::kDebugFile, {std::string("./") + file});
     dmsc::FiltDebugFiles debugFiles(".");
     double first = 0.0, rest = 0.0;
     for (int frame = 0; frame < frames; ++frame) {

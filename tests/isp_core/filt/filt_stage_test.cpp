@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../../planned_outputs.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "isp_core/common/parallel_rows.h"
@@ -103,7 +104,7 @@ struct FiltRun {
         programDemosaicDefaults(*record);
         input.reset(Image::create(ImageInfo::frame(width, height, P_COLOR_GRAY, bits, bits)));
         input->ImageNumber = 1;
-        for (const char* name : kDebugFileNames) test_outputs::plan(OutputKind::kDebugFile, {scratch.path() + "/" + name});
+        for (const char* name : kDebugFileNames) test_outputs::plan(output_kinds::kDebugFile, {scratch.path() + "/" + name});
         debugFiles = std::make_unique<FiltDebugFiles>(scratch.path());
     }
     void pattern(int code) { store(*record, reg::ISP_ACQ_PROP, static_cast<uint32_t>(code) << 3); }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../../vpp_core/test_support.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "isp_core/conv_rot/src/default/conv_rot.h"
@@ -55,7 +56,7 @@ protected:
     // Plans the three planes' dumps of `sensor`'s frame `frame`.
     void planDumps(int sensor, int frame) {
         for (const char* plane : {"y", "cb", "cr"})
-            test_outputs::plan(OutputKind::kMemoryDump, {dumpFile(plane, sensor, frame)});
+            test_outputs::plan(output_kinds::kMemoryDump, {dumpFile(plane, sensor, frame)});
     }
     // One frame through a fresh stage (the pipeline builds it afresh every frame).
     std::string runFrame(Image& picture) {

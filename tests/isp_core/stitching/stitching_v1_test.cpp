@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../vpp_core/test_support.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/sim_context.h"
 #include "hdr_probe.h"
@@ -191,7 +192,7 @@ TEST_F(StitchingV1, SetUpFields) {
 TEST_F(StitchingV1, RegisterLogBlockLineByLine) {
     vpp_test::ScratchDir dir;
     const std::string path = dir.path() + "/regs.txt";
-    test_outputs::plan(OutputKind::kRegisterLog, {path});
+    test_outputs::plan(output_kinds::kRegisterLog, {path});
     ASSERT_TRUE(openRegisterLog(path));
     registerLogOn = 1;
     program(*record, 1, 4);

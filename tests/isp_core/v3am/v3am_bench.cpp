@@ -7,6 +7,7 @@
 
 #include "../../planned_outputs.h"
 #include "../bench_stage.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/tuning_values_sections.h"
 #include "isp_core/v3am/src/default/v3am.h"
@@ -17,7 +18,7 @@ int main() {
     V3AM_enable = 1;
     // Every frame writes frame 0's files (the frame number stays 0), planned as a run plans them.
     for (const char* content : {"data", "valid_data"})
-        test_outputs::plan(OutputKind::kSampleFile, {v3am::SampleFile::fileName(content, 0, 0, 0)});
+        test_outputs::plan(output_kinds::kSampleFile, {v3am::SampleFile::fileName(content, 0, 0, 0)});
     auto record = makeResetRegisterRecord();
     std::unique_ptr<Image> input(Image::create(ImageInfo::frame(kWidth, kHeight, P_COLOR_GRAY, 20, 20)));
     for (int y = 0; y < kHeight; ++y)

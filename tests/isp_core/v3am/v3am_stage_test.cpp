@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../../vpp_core/test_support.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
 #include "driver/shared/tuning_values_sections.h"
@@ -62,7 +63,7 @@ protected:
     // Plans the two sample files of `sensor`'s frame `frame` in `directory`.
     static void planSamples(int sensor, int frame, const std::string& directory) {
         for (const char* content : {"data", "valid_data"})
-            test_outputs::plan(OutputKind::kSampleFile, {directory + "/dump_isp0_sensorid" + std::to_string(sensor) +
+            test_outputs::plan(output_kinds::kSampleFile, {directory + "/dump_isp0_sensorid" + std::to_string(sensor) +
                                                          "_3am_meas_in_" + content + "_frame" + std::to_string(frame) +
                                                          ".txt"});
     }

@@ -12,6 +12,7 @@
 #include "../../../vpp_core/test_support.h"
 #include "calib/wdr3_layout.h"
 #include "drc_bayer_v1_reference.h"
+#include "driver/output_kinds.h"
 #include "driver/shared/register_file.h"
 #include "driver/shared/register_map.h"
 #include "driver/shared/sim_context.h"
@@ -217,7 +218,7 @@ TEST_F(DrcBayerV1Stage, RegistersPackedBackAndLoggedWhenSelfProgrammed) {
     setOutputSize(64, 32);
     vpp_test::ScratchDir dir;
     const std::string logPath = dir.file("register.log");
-    test_outputs::plan(OutputKind::kRegisterLog, {logPath});
+    test_outputs::plan(output_kinds::kRegisterLog, {logPath});
     ASSERT_TRUE(openRegisterLog(logPath));
     registerLogOn = 1;
     runFrame(sceneFrame(64, 32, 0));

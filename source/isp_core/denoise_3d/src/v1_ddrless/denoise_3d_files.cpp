@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 #include "vpp_core/regular_file.h"
 
 namespace algmod::dnr3d {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "isp_core/filt/src/v2/demosaic_passes.h"
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 namespace dmsc {
 

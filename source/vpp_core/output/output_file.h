@@ -25,7 +25,7 @@
 #include <cstdio>
 #include <string>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 class OutputFile {
 public:
@@ -141,14 +141,14 @@ constexpr int kFinalNameIsInput = -1;
 // The words of such a reason, for the "error:" line.
 const char* namingFailureText(int reason);
 
-// Whether the complete file may take the final name `target` (checked again at the rename:
-// the file there may have become an input of the run since the output was opened); 0, or
-// kFinalNameIsInput.
-int finalNameRefusal(const std::string& target);
+// Why the complete file `temporary` of the output `name` may not take its final name
+// `target` (the name as resolved when it was opened): the temporary file is gone, or the
+// rule refuses the final name at the commit (output_rule.h); "" when it may.
+std::string finalNameRefusal(const std::string& name, const std::string& temporary, const std::string& target);
 
 // Gives the complete file `temporary` its final name `target`: 0 when it took it, else why
-// not (kFinalNameIsInput, or the rename's error number); the temporary file is then left
-// for the caller to remove.
+// not (kFinalNameIsInput: the file there became an input since the check, or the rename's
+// error number); the temporary file is then left for the caller to remove.
 int moveIntoPlace(const std::string& temporary, const std::string& target);
 
 // Prints "error: cannot write <path>: <reason>" and counts the failure.

@@ -1,5 +1,5 @@
 // The table of unfinished outputs' temporary files, and the one output a signal keeps.
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 #include <unistd.h>
 

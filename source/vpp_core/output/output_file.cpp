@@ -1,6 +1,6 @@
 // Checked output files: where the bytes go, checked writes and close, the rename into
 // place, and the discarding of what is unfinished.
-#include "vpp_core/output_file.h"
+#include "vpp_core/output/output_file.h"
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -13,22 +13,20 @@
 #include <optional>
 
 #include "vpp_core/diagnostics.h"
-#include "vpp_core/ending_signals.h"
-#include "vpp_core/file_place.h"
-#include "vpp_core/held_outputs.h"
-#include "vpp_core/output_open_failure.h"
-#include "vpp_core/output_target.h"
-#include "vpp_core/run_files.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/ending_signals.h"
+#include "vpp_core/output/file_place.h"
+#include "vpp_core/output/held_outputs.h"
+#include "vpp_core/output/output_open_failure.h"
+#include "vpp_core/output/output_rule.h"
+#include "vpp_core/output/output_target.h"
+#include "vpp_core/output/run_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 namespace {
 
 std::atomic<int> failureCount{0};
 
 constexpr const char* kInputRefusal = "it is an input of this run";
-constexpr const char* kDescriptorRefusal = "it names a descriptor the run opens itself";
-constexpr const char* kStandardOutputRefusal = "it is the file standard output writes to";
-constexpr const char* kStandardErrorRefusal = "it is the file standard error writes to";
 
 // Closes `fd` keeping errno; returns -1.
 int closeKeepingReason(int fd) {
@@ -55,18 +53,27 @@ int openExisting(const std::string& path, bool& regular) {
 }
 
 // A regular file (or none yet) written under its final name: opened without following a
-// link, and checked on the descriptor itself before it is truncated, so a file swapped in
-// after the name was resolved is never cut. -1, errno set, on failure; `refusal` says
-// when the file turned out to be an input.
-int openInPlace(const std::string& path, const char*& refusal) {
+// link, and asked of the rule on the descriptor itself before it is truncated, so a file
+// swapped in after the name was resolved (an input, another output's file) is never cut.
+// -1, errno set, on failure; `refusal` says when the rule refused the file.
+int openInPlace(const std::string& path, size_t entry, std::string& refusal) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     struct stat info {};
-    if (!runInputOfDescriptor(fd).empty()) refusal = kInputRefusal;
-    if (refusal != nullptr || fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0))
+    if (const OutputRefusal refused = openedOutputRefusal(entry, path, fd)) refusal = refusalText(refused, path);
+    if (!refusal.empty() || fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && ftruncate(fd, 0) != 0))
         return closeKeepingReason(fd);
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+// Whether the open itself is left to say why: a file that cannot be created is reported
+// with the system's own reason, except what the open would not see (a final name longer
+// than its directory takes, the temporary name being shortened; a file a sticky directory
+// keeps for its owner, which only the rename would meet).
+bool leftToTheOpen(const OutputRefusal& refusal) {
+    return refusal.kind == OutputRefusal::Kind::kCannotCreate && refusal.error != ENAMETOOLONG &&
+           refusal.error != EPERM;
 }
 
 // Creates the temporary file beside `target`: a name of this process only, created
@@ -111,25 +118,24 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     temporary_.clear();
     place_ = FilePlace();
     const bool log = placement == Placement::kWrittenInPlace;
-    const char* refusal = unplannedOutputRefusal(path, log);
-    if (refusal == nullptr && !runInputNamedBy(path).empty()) refusal = kInputRefusal;
-    const OutputTarget target = resolveOutputTarget(path);
-    // The plan refuses such a name; a link made to one since is refused here, before the
-    // run writes into a file of its own.
-    if (refusal == nullptr && isDescriptorOfTheRun(target)) refusal = kDescriptorRefusal;
-    // Standard output or error, by any name of the file it reaches: a log is written
-    // through the console's stream, so that its text keeps its place among what the
-    // program prints there; any other output would mix with that text and is refused.
-    const int console = consoleStreamAt(target.kind == OutputTarget::Kind::kDescriptor
-                                            ? placeOfDescriptor(target.descriptor)
-                                            : placeOfName(target.path));
-    if (refusal == nullptr && console >= 0 && !log)
-        refusal = console == STDOUT_FILENO ? kStandardOutputRefusal : kStandardErrorRefusal;
-    if (refusal != nullptr) {
-        reportOutputFailure(path_, refusal);
+    std::string refusal;
+    if (const char* unplanned = unplannedOutputRefusal(path, log)) refusal = unplanned;
+    const size_t entry = refusal.empty() ? static_cast<size_t>(plannedEntryOf(path)) : 0;
+    const OutputPlace where = outputPlaceOf(path);
+    const OutputTarget& target = where.target;
+    if (refusal.empty()) {
+        const OutputRefusal refused = outputRefusal(entry, path, where, OutputMoment::kOpen);
+        if (refused && !leftToTheOpen(refused)) refusal = refusalText(refused, path);
+    }
+    if (!refusal.empty()) {
+        reportOutputFailure(path_, refusal.c_str());
         failed_ = true;
         return false;
     }
+    // Standard output or error, by any name of the file it reaches: a log is written
+    // through the console's stream, so that its text keeps its place among what the
+    // program prints there (the rule refused any other output there).
+    const int console = consoleStreamAt(where.place);
     errno = target.error;
     bool regular = target.kind == OutputTarget::Kind::kRegularFile && console < 0;
     int fd = -1;
@@ -139,7 +145,7 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     else if (target.kind == OutputTarget::Kind::kDescriptor) fd = fcntl(target.descriptor, F_DUPFD_CLOEXEC, 0);
     if (target.kind == OutputTarget::Kind::kOther && console < 0) fd = openExisting(target.path, regular);
     if (regular && log) {
-        fd = openInPlace(target.path, refusal);
+        fd = openInPlace(target.path, entry, refusal);
     } else if (regular) {
         target_ = target.path;
         fd = createTemporary(target_, temporary_, entry_);
@@ -147,13 +153,15 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     stream_ = attach(fd, console >= 0);
     if (stream_ == nullptr) {
         if (fd >= 0 && !temporary_.empty()) unlink(temporary_.c_str());
-        reportOutputFailure(path_, refusal != nullptr ? refusal : outputOpenFailureReason(target, errno).c_str());
+        reportOutputFailure(path_, !refusal.empty() ? refusal.c_str() : outputOpenFailureReason(target, errno).c_str());
         forgetUnfinishedOutput(entry_);
         temporary_.clear();
         failed_ = true;
         return false;
     }
     place_ = placeOfDescriptor(fd);
+    // Another output whose name comes to lead here is refused: this file is this output's.
+    if (regular) indexRunFile(place_, path_, temporary_, log ? target.path : target_);
     return true;
 }
 
@@ -285,16 +293,17 @@ bool OutputFile::close() {
     if (reason == 0) reason = errno;
     bool complete = flushed && closed;
     if (complete && !temporary_.empty() && outputNamesHeld()) return holdFinalName();
-    const char* refusal = nullptr;
+    std::string refusal;
     if (complete && !temporary_.empty()) {
-        const int refused = moveIntoPlace(temporary_, target_);
+        refusal = finalNameRefusal(path_, temporary_, target_);
+        const int refused = refusal.empty() ? moveIntoPlace(temporary_, target_) : 0;
         if (refused != 0) refusal = namingFailureText(refused);
-        complete = refused == 0;
+        complete = refusal.empty();
     }
     if (!complete) {
         if (!temporary_.empty()) unlink(temporary_.c_str());
-        if (refusal == nullptr) refusal = reason != 0 ? std::strerror(reason) : "a write failed";
-        reportOutputFailure(path_, refusal);
+        if (refusal.empty()) refusal = reason != 0 ? std::strerror(reason) : "a write failed";
+        reportOutputFailure(path_, refusal.c_str());
         failed_ = true;
     }
     finishStream();
@@ -305,12 +314,22 @@ const char* namingFailureText(int reason) {
     return reason == kFinalNameIsInput ? kInputRefusal : std::strerror(reason);
 }
 
-int finalNameRefusal(const std::string& target) {
-    return runInputNamedBy(target).empty() ? 0 : kFinalNameIsInput;
+std::string finalNameRefusal(const std::string& name, const std::string& temporary, const std::string& target) {
+    struct stat info {};
+    if (lstat(temporary.c_str(), &info) != 0) return std::strerror(errno);
+    const long entry = plannedEntryOf(name);
+    if (entry < 0) return "internal error: the run did not plan this output";
+    OutputPlace where;
+    where.target.kind = OutputTarget::Kind::kRegularFile;
+    where.target.path = target;
+    where.place = placeOfName(target);
+    const OutputRefusal refused = outputRefusal(static_cast<size_t>(entry), name, where, OutputMoment::kCommit);
+    return refusalText(refused, target);
 }
 
 int moveIntoPlace(const std::string& temporary, const std::string& target) {
-    if (const int refusal = finalNameRefusal(target)) return refusal;
+    // The file there may have become an input since the check: an input is never replaced.
+    if (!runInputNamedBy(target).empty()) return kFinalNameIsInput;
     return std::rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
 }
 

@@ -1,20 +1,17 @@
 // Following an output's final name to the file it stands for; temporary names.
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <vector>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 namespace {
-
-// The kernel's own limit on the links followed in one name.
-constexpr int kMaxLinks = 40;
 
 // Whether `path` is an entry of this process's descriptor directory (however it is
 // spelled: /dev/fd/N, /proc/self/fd/N, /proc/<pid>/fd/N); `descriptor` is then N.
@@ -31,11 +28,9 @@ bool isDescriptorOfThisProcess(const std::string& path, int& descriptor) {
 
 // Where the link `path` leads, from the link's own directory when relative.
 bool followLink(std::string& path) {
-    std::vector<char> target(PATH_MAX + 1);
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size() - 1);
-    if (length < 0) return false;
-    const std::string next(target.data(), static_cast<size_t>(length));
-    path = next[0] == '/' ? next : directoryOf(path) + "/" + next;
+    std::string next;
+    if (!readLinkText(AT_FDCWD, path, next)) return false;
+    path = !next.empty() && next[0] == '/' ? next : directoryOf(path) + "/" + next;
     return true;
 }
 
@@ -46,7 +41,7 @@ OutputTarget resolveOutputTarget(const std::string& finalName) {
     // The name stays relative to the working directory, which the run never changes: made
     // absolute it could pass the longest path the system takes where the name itself fits.
     std::string current = finalName;
-    for (int links = 0; links <= kMaxLinks; ++links) {
+    for (int links = 0; links <= kMaxFollowedLinks; ++links) {
         if (isDescriptorOfThisProcess(current, target.descriptor)) {
             target.kind = OutputTarget::Kind::kDescriptor;
             return target;

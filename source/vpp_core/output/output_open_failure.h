@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "vpp_core/output_target.h"
+#include "vpp_core/output/output_target.h"
 
 // The reason for the failed open of `found` with errno `error` (0 stands for EIO).
 std::string outputOpenFailureReason(const OutputTarget& found, int error);

@@ -29,6 +29,9 @@ struct FilePlace {
     bool exists() const { return known && rest.empty(); }
 };
 
+// The kernel's own limit on the links followed in one name.
+constexpr int kMaxFollowedLinks = 40;
+
 FilePlace placeOfName(const std::string& name);
 FilePlace placeOfDescriptor(int fd);
 
@@ -47,6 +50,14 @@ bool placeBefore(const FilePlace& a, const FilePlace& b);
 struct PlaceOrder {
     bool operator()(const FilePlace& a, const FilePlace& b) const { return placeBefore(a, b); }
 };
+
+// What the link `name` (in the directory `at`, or AT_FDCWD) says, of any length; false when
+// it is no link.
+bool readLinkText(int at, const std::string& name, std::string& text);
+
+// The working directory's absolute path, however long; "" when it cannot be told (it was
+// removed, or a directory above it cannot be read).
+std::string workingDirectoryPath();
 
 // The directory part of a path ("." without a '/', "/" for a file in the root) and the
 // file name after its last '/'.

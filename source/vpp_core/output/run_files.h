@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 // ---- Inputs ----
 
@@ -43,31 +43,21 @@ void clearRunFiles();
 
 // ---- The plan of outputs ----
 
-enum class OutputKind {
-    kPicture,
-    kVideo,
-    kReport,
-    kLog,  // written straight to its name as the run goes; logs naming one file share it
-    kDngSampleDump,
-    kStateFile,
-    kDebugFile,
-    kBlockList,
-    kRegisterLog,
-    kMemoryDump,
-    kInputDump,
-    kSampleFile,
-    kExposureRecord,      // written beside its frame's input
-    kWhiteBalanceRecord,  // written beside its frame's input
+// What the framework asks of a kind of output: the name messages give it, and how it is
+// written. The program names its kinds itself (driver/output_kinds.h).
+struct OutputKind {
+    const char* name;     // "picture", "log", "memory-interface dump" ...
+    bool writtenInPlace;  // a log: written straight to its name as the run goes (logs naming one file share
+                          // it); any other output is written under a temporary name and replaced when complete
 };
-
-// "picture", "log", "memory-interface dump" ...: the kind as messages name it.
-const char* outputKindName(OutputKind kind);
+bool operator==(const OutputKind& a, const OutputKind& b);
+bool operator!=(const OutputKind& a, const OutputKind& b);
 
 // One output the run will write. A pattern stands for the names with a frame size
 // "<w>x<h>" (lower-case hexadecimal) between `name` and `suffix`: an input dump carries
 // the size of the frame it holds, known when the frame is loaded.
 struct PlannedOutput {
-    OutputKind kind = OutputKind::kPicture;
+    OutputKind kind = {"output", false};
     std::string name;
     std::string owner;  // the configuration key, its value and place, or the fixed name's owner
     bool pattern = false;
@@ -105,6 +95,13 @@ long patternEntryOf(const PatternIndex& patterns, const std::string& name);
 // Outputs planned so far: the entries from this count on are the ones planned after now.
 size_t plannedOutputCount();
 
+// The plan's entry of `name` (its own, or the pattern it is one of), or -1.
+long plannedEntryOf(const std::string& name);
+
+// "<kind> <name> of <owner>" of the output the plan holds as `name`; `name` alone for one it
+// does not hold.
+std::string describedOutput(const std::string& name);
+
 // Why `name` may not be opened, as a log (`log`) or as an output replaced when complete;
 // null when the plan holds `name` as such.
 const char* unplannedOutputRefusal(const std::string& name, bool log);
@@ -122,18 +119,3 @@ int consoleStreamAt(const FilePlace& place, const ConsolePlaces& console);
 int consoleStreamAt(const FilePlace& place);
 // "standard output" or "standard error".
 const char* consoleStreamName(int stream);
-
-// An output about to take its final name: the name the plan holds for it and the place
-// its final name reaches now.
-struct OutputToName {
-    std::string name;
-    FilePlace place;
-};
-
-// The first of `outputs` whose place is now that of another output of the run: another
-// entry of the plan whose name reaches it (a log's, the video's, an earlier frame's ...;
-// an output planned twice under one name is one output), another of `outputs`, or the
-// file standard output or error writes to. Its index, with `other` saying whose file it
-// is ("the log run.log of [main] logFile = run.log (c.ini:2)"), or -1 when none is.
-// Each name is placed once.
-long outputTakingAnothersPlace(const std::vector<OutputToName>& outputs, std::string& other);

@@ -1,5 +1,5 @@
 // The run's signal handlers, their alternate stacks, and the naming windows.
-#include "vpp_core/ending_signals.h"
+#include "vpp_core/output/ending_signals.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -13,7 +13,7 @@
 #include <csignal>
 #include <ctime>
 
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Why an output could not be opened.
-#include "vpp_core/output_open_failure.h"
+#include "vpp_core/output/output_open_failure.h"
 
 #include <sys/stat.h>
 

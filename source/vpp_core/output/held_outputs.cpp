@@ -1,6 +1,6 @@
 // Final names held back until a frame completes: the held files and removals, their check
 // and their naming.
-#include "vpp_core/held_outputs.h"
+#include "vpp_core/output/held_outputs.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,13 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
-#include "vpp_core/file_place.h"
-#include "vpp_core/output_file.h"
-#include "vpp_core/run_files.h"
-#include "vpp_core/temporary_files.h"
+#include "vpp_core/output/file_place.h"
+#include "vpp_core/output/output_file.h"
+#include "vpp_core/output/run_files.h"
+#include "vpp_core/output/temporary_files.h"
 
 namespace {
 
@@ -42,27 +43,19 @@ public:
         held = false;
     }
 
-    // Why `files[k]` cannot take its final name by itself, or "" when it can.
-    std::string refusalOf(size_t k) const {
+    // Why `files[k]` cannot take its final name, or "" when it can: its temporary file must
+    // still be there, and the rule let its final name through, the frame's other files
+    // (`taken`: the place of each final name asked of so far) included.
+    std::string refusalOf(size_t k, std::map<FilePlace, size_t, PlaceOrder>& taken) const {
         const HeldFile& file = files[k];
-        if (const int refusal = finalNameRefusal(file.target)) return namingFailureText(refusal);
-        struct stat info {};
-        if (lstat(file.temporary.c_str(), &info) != 0) return std::strerror(errno);
-        if (lstat(file.target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
-        return "";
-    }
-
-    // Reports the first held file whose final name reaches another output's file now (the
-    // plan's other entries, the other held files, the console's); false then.
-    bool takesNoOtherOutputsFile() const {
-        std::vector<OutputToName> outputs;
-        outputs.reserve(files.size());
-        for (const HeldFile& file : files) outputs.push_back({file.path, placeOfName(file.target)});
-        std::string other;
-        const long k = outputTakingAnothersPlace(outputs, other);
-        if (k < 0) return true;
-        reportOutputFailure(files[static_cast<size_t>(k)].path, ("it is " + other).c_str());
-        return false;
+        const std::string refusal = finalNameRefusal(file.path, file.temporary, file.target);
+        if (!refusal.empty()) return refusal;
+        const FilePlace place = placeOfName(file.target);
+        if (!place.known || place.keepsNothing) return "";
+        const auto first = taken.emplace(place, k);
+        const HeldFile& other = files[first.first->second];
+        if (first.second || other.path == file.path) return "";
+        return "it is the file of the " + describedOutput(other.path);
     }
 
     // Whether a held file takes `path` as its name: its removal is then not made.
@@ -126,14 +119,15 @@ bool removalHeld(const std::string& path) {
 
 bool checkHeldOutputs() {
     const std::lock_guard<std::mutex> guard(heldOutputs.lock);
+    std::map<FilePlace, size_t, PlaceOrder> taken;
     for (size_t k = 0; k < heldOutputs.files.size(); ++k) {
-        const std::string refusal = heldOutputs.refusalOf(k);
+        const std::string refusal = heldOutputs.refusalOf(k, taken);
         if (!refusal.empty()) {
             reportOutputFailure(heldOutputs.files[k].path, refusal.c_str());
             return false;
         }
     }
-    return heldOutputs.takesNoOtherOutputsFile();
+    return true;
 }
 
 bool nameHeldOutputs(const std::string& unit) {

@@ -1,7 +1,7 @@
 // Places of names and descriptors: a walk from the working directory, one directory at a
 // time, links followed as the kernel follows them, and the part still to be created kept as
 // text.
-#include "vpp_core/file_place.h"
+#include "vpp_core/output/file_place.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,14 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <deque>
 #include <tuple>
 #include <vector>
 
 namespace {
-
-// The kernel's own limit on the links followed in one name.
-constexpr int kMaxLinks = 40;
 
 // The major number of the memory devices (/dev/null, /dev/zero, /dev/full ...).
 constexpr unsigned kMemoryDevices = 1;
@@ -84,20 +82,6 @@ private:
     int fd_ = AT_FDCWD;
 };
 
-// What the link `name` in `at` says; false when it is no link.
-bool linkText(int at, const std::string& name, std::string& text) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length = readlinkat(at, name.c_str(), buffer.data(), buffer.size());
-        if (length < 0) return false;
-        if (static_cast<size_t>(length) < buffer.size()) {
-            text.assign(buffer.data(), static_cast<size_t>(length));
-            return true;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 std::string joined(const std::vector<std::string>& parts) {
     std::string text;
     for (const std::string& part : parts) {
@@ -151,7 +135,7 @@ WalkEnd walkName(const std::string& name, WalkPoint& here) {
         }
         // A link that leads to nothing yet stands for what it names, from its own directory.
         std::string target;
-        if (part != ".." && links < kMaxLinks && linkText(here.fd(), part, target) && !target.empty()) {
+        if (part != ".." && links < kMaxFollowedLinks && readLinkText(here.fd(), part, target) && !target.empty()) {
             ++links;
             std::deque<std::string> parts = componentsOf(target);
             left.insert(left.begin(), parts.begin(), parts.end());
@@ -206,6 +190,29 @@ bool samePlace(const FilePlace& a, const FilePlace& b) {
 bool placeBefore(const FilePlace& a, const FilePlace& b) {
     return std::tie(a.known, a.keepsNothing, a.device, a.inode, a.rest) <
            std::tie(b.known, b.keepsNothing, b.device, b.inode, b.rest);
+}
+
+bool readLinkText(int at, const std::string& name, std::string& text) {
+    std::vector<char> buffer(256);
+    for (;;) {
+        const ssize_t length = readlinkat(at, name.c_str(), buffer.data(), buffer.size());
+        if (length < 0) return false;
+        if (static_cast<size_t>(length) < buffer.size()) {
+            text.assign(buffer.data(), static_cast<size_t>(length));
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string workingDirectoryPath() {
+    // The C library allocates what the path needs, and walks up the directories itself where
+    // the path is longer than the system call returns.
+    char* path = getcwd(nullptr, 0);
+    if (path == nullptr) return "";
+    std::string text = path;
+    free(path);
+    return text;
 }
 
 std::string directoryOf(const std::string& path) {

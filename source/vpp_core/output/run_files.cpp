@@ -1,14 +1,17 @@
 // The run's inputs, by place and the names they were read by, and the plan of its outputs:
 // its entries, the opens it lets through and the console it knows.
-#include "vpp_core/run_files.h"
+#include "vpp_core/output/run_files.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "vpp_core/output/output_places.h"
 
 namespace {
 
@@ -105,27 +108,14 @@ std::string runInputOfDescriptor(int fd) {
 void clearRunFiles() {
     runInputs().clear();
     plan() = Plan();
+    clearOutputPlaces();
 }
 
-const char* outputKindName(OutputKind kind) {
-    switch (kind) {
-        case OutputKind::kPicture: return "picture";
-        case OutputKind::kVideo: return "video";
-        case OutputKind::kReport: return "report";
-        case OutputKind::kLog: return "log";
-        case OutputKind::kDngSampleDump: return "DNG sample dump";
-        case OutputKind::kStateFile: return "state file";
-        case OutputKind::kDebugFile: return "debug file";
-        case OutputKind::kBlockList: return "block list";
-        case OutputKind::kRegisterLog: return "register log";
-        case OutputKind::kMemoryDump: return "memory-interface dump";
-        case OutputKind::kInputDump: return "input dump";
-        case OutputKind::kSampleFile: return "3A sample file";
-        case OutputKind::kExposureRecord: return "exposure record";
-        case OutputKind::kWhiteBalanceRecord: return "white-balance record";
-    }
-    return "output";
+bool operator==(const OutputKind& a, const OutputKind& b) {
+    return a.writtenInPlace == b.writtenInPlace && std::strcmp(a.name, b.name) == 0;
 }
+
+bool operator!=(const OutputKind& a, const OutputKind& b) { return !(a == b); }
 
 std::string PlannedOutput::shownName() const { return pattern ? name + "<w>x<h>" + suffix : name; }
 
@@ -135,6 +125,7 @@ void planRunOutput(OutputKind kind, const std::string& name, const std::string& 
     output.kind = kind;
     output.name = name;
     output.owner = owner;
+    indexPlannedOutput(plan().outputs.size() - 1);
 }
 
 void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std::string& suffix,
@@ -146,10 +137,12 @@ void planRunOutputPattern(OutputKind kind, const std::string& prefix, const std:
     output.owner = owner;
     output.pattern = true;
     output.suffix = suffix;
+    indexPlannedOutput(plan().outputs.size() - 1);
 }
 
 void planRunDirectory(const std::string& name, const std::string& owner) {
     plan().directories.push_back({name, owner});
+    indexPlannedDirectory(placeOfName(name), plan().directories.size() - 1);
 }
 
 const std::vector<PlannedOutput>& plannedOutputs() { return plan().outputs; }
@@ -158,11 +151,20 @@ const std::vector<PlannedDirectory>& plannedDirectories() { return plan().direct
 
 size_t plannedOutputCount() { return plan().outputs.size(); }
 
+long plannedEntryOf(const std::string& name) { return entryNamed(plan(), name); }
+
+std::string describedOutput(const std::string& name) {
+    const long entry = entryNamed(plan(), name);
+    if (entry < 0) return name;
+    const PlannedOutput& output = plan().outputs[static_cast<size_t>(entry)];
+    return std::string(output.kind.name) + " " + name + " of " + output.owner;
+}
+
 const char* unplannedOutputRefusal(const std::string& name, bool log) {
     const Plan& made = plan();
     const long entry = entryNamed(made, name);
     if (entry < 0) return "internal error: the run did not plan this output";
-    if ((made.outputs[static_cast<size_t>(entry)].kind == OutputKind::kLog) != log)
+    if (made.outputs[static_cast<size_t>(entry)].kind.writtenInPlace != log)
         return log ? "internal error: the run planned this output as no log"
                    : "internal error: the run planned this output as a log";
     return nullptr;
@@ -178,49 +180,3 @@ int consoleStreamAt(const FilePlace& place, const ConsolePlaces& console) {
 int consoleStreamAt(const FilePlace& place) { return consoleStreamAt(place, consolePlaces()); }
 
 const char* consoleStreamName(int stream) { return stream == STDERR_FILENO ? "standard error" : "standard output"; }
-
-namespace {
-
-// "the <kind> <name> of <owner>", or the name alone for one the plan does not hold.
-std::string describedEntry(const std::string& name) {
-    const Plan& made = plan();
-    const long entry = entryNamed(made, name);
-    if (entry < 0) return name;
-    const PlannedOutput& output = made.outputs[static_cast<size_t>(entry)];
-    return std::string("the ") + outputKindName(output.kind) + " " + name + " of " + output.owner;
-}
-
-}  // namespace
-
-long outputTakingAnothersPlace(const std::vector<OutputToName>& outputs, std::string& other) {
-    // Whose file each output would take, the first found for it.
-    std::vector<std::string> taken(outputs.size());
-    const ConsolePlaces console = consolePlaces();
-    for (size_t k = 0; k < outputs.size(); ++k) {
-        const int stream = consoleStreamAt(outputs[k].place, console);
-        if (stream >= 0) taken[k] = std::string("the file ") + consoleStreamName(stream) + " writes to";
-        for (size_t j = 0; j < k && taken[k].empty(); ++j) {
-            if (outputs[j].name != outputs[k].name && samePlace(outputs[j].place, outputs[k].place))
-                taken[k] = "the file of " + describedEntry(outputs[j].name);
-        }
-    }
-    // Every other entry planned by name, placed once (the entries of `outputs` were met
-    // above, the later one taking the earlier's place; a pattern's names are among them).
-    const auto isOneOfThem = [&](const std::string& name) {
-        return std::any_of(outputs.begin(), outputs.end(), [&](const OutputToName& output) { return output.name == name; });
-    };
-    for (const PlannedOutput& entry : plannedOutputs()) {
-        if (entry.pattern || isOneOfThem(entry.name)) continue;
-        const FilePlace place = placeOfName(entry.name);
-        for (size_t k = 0; k < outputs.size(); ++k) {
-            if (taken[k].empty() && samePlace(place, outputs[k].place))
-                taken[k] = "the file of " + describedEntry(entry.name);
-        }
-    }
-    for (size_t k = 0; k < outputs.size(); ++k) {
-        if (taken[k].empty()) continue;
-        other = taken[k];
-        return static_cast<long>(k);
-    }
-    return -1;
-}
