@@ -74,6 +74,14 @@ void printBanner(const char* programName) {
     std::printf("\n\n\n\n");
 }
 
+// The console's text held since the start, written now that the run knows its inputs (the
+// configuration, and once the plan is made every input): a stream that reaches one of them
+// is not written.
+void releaseConsoleOffTheInputs() {
+    const ConsolePlaces console = consolePlaces();
+    releaseConsole(!runInputAt(console.output).empty(), !runInputAt(console.error).empty());
+}
+
 // Status 12 once any output has failed, standard output included; the "error:" lines
 // named them.
 int outputStatus() {
@@ -186,6 +194,8 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
         if (*configFile == '\0') printError("no configuration file is given: -pf CONFIG.ini names it");
         return kStatusConfiguration;
     }
+    // The first input the run knows: the console is not written on it, whatever ends the run.
+    registerRunInput(configFile);
     if (const int status = guarded("configuration", [&] { return loadConfiguration(configFile, configText); }))
         return status;
 
@@ -197,7 +207,9 @@ int runSimulator(const BuildProfile& profile, int argc, const char* const argv[]
     // Every output the run will write, checked before anything is created and opened
     // through the plan until the run returns.
     const RunPlanInForce plan;
-    if (const int status = planRunOutputs(configFile, reportEnabled == 1)) return status;
+    const int planStatus = planRunOutputs(configFile, reportEnabled == 1);
+    releaseConsoleOffTheInputs();
+    if (planStatus != 0) return planStatus;
 
     // The run's outputs: the directories it planned, then the configuration creates the
     // video, report and dump case, then the program's run-wide files. From here on the
@@ -234,7 +246,10 @@ int runProgram(const BuildProfile& profile, int argc, char* argv[]) {
     }
     installOutputSignalHandling();
     trackConsoleLines();
+    holdConsole();
     int status = runSimulator(profile, argc, argv);
+    // A run that ended before its plan was checked: only the configuration is known.
+    releaseConsoleOffTheInputs();
     // "-pf" without a file name ends the process at once: no failure line, no pause.
     if (status != 0 && status != kStatusMissingOptionValue) {
         std::printf("\n-----------------Run simulator failed!-----------------\n\n");

@@ -12,6 +12,8 @@
 #include <iostream>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "vpp_core/output/file_place.h"
 #include "vpp_core/logger.h"
@@ -25,6 +27,21 @@ std::atomic<bool> consoleLineOpen{false};
 // errno of the first write of standard output that failed, and whether it was reported.
 std::atomic<int> consoleWriteError{0};
 std::atomic<bool> consoleFailureReported{false};
+
+// The console's text while it is held (holdConsole): each write of either stream, in the
+// order written, so that the release writes what a console written at once would hold.
+struct HeldConsole {
+    bool held = false;
+    std::vector<std::pair<int, std::string>> writes;  // the stream's descriptor, its bytes
+    // Where each stream's text goes once released: its own descriptor, the other stream's
+    // when its own reaches an input, or nowhere (-1) when both do.
+    int outputTo = STDOUT_FILENO;
+    int errorTo = STDERR_FILENO;
+};
+HeldConsole& heldConsole() {
+    static auto* console = new HeldConsole;  // never destroyed: written to until the exit
+    return *console;
+}
 
 // Writes all of `data` to `fd`. A write that would block (a non-blocking pipe or terminal
 // whose reader is slow) waits until the reader has made room: only a real failure (EPIPE,
@@ -45,10 +62,22 @@ size_t writeWaitingForReader(int fd, const char* data, size_t size) {
     return written;
 }
 
+// Writes `size` bytes of the stream `stream` where its text goes: held, written to its
+// descriptor (or the other stream's), or dropped. The number of bytes taken.
+size_t writeStream(int stream, const char* data, size_t size) {
+    HeldConsole& console = heldConsole();
+    if (console.held) {
+        console.writes.emplace_back(stream, std::string(data, size));
+        return size;
+    }
+    const int to = stream == STDOUT_FILENO ? console.outputTo : console.errorTo;
+    return to < 0 ? size : writeWaitingForReader(to, data, size);
+}
+
 // The write of the tracked standard output: everything reaches descriptor 1, and the
 // last character written says whether a line is left open.
 ssize_t writeConsole(void*, const char* data, size_t size) {
-    const size_t written = writeWaitingForReader(STDOUT_FILENO, data, size);
+    const size_t written = writeStream(STDOUT_FILENO, data, size);
     if (written < size) {
         int none = 0;
         consoleWriteError.compare_exchange_strong(none, errno);
@@ -60,7 +89,7 @@ ssize_t writeConsole(void*, const char* data, size_t size) {
 
 // The write of standard error: no failure of it can be reported anywhere.
 ssize_t writeErrors(void*, const char* data, size_t size) {
-    return static_cast<ssize_t>(writeWaitingForReader(STDERR_FILENO, data, size));
+    return static_cast<ssize_t>(writeStream(STDERR_FILENO, data, size));
 }
 
 // Whether standard output and error reach one file, terminal or pipe (as after `>log 2>&1`).
@@ -158,4 +187,27 @@ void flushConsole() {
     const int reason = consoleWriteError.load();
     if (reason == 0 || consoleFailureReported.exchange(true)) return;
     reportOutputFailure("standard output", std::strerror(reason));
+}
+
+void holdConsole() {
+    std::cout.flush();
+    std::fflush(stdout);
+    heldConsole().held = true;
+}
+
+void releaseConsole(bool outputOnInput, bool errorOnInput) {
+    std::cout.flush();
+    std::fflush(stdout);
+    HeldConsole& console = heldConsole();
+    if (!console.held) return;
+    console.outputTo = outputOnInput ? (errorOnInput ? -1 : STDERR_FILENO) : STDOUT_FILENO;
+    console.errorTo = errorOnInput ? (outputOnInput ? -1 : STDOUT_FILENO) : STDERR_FILENO;
+    console.held = false;
+    std::vector<std::pair<int, std::string>> writes;
+    writes.swap(console.writes);
+    for (const auto& [stream, bytes] : writes) {
+        const size_t written = writeStream(stream, bytes.data(), bytes.size());
+        int none = 0;
+        if (stream == STDOUT_FILENO && written < bytes.size()) consoleWriteError.compare_exchange_strong(none, errno);
+    }
 }

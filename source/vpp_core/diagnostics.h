@@ -32,3 +32,14 @@ void startDiagnosticLine();
 // counted with the failed outputs (outputFailureCount). Only the tracked standard output
 // (trackConsoleLines) notices failed writes.
 void flushConsole();
+
+// Standard output and error are outputs of the run like its files, and may not be written
+// before the run knows they reach none of its inputs (`pipeline_sim -pf c.ini 1<>in1.raw`
+// must not write the banner into in1.raw). holdConsole keeps what both streams are given
+// in memory, in order, from then on (the tracked streams only: trackConsoleLines first);
+// releaseConsole writes it, and from then on the console is written at once. A stream
+// that reaches an input (`outputOnInput`, `errorOnInput`) is never written: its text goes
+// to the other stream, or nowhere when both reach inputs. An ending signal while the text
+// is held leaves it unwritten.
+void holdConsole();
+void releaseConsole(bool outputOnInput, bool errorOnInput);

@@ -578,12 +578,17 @@ TEST(OutputPlan, EveryOutputIsPlannedAndARunThatCannotWriteItsPlanIsRefusedBefor
          "error: the state file sensor_last.inf of the 3-D denoise cannot be created: sensor_last.inf: Operation not "
          "permitted",
          "", "", {"-pf", "cfg.ini"}, {}, true},
+        // The console is not written before the run knows its inputs: the input keeps its
+        // bytes, and a refusal on standard error's file is told on standard output.
         {"standard output on frame 1's input", [] {}, "[read]\noutputname = o\nframes = 2\n" + kFrame + kInput, 10,
-         "error: standard output is the input in1.raw; the console's text would overwrite it", "1<> in1.raw",
-         "in1.raw"},
+         "error: standard output is the input in1.raw; the console's text would overwrite it", "1<> in1.raw"},
         {"standard output appended to the configuration", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 10,
-         "error: standard output is the input cfg.ini; the console's text would overwrite it", ">> cfg.ini",
-         "cfg.ini"},
+         "error: standard output is the input cfg.ini; the console's text would overwrite it", ">> cfg.ini"},
+        {"standard error on frame 0's input", [] {}, "[read]\noutputname = o\n" + kFrame + kInput, 10,
+         "error: standard error is the input in0.raw; the console's text would overwrite it", "2<> in0.raw"},
+        {"standard output appended to a configuration refused before the plan", [] {},
+         "[read]\noutputname = o\n" + kFrame + kInput + std::string("x = a\0b\n", 8), 10,
+         "error: cfg.ini: line 8 holds a NUL byte; a configuration is text", ">> cfg.ini"},
         // A refused run creates nothing, directories included.
         {"calibration file not found", [] {},
          "[read]\noutputname = o\n" + kFrame + "dump_case_enable = 1\ncase_directory = case_awb\n" + kInput +
