@@ -442,6 +442,10 @@ const char* configProgramName(ConfigPrograms programs) {
     return "";
 }
 
+bool configProgramReads(ConfigPrograms running, ConfigPrograms programs) {
+    return programs == ConfigPrograms::Both || programs == running;
+}
+
 const std::vector<ConfigSection>& configSections() { return kSections; }
 const std::vector<ConfigKey>& configKeys() { return kKeys; }
 const std::vector<ConfigKey>& loggingKeys() { return kLoggingKeys; }

@@ -16,6 +16,9 @@ enum class ConfigPrograms { Both, CurrentOnly, EarlierOnly };
 // CurrentOnly, "pipeline_sim_v1" for EarlierOnly); empty for Both.
 const char* configProgramName(ConfigPrograms programs);
 
+// Whether a program that reads the names marked `running` reads one marked `programs`.
+bool configProgramReads(ConfigPrograms running, ConfigPrograms programs);
+
 // Who asks for a key: a section reader at configuration (through the getters of
 // config_access.h), or a stage or the logger while a frame runs.
 enum class ConfigReader { Configuration, Stage };

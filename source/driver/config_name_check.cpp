@@ -31,11 +31,6 @@ size_t editDistance(const std::string& a, const std::string& b) {
 
 size_t allowedEdits(size_t length) { return length <= 4 ? 1 : (length <= 8 ? 2 : 3); }
 
-// Whether a program that reads the names marked `running` reads one marked `programs`.
-bool reads(ConfigPrograms running, ConfigPrograms programs) {
-    return programs == ConfigPrograms::Both || programs == running;
-}
-
 // A catalogued name as spelled there, and which program reads it.
 struct KnownName {
     std::string spelling;
@@ -108,7 +103,8 @@ public:
         for (const std::string& section : sectionOrder_) {
             const auto keys = keys_.find(section);
             const KnownName* found = keys == keys_.end() ? nullptr : find(keys->second, normalized(key));
-            if (found != nullptr && reads(running, found->programs)) holders.push_back(sections_.at(section).spelling);
+            if (found != nullptr && configProgramReads(running, found->programs))
+                holders.push_back(sections_.at(section).spelling);
         }
         return holders;
     }
@@ -125,7 +121,7 @@ private:
         std::vector<std::string> spellings;
         for (const std::string& n : order) {
             const KnownName& name = names.at(n);
-            if (reads(running, name.programs)) spellings.push_back(name.spelling);
+            if (configProgramReads(running, name.programs)) spellings.push_back(name.spelling);
         }
         return spellings;
     }
@@ -161,7 +157,7 @@ std::string sectionProblem(const KnownNames& known, const std::string& section, 
     if (lineEnd != std::string::npos)
         return "'[" + section.substr(0, lineEnd) + "' has no ']'; the keys below it are not read";
     if (const KnownName* name = known.section(section)) {
-        if (reads(running, name->programs)) return "";
+        if (configProgramReads(running, name->programs)) return "";
         return "[" + section + "] is read only by " + configProgramName(name->programs);
     }
     if (known.isPerImageSection(section)) return "";
@@ -175,7 +171,7 @@ std::string sectionProblem(const KnownNames& known, const std::string& section, 
 std::string keyProblem(const KnownNames& known, const std::string& section, const std::string& key,
                        ConfigPrograms running) {
     if (const KnownName* name = known.key(section, key)) {
-        if (reads(running, name->programs)) return "";
+        if (configProgramReads(running, name->programs)) return "";
         return "'" + key + "' in [" + section + "] is read only by " + configProgramName(name->programs);
     }
     std::string problem = "unknown key '" + key + "' in [" + section + "]";
@@ -229,7 +225,7 @@ std::vector<std::string> configNameWarnings(const std::string& fileName, ConfigP
                 } else if (const KnownName* section = known.section(written.section)) {
                     // The keys of an unknown or per-image section, or of one the other program
                     // reads, are not checked one by one.
-                    if (reads(running, section->programs))
+                    if (configProgramReads(running, section->programs))
                         problem = keyProblem(known, written.section, written.name, running);
                 }
                 break;

@@ -12,10 +12,6 @@
 
 namespace {
 
-bool readBy(ConfigPrograms programs, ConfigPrograms running) {
-    return programs == ConfigPrograms::Both || programs == running;
-}
-
 bool isNumeric(Parameters::ValueKind type) {
     return type == Parameters::ValueKind::Integer || type == Parameters::ValueKind::Number;
 }
@@ -30,7 +26,8 @@ double numericDefault(const char* text) {
 
 const ConfigKey* rowOf(const char* section, const char* key, ConfigPrograms running) {
     for (const ConfigKey& row : configKeys())
-        if (std::string(row.section) == section && std::string(row.key) == key && readBy(row.programs, running))
+        if (std::string(row.section) == section && std::string(row.key) == key &&
+            configProgramReads(running, row.programs))
             return &row;
     return nullptr;
 }
@@ -190,7 +187,7 @@ void checkName(const ConfigKey& row) {
 
 void checkConfiguredValues(ConfigPrograms running) {
     for (const ConfigKey& row : configKeys()) {
-        if (row.reader != ConfigReader::Configuration || !readBy(row.programs, running)) continue;
+        if (row.reader != ConfigReader::Configuration || !configProgramReads(running, row.programs)) continue;
         if (!Parameters::hasSection(row.section)) continue;
         selectConfigSection(row.section);
         if (!configKeyIsSet(row.key)) {
