@@ -48,9 +48,9 @@ public:
     // (`taken`: the place of each final name asked of so far) included.
     std::string refusalOf(size_t k, std::map<FilePlace, size_t, PlaceOrder>& taken) const {
         const HeldFile& file = files[k];
-        const std::string refusal = finalNameRefusal(file.path, file.temporary, file.target);
-        if (!refusal.empty()) return refusal;
         const FilePlace place = placeOfName(file.target);
+        const std::string refusal = finalNameRefusal(file.path, file.temporary, file.target, place);
+        if (!refusal.empty()) return refusal;
         if (!place.known || place.keepsNothing) return "";
         const auto first = taken.emplace(place, k);
         const HeldFile& other = files[first.first->second];

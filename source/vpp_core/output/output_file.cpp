@@ -119,8 +119,9 @@ bool OutputFile::openAs(const std::string& path, Placement placement) {
     place_ = FilePlace();
     const bool log = placement == Placement::kWrittenInPlace;
     std::string refusal;
-    if (const char* unplanned = unplannedOutputRefusal(path, log)) refusal = unplanned;
-    const size_t entry = refusal.empty() ? static_cast<size_t>(plannedEntryOf(path)) : 0;
+    const long planned = plannedEntryOf(path);
+    if (const char* unplanned = unplannedOutputRefusal(planned, log)) refusal = unplanned;
+    const size_t entry = refusal.empty() ? static_cast<size_t>(planned) : 0;
     const OutputPlace where = outputPlaceOf(path);
     const OutputTarget& target = where.target;
     if (refusal.empty()) {
@@ -315,6 +316,11 @@ const char* namingFailureText(int reason) {
 }
 
 std::string finalNameRefusal(const std::string& name, const std::string& temporary, const std::string& target) {
+    return finalNameRefusal(name, temporary, target, placeOfName(target));
+}
+
+std::string finalNameRefusal(const std::string& name, const std::string& temporary, const std::string& target,
+                             const FilePlace& targetPlace) {
     struct stat info {};
     if (lstat(temporary.c_str(), &info) != 0) return std::strerror(errno);
     const long entry = plannedEntryOf(name);
@@ -322,7 +328,7 @@ std::string finalNameRefusal(const std::string& name, const std::string& tempora
     OutputPlace where;
     where.target.kind = OutputTarget::Kind::kRegularFile;
     where.target.path = target;
-    where.place = placeOfName(target);
+    where.place = targetPlace;
     const OutputRefusal refused = outputRefusal(static_cast<size_t>(entry), name, where, OutputMoment::kCommit);
     return refusalText(refused, target);
 }

@@ -145,6 +145,10 @@ const char* namingFailureText(int reason);
 // `target` (the name as resolved when it was opened): the temporary file is gone, or the
 // rule refuses the final name at the commit (output_rule.h); "" when it may.
 std::string finalNameRefusal(const std::string& name, const std::string& temporary, const std::string& target);
+// The same for a caller that placed the final name already: `targetPlace`, where `target`
+// leads now.
+std::string finalNameRefusal(const std::string& name, const std::string& temporary, const std::string& target,
+                             const FilePlace& targetPlace);
 
 // Gives the complete file `temporary` its final name `target`: 0 when it took it, else why
 // not (kFinalNameIsInput: the file there became an input since the check, or the rename's

@@ -98,7 +98,7 @@ OutputRefusal checkPattern(size_t k) {
 
 // The names already in the patterns' directories that a pattern stands for, each asked of
 // the rule as that pattern's output; the first refused.
-PlanFault existingPatternNameFault(size_t first) {
+PlanFault existingPatternNameFault() {
     for (const auto& [place, directory] : patternDirectories()) {
         DIR* dir = opendir(directory.c_str());
         if (dir == nullptr) continue;
@@ -114,7 +114,7 @@ PlanFault existingPatternNameFault(size_t first) {
             // Met with every entry, planned before the pattern or after it.
             const OutputRefusal refusal = outputRefusal(k, path, where, OutputMoment::kCommit);
             indexExistingPatternName(where.place, k, path);
-            if (refusal && k >= first) return faultOf(refusal, plannedOutputs()[k]);
+            if (refusal) return faultOf(refusal, plannedOutputs()[k]);
         }
     }
     return PlanFault();
@@ -165,7 +165,7 @@ PlanFault findPlanFault(size_t first) {
         if (refusal && k >= first) return faultOf(refusal, outputs[k]);
     }
     if (first > 0) return PlanFault();
-    PlanFault fault = existingPatternNameFault(first);
+    PlanFault fault = existingPatternNameFault();
     if (fault.kind == PlanFault::Kind::kNone) fault = consoleFault();
     return fault;
 }

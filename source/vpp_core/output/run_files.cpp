@@ -160,11 +160,9 @@ std::string describedOutput(const std::string& name) {
     return std::string(output.kind.name) + " " + name + " of " + output.owner;
 }
 
-const char* unplannedOutputRefusal(const std::string& name, bool log) {
-    const Plan& made = plan();
-    const long entry = entryNamed(made, name);
+const char* unplannedOutputRefusal(long entry, bool log) {
     if (entry < 0) return "internal error: the run did not plan this output";
-    if (made.outputs[static_cast<size_t>(entry)].kind.writtenInPlace != log)
+    if (plan().outputs[static_cast<size_t>(entry)].kind.writtenInPlace != log)
         return log ? "internal error: the run planned this output as no log"
                    : "internal error: the run planned this output as a log";
     return nullptr;

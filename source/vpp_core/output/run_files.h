@@ -102,9 +102,10 @@ long plannedEntryOf(const std::string& name);
 // does not hold.
 std::string describedOutput(const std::string& name);
 
-// Why `name` may not be opened, as a log (`log`) or as an output replaced when complete;
-// null when the plan holds `name` as such.
-const char* unplannedOutputRefusal(const std::string& name, bool log);
+// Why the output whose plan entry is `entry` (plannedEntryOf, -1 for a name the plan does
+// not hold) may not be opened as a log (`log`) or as an output replaced when complete; null
+// when the plan holds it as such.
+const char* unplannedOutputRefusal(long entry, bool log);
 
 // The files standard output and error write to, placed once by a caller that asks of
 // many places.
